@@ -1,0 +1,71 @@
+#include "ReplyAssembler.h"
+
+#include "CommandCodes.h"
+#include "Crc16.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace tavrel::protocol {
+
+ReplyAssembler::ReplyAssembler(ReplyFrame& frame) : m_frame(frame) { m_frame.setSize(0); }
+
+int ReplyAssembler::expectedSize() const {
+    const std::uint8_t* buffer = m_frame.constData();
+    return buffer[7] * 256 + buffer[8] + kReplyOverhead;
+}
+
+ReplyAssembler::Outcome ReplyAssembler::addPiece(QByteArrayView piece) {
+    std::uint8_t* buffer = m_frame.storage();
+    while (!piece.isEmpty()) {
+        if (m_count == 0 && static_cast<std::uint8_t>(piece.front()) != kStartByte)
+            return Outcome::NeedMore;
+
+        const int wanted = (m_count < kReplyHeaderSize ? kReplyHeaderSize : expectedSize()) - m_count;
+        const auto take = std::min<qsizetype>(wanted, piece.size());
+        std::memcpy(buffer + m_count, piece.data(), std::size_t(take));
+        m_count += int(take);
+        piece = piece.sliced(take);
+        if (m_count < kReplyHeaderSize)
+            continue;
+
+        // Refused as soon as the length is known, so nothing lands beyond the buffer.
+        const int expected = expectedSize();
+        if (expected > m_frame.capacity())
+            return Outcome::TooLarge;
+        if (m_count < expected)
+            continue;
+
+        const std::uint16_t crc = Crc16(buffer, std::size_t(expected - kCrcSize));
+        if (buffer[expected - 2] != (crc & 0xFF) || buffer[expected - 1] != (crc >> 8))
+            return Outcome::BadCrc;
+        if (buffer[5] == kInterimReply) {
+            ++m_interimReplies;
+            m_count = 0;
+            continue;
+        }
+        if (!piece.isEmpty())
+            return Outcome::Overlong;
+        m_frame.setSize(expected);
+        return Outcome::Complete;
+    }
+    return Outcome::NeedMore;
+}
+
+const char* OutcomeText(ReplyAssembler::Outcome outcome) {
+    switch (outcome) {
+    case ReplyAssembler::Outcome::NeedMore:
+        return "incomplete reply";
+    case ReplyAssembler::Outcome::Complete:
+        return "reply complete";
+    case ReplyAssembler::Outcome::BadCrc:
+        return "reply CRC mismatch";
+    case ReplyAssembler::Outcome::Overlong:
+        return "reply longer than its length field";
+    case ReplyAssembler::Outcome::TooLarge:
+        return "reply announces more bytes than the reply buffer holds";
+    }
+    return "";
+}
+
+} // namespace tavrel::protocol

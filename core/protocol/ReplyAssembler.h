@@ -1,0 +1,40 @@
+#pragma once
+
+#include "Frame.h"
+
+#include <QByteArrayView>
+
+namespace tavrel::protocol {
+
+// Collects a reply frame from the pieces a transport reads, with the terminal's rules:
+// - while nothing is collected, a piece that does not begin with 0xA5 is noise and is
+//   dropped whole (a TCP transport feeds single bytes, so there noise is dropped bytewise);
+// - the frame size is known once 9 bytes are in; a frame announcing more than the buffer
+//   holds is refused before anything is stored beyond the buffer;
+// - a complete frame must carry a correct CRC;
+// - an interim reply (code 0xDF) is discarded and collecting starts again; bytes that came
+//   in the same piece after it are the start of the next frame;
+// - bytes after a complete reply in the same piece make the reply overlong.
+class ReplyAssembler {
+public:
+    enum class Outcome { NeedMore, Complete, BadCrc, Overlong, TooLarge };
+
+    explicit ReplyAssembler(ReplyFrame& frame);
+
+    Outcome addPiece(QByteArrayView piece);
+
+    // Bytes of the frame collected so far (0 after noise or an interim reply).
+    int count() const { return m_count; }
+    int interimReplies() const { return m_interimReplies; }
+
+private:
+    int expectedSize() const;
+
+    ReplyFrame& m_frame;
+    int m_count = 0;
+    int m_interimReplies = 0;
+};
+
+const char* OutcomeText(ReplyAssembler::Outcome outcome);
+
+} // namespace tavrel::protocol

@@ -1,0 +1,125 @@
+#include "protocol/CommandCodes.h"
+#include "protocol/Frame.h"
+#include "protocol/HexText.h"
+#include "protocol/ReplyAssembler.h"
+
+#include <QtTest>
+
+using namespace tavrel::protocol;
+using Outcome = ReplyAssembler::Outcome;
+
+Q_DECLARE_METATYPE(ReplyAssembler::Outcome)
+
+namespace {
+
+QByteArray reply(std::uint8_t code, QByteArrayView data = {}, std::uint8_t status = 0) {
+    return EncodeReply(0x01020304, code, status, data);
+}
+
+QByteArray withBadCrc(QByteArray frame) {
+    frame[frame.size() - 2] = char(frame[frame.size() - 2] ^ 0xFF);
+    return frame;
+}
+
+// Feeds the pieces in order and returns the first outcome that is not NeedMore.
+Outcome feed(ReplyAssembler& assembler, const QList<QByteArray>& pieces) {
+    for (const QByteArray& piece : pieces) {
+        const Outcome outcome = assembler.addPiece(piece);
+        if (outcome != Outcome::NeedMore)
+            return outcome;
+    }
+    return Outcome::NeedMore;
+}
+
+} // namespace
+
+class TestReplyAssembler : public QObject {
+    Q_OBJECT
+private slots:
+    void pieces_data() {
+        QTest::addColumn<QList<QByteArray>>("pieces");
+        QTest::addColumn<Outcome>("outcome");
+        QTest::addColumn<QByteArray>("accepted");
+
+        const QByteArray probe = reply(0xB8, QByteArray(6, '\x01'));
+        const QByteArray clock = reply(0xB9);
+        const QByteArray interim = reply(kInterimReply);
+
+        QTest::newRow("whole") << QList<QByteArray>{probe} << Outcome::Complete << probe;
+        QTest::newRow("6 data bytes complete at 17") << QList<QByteArray>{probe.first(16)}
+                                                     << Outcome::NeedMore << QByteArray();
+        QTest::newRow("split at every byte") << [&] {
+            QList<QByteArray> bytes;
+            for (char c : probe)
+                bytes.append(QByteArray(1, c));
+            return bytes;
+        }() << Outcome::Complete << probe;
+        QTest::newRow("split inside header")
+            << QList<QByteArray>{probe.first(4), probe.sliced(4, 6), probe.sliced(10)}
+            << Outcome::Complete << probe;
+        QTest::newRow("noise piece first")
+            << QList<QByteArray>{QByteArray("\x00\xA5\x11", 3), clock} << Outcome::Complete
+            << clock;
+        QTest::newRow("noise ahead of the frame in one piece drops both")
+            << QList<QByteArray>{QByteArray(1, '\x00') + clock} << Outcome::NeedMore
+            << QByteArray();
+        QTest::newRow("interim then answer") << QList<QByteArray>{interim, clock}
+                                             << Outcome::Complete << clock;
+        QTest::newRow("interim and answer in one piece")
+            << QList<QByteArray>{interim + clock} << Outcome::Complete << clock;
+        QTest::newRow("interim with bad crc")
+            << QList<QByteArray>{withBadCrc(interim), clock} << Outcome::BadCrc << QByteArray();
+        QTest::newRow("bad crc") << QList<QByteArray>{withBadCrc(clock)} << Outcome::BadCrc
+                                 << QByteArray();
+        QTest::newRow("trailing byte") << QList<QByteArray>{clock + '\0'} << Outcome::Overlong
+                                       << QByteArray();
+        QTest::newRow("status is not the link's business")
+            << QList<QByteArray>{reply(0xB9, {}, 3)} << Outcome::Complete << reply(0xB9, {}, 3);
+        QTest::newRow("announces more than the buffer")
+            << QList<QByteArray>{QByteArray::fromHex("A501020304C80001F6")} << Outcome::TooLarge
+            << QByteArray();
+        QTest::newRow("largest that fits") << QList<QByteArray>{reply(0xB0, QByteArray(501, 'v'))}
+                                           << Outcome::Complete
+                                           << reply(0xB0, QByteArray(501, 'v'));
+        QTest::newRow("one byte too many for the buffer")
+            << QList<QByteArray>{reply(0xB0, QByteArray(502, 'v'))} << Outcome::TooLarge
+            << QByteArray();
+    }
+    void pieces() {
+        QFETCH(QList<QByteArray>, pieces);
+        QFETCH(Outcome, outcome);
+        QFETCH(QByteArray, accepted);
+        ReplyFrame frame;
+        ReplyAssembler assembler(frame);
+        QCOMPARE(feed(assembler, pieces), outcome);
+        QCOMPARE(frame.bytes().toByteArray(), accepted);
+    }
+
+    void messageIndexBufferTakesLongerReplies() {
+        const QByteArray big = reply(0xD8, QByteArray(551, 'i'));
+        ReplyFrame small;
+        ReplyAssembler refused(small);
+        QCOMPARE(refused.addPiece(big), Outcome::TooLarge);
+
+        ReplyFrame frame(BufferSizeFor(Command::ReadMessageIndex));
+        ReplyAssembler assembler(frame);
+        QCOMPARE(assembler.addPiece(big), Outcome::Complete);
+        QCOMPARE(frame.size(), 562);
+        QCOMPARE(frame.data().size(), 551);
+    }
+
+    void interimRepliesAreCountedAndDiscarded() {
+        ReplyFrame frame;
+        ReplyAssembler assembler(frame);
+        const QByteArray interim = reply(kInterimReply);
+        QCOMPARE(assembler.addPiece(interim), Outcome::NeedMore);
+        QCOMPARE(assembler.count(), 0);
+        QCOMPARE(assembler.addPiece(interim), Outcome::NeedMore);
+        QCOMPARE(assembler.interimReplies(), 2);
+        QCOMPARE(assembler.addPiece(reply(0xCF)), Outcome::Complete);
+        QCOMPARE(frame.code(), 0xCF);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestReplyAssembler)
+#include "test_reply_assembler.moc"
