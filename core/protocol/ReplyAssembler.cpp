@@ -52,20 +52,4 @@ ReplyAssembler::Outcome ReplyAssembler::addPiece(QByteArrayView piece) {
     return Outcome::NeedMore;
 }
 
-const char* OutcomeText(ReplyAssembler::Outcome outcome) {
-    switch (outcome) {
-    case ReplyAssembler::Outcome::NeedMore:
-        return "incomplete reply";
-    case ReplyAssembler::Outcome::Complete:
-        return "reply complete";
-    case ReplyAssembler::Outcome::BadCrc:
-        return "reply CRC mismatch";
-    case ReplyAssembler::Outcome::Overlong:
-        return "reply longer than its length field";
-    case ReplyAssembler::Outcome::TooLarge:
-        return "reply announces more bytes than the reply buffer holds";
-    }
-    return "";
-}
-
 } // namespace tavrel::protocol

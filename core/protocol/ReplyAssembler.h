@@ -35,6 +35,4 @@ private:
     int m_interimReplies = 0;
 };
 
-const char* OutcomeText(ReplyAssembler::Outcome outcome);
-
 } // namespace tavrel::protocol

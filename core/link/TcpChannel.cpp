@@ -1,0 +1,64 @@
+#include "TcpChannel.h"
+
+#include <QRegularExpression>
+
+namespace tavrel::link {
+
+std::optional<HostAndPort> ParseTerminalAddress(const QString& address) {
+    static const QRegularExpression bracketed(QStringLiteral("^\\[([^\\]]+)\\](?::(\\d+))?$"));
+    static const QRegularExpression hostPort(QStringLiteral("^([^:]+)(?::(\\d+))?$"));
+    const QString text = address.trimmed();
+    HostAndPort result;
+    QString port;
+    if (auto m = bracketed.match(text); m.hasMatch()) {
+        result.host = m.captured(1);
+        port = m.captured(2);
+    } else if (auto m2 = hostPort.match(text); m2.hasMatch()) {
+        result.host = m2.captured(1);
+        port = m2.captured(2);
+    } else if (text.count(u':') > 1) {
+        result.host = text; // a bare IPv6 address
+    }
+    if (result.host.isEmpty())
+        return std::nullopt;
+    if (!port.isEmpty()) {
+        bool ok = false;
+        const uint value = port.toUInt(&ok);
+        if (!ok || value == 0 || value > 65535)
+            return std::nullopt;
+        result.port = quint16(value);
+    }
+    return result;
+}
+
+bool TcpChannel::connectTo(const HostAndPort& address, Milliseconds timeout) {
+    m_socket.connectToHost(address.host, address.port);
+    if (m_socket.waitForConnected(int(timeout.count())))
+        return true;
+    m_socket.abort();
+    return false;
+}
+
+void TcpChannel::disconnect() {
+    m_socket.abort();
+}
+
+bool TcpChannel::write(QByteArrayView bytes) {
+    if (m_socket.write(bytes.data(), bytes.size()) != bytes.size())
+        return false;
+    // A request is a few hundred bytes at most; it leaves the buffer at once unless the
+    // connection is gone.
+    while (m_socket.bytesToWrite() > 0) {
+        if (!m_socket.waitForBytesWritten(int(kTcpConnectTimeout.count())))
+            return false;
+    }
+    return true;
+}
+
+TcpChannel::ReadStatus TcpChannel::readByte(char& byte, Milliseconds timeout) {
+    if (m_socket.bytesAvailable() == 0 && !m_socket.waitForReadyRead(int(timeout.count())))
+        return isConnected() ? ReadStatus::TimedOut : ReadStatus::Dropped;
+    return m_socket.getChar(&byte) ? ReadStatus::Byte : ReadStatus::Dropped;
+}
+
+} // namespace tavrel::link

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "LinkSettings.h"
+
+#include <QTcpSocket>
+
+namespace tavrel::link {
+
+struct HostAndPort {
+    QString host;
+    quint16 port = kDefaultTerminalPort;
+};
+
+// "10.0.0.5", "10.0.0.5:5011", "[fe80::1]:5011", "fe80::1"; nothing for an empty host or a
+// port outside 1..65535.
+std::optional<HostAndPort> ParseTerminalAddress(const QString& address);
+
+// One TCP connection to a terminal, with blocking reads that give up after a time-out.
+class TcpChannel {
+public:
+    bool connectTo(const HostAndPort& address, Milliseconds timeout);
+    void disconnect();
+    bool isConnected() const { return m_socket.state() == QAbstractSocket::ConnectedState; }
+    QString errorText() const { return m_socket.errorString(); }
+
+    bool write(QByteArrayView bytes);
+
+    enum class ReadStatus { Byte, TimedOut, Dropped };
+    ReadStatus readByte(char& byte, Milliseconds timeout);
+
+private:
+    QTcpSocket m_socket;
+};
+
+} // namespace tavrel::link

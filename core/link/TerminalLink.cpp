@@ -1,0 +1,293 @@
+#include "TerminalLink.h"
+
+#include "LinkLogging.h"
+#include "protocol/CommandCodes.h"
+#include "protocol/ReplyAssembler.h"
+
+#include <QDeadlineTimer>
+#include <QThread>
+
+namespace tavrel::link {
+
+using protocol::ReplyAssembler;
+
+namespace {
+
+// The serial transport reads what has arrived in pieces of at most this size.
+constexpr qint64 kSerialPieceSize = 511;
+// The probe reply is exactly 17 bytes; reading up to 19 lets an overlong answer show itself.
+constexpr qint64 kProbePieceSize = 19;
+constexpr int kProbeReplySize = 17;
+
+LinkError errorFor(ReplyAssembler::Outcome outcome) {
+    switch (outcome) {
+    case ReplyAssembler::Outcome::BadCrc:
+        return LinkError::BadCrc;
+    case ReplyAssembler::Outcome::Overlong:
+        return LinkError::Overlong;
+    case ReplyAssembler::Outcome::TooLarge:
+        return LinkError::ReplyTooLarge;
+    default:
+        return LinkError::None;
+    }
+}
+
+} // namespace
+
+TerminalLink::TerminalLink(LinkSettings settings, PortDirectory ports,
+                           std::shared_ptr<FrameLog> log)
+    : m_settings(std::move(settings)), m_ports(std::move(ports)), m_log(std::move(log)) {}
+
+TerminalLink::~TerminalLink() {
+    if (m_serial || m_tcp)
+        DisconnectTerminal();
+}
+
+bool TerminalLink::fail(LinkError error, const QString& detail) {
+    m_lastError = error;
+    m_lastErrorText = QString::fromLatin1(LinkErrorText(error));
+    if (!detail.isEmpty())
+        m_lastErrorText += QStringLiteral(": ") + detail;
+    qCDebug(lcLink) << "terminal" << m_machine.SerialNo << m_lastErrorText;
+    return false;
+}
+
+bool TerminalLink::ConnectTerminal() {
+    bool expected = false;
+    if (!m_busy.compare_exchange_strong(expected, true))
+        return fail(LinkError::Busy);
+    m_lastError = LinkError::None;
+    m_lastErrorText.clear();
+    m_exchangesSinceConnect = 0;
+
+    bool connected = false;
+    if (!protocol::TerminalIdFor(m_machine.SerialNo)) {
+        fail(LinkError::SerialNotAddressable,
+             QStringLiteral("serial number %1 is outside 0..4294967295").arg(m_machine.SerialNo));
+    } else {
+        switch (m_machine.LinkMode) {
+        case Transport::Usb:
+            connected = connectUsb();
+            break;
+        case Transport::Tcp:
+            connected = connectTcp();
+            break;
+        case Transport::Serial:
+            connected = connectSerial();
+            break;
+        }
+    }
+    m_machine.Connected = connected;
+    if (!connected) {
+        m_serial.reset();
+        m_tcp.reset();
+        m_busy = false;
+    }
+    return connected;
+}
+
+bool TerminalLink::openSerial(int comNumber, qint32 baudRate) {
+    const QString device = m_ports.deviceFor(comNumber);
+    if (device.isEmpty())
+        return fail(LinkError::BadAddress, QStringLiteral("COM%1 is not a known port").arg(comNumber));
+    auto channel = std::make_unique<SerialChannel>();
+    if (!channel->open(device, baudRate))
+        return fail(LinkError::PortFailed, device + QStringLiteral(": ") + channel->errorText());
+    m_serial = std::move(channel);
+    return true;
+}
+
+bool TerminalLink::connectUsb() {
+    const int port = FindUsbPort();
+    if (port == 0)
+        return fail(LinkError::NoUsbTerminal);
+    m_machine.Address = QString::number(port);
+    return openSerial(port, kUsbBaudRate);
+}
+
+bool TerminalLink::connectSerial() {
+    bool ok = false;
+    const int port = m_machine.Address.trimmed().toInt(&ok);
+    if (!ok || port <= 0)
+        return fail(LinkError::BadAddress,
+                    QStringLiteral("\"%1\" is not a COM port number").arg(m_machine.Address));
+    return openSerial(port, kBusBaudRate);
+}
+
+bool TerminalLink::connectTcp() {
+    const auto address = ParseTerminalAddress(m_machine.Address);
+    if (!address)
+        return fail(LinkError::BadAddress,
+                    QStringLiteral("\"%1\" is not a terminal address").arg(m_machine.Address));
+    auto channel = std::make_unique<TcpChannel>();
+    if (!channel->connectTo(*address, kTcpConnectTimeout))
+        return fail(LinkError::ConnectFailed, channel->errorText());
+    m_tcp = std::move(channel);
+    return true;
+}
+
+void TerminalLink::DisconnectTerminal() {
+    if (m_tcp)
+        m_tcp->disconnect();
+    if (m_serial)
+        m_serial->close();
+    m_tcp.reset();
+    m_serial.reset();
+    m_machine.Connected = false;
+    m_busy = false;
+}
+
+bool TerminalLink::ExchangeFrame(QByteArrayView request, protocol::ReplyFrame& reply) {
+    reply.setSize(0);
+    m_lastError = LinkError::None;
+    m_lastErrorText.clear();
+    if (!m_serial && !m_tcp)
+        return fail(LinkError::NotConnected);
+    if (m_machine.LinkMode == Transport::Serial && m_exchangesSinceConnect > 0)
+        QThread::msleep(static_cast<unsigned long>(m_settings.delayTime.count()));
+    ++m_exchangesSinceConnect;
+    return m_machine.LinkMode == Transport::Tcp ? ExchangeTcp(request, reply)
+                                               : ExchangeSerial(request, reply);
+}
+
+bool TerminalLink::ExchangeSerial(QByteArrayView request, protocol::ReplyFrame& reply) {
+    if (m_log)
+        m_log->logRequest(request);
+    if (!m_serial || !m_serial->write(request))
+        return fail(LinkError::WriteFailed, m_serial ? m_serial->errorText() : QString());
+
+    ReplyAssembler assembler(reply);
+    // The time-out runs from the request, then from the latest piece: a slow terminal that
+    // keeps sending (an interim reply, a long frame) is given the time it needs.
+    QDeadlineTimer silence(m_settings.comResponseTimeout);
+    QByteArray piece;
+    for (;;) {
+        const auto left = Milliseconds(silence.remainingTime());
+        if (left.count() <= 0)
+            return fail(LinkError::Timeout);
+        const auto status = m_serial->readPiece(kSerialPieceSize, left, piece);
+        if (status == SerialChannel::ReadStatus::Failed)
+            return fail(LinkError::PortFailed, m_serial->errorText());
+        if (status == SerialChannel::ReadStatus::Silence)
+            continue;
+        silence.setRemainingTime(m_settings.comResponseTimeout);
+        const auto outcome = assembler.addPiece(piece);
+        if (outcome == ReplyAssembler::Outcome::Complete)
+            break;
+        if (outcome != ReplyAssembler::Outcome::NeedMore)
+            return fail(errorFor(outcome));
+    }
+    if (m_log)
+        m_log->logReply(reply.bytes());
+    return true;
+}
+
+bool TerminalLink::ExchangeTcp(QByteArrayView request, protocol::ReplyFrame& reply) {
+    if (m_log)
+        m_log->logRequest(request);
+    if (!m_tcp || !m_tcp->write(request))
+        return fail(LinkError::WriteFailed, m_tcp ? m_tcp->errorText() : QString());
+
+    ReplyAssembler assembler(reply);
+    // Read errors count over the whole exchange, not per byte: a terminal that dribbles bytes
+    // with long gaps still fails after the third time-out.
+    int readErrors = 0;
+    char byte = 0;
+    for (;;) {
+        const auto status = m_tcp->readByte(byte, m_settings.netReadTimeout);
+        if (status == TcpChannel::ReadStatus::Dropped)
+            return fail(LinkError::ConnectionDropped);
+        if (status == TcpChannel::ReadStatus::TimedOut) {
+            if (++readErrors >= kTcpReadErrorLimit)
+                return fail(LinkError::Timeout);
+            continue;
+        }
+        const auto outcome = assembler.addPiece(QByteArrayView(&byte, 1));
+        if (outcome == ReplyAssembler::Outcome::Complete)
+            break;
+        if (outcome != ReplyAssembler::Outcome::NeedMore)
+            return fail(errorFor(outcome));
+    }
+    if (m_log)
+        m_log->logReply(reply.bytes());
+    return true;
+}
+
+int TerminalLink::FindUsbPort() {
+    for (const int port : m_ports.discoveryOrder()) {
+        if (ProbePort(port))
+            return port;
+    }
+    return 0;
+}
+
+bool TerminalLink::ProbePort(int comNumber) {
+    const auto id = protocol::TerminalIdFor(m_machine.SerialNo);
+    const auto request = id ? protocol::EncodeRequest(*id, protocol::Command::ProbePort)
+                            : std::nullopt;
+    const QString device = m_ports.deviceFor(comNumber);
+    if (!request || device.isEmpty())
+        return false;
+    SerialChannel channel;
+    if (!channel.open(device, kUsbBaudRate))
+        return false;
+    if (!channel.write(*request))
+        return false;
+
+    // The probe looks at length and reply code only: any terminal that answers 17 bytes
+    // with 0xB8 to our serial number is the one we are looking for.
+    QByteArray answer;
+    QDeadlineTimer silence(kProbeSilenceTimeout);
+    QByteArray piece;
+    while (answer.size() < kProbeReplySize) {
+        const auto left = Milliseconds(silence.remainingTime());
+        if (left.count() <= 0)
+            return false;
+        const auto status = channel.readPiece(kProbePieceSize, left, piece);
+        if (status == SerialChannel::ReadStatus::Failed)
+            return false;
+        if (status == SerialChannel::ReadStatus::Data) {
+            answer.append(piece);
+            silence.setRemainingTime(kProbeSilenceTimeout);
+        }
+    }
+    return answer.size() == kProbeReplySize &&
+           static_cast<std::uint8_t>(answer[5]) ==
+               protocol::ReplyCodeFor(protocol::Command::ProbePort);
+}
+
+const char* LinkErrorText(LinkError error) {
+    switch (error) {
+    case LinkError::None:
+        return "no error";
+    case LinkError::Busy:
+        return "the link is in use by another operation";
+    case LinkError::SerialNotAddressable:
+        return "serial number cannot be addressed";
+    case LinkError::BadAddress:
+        return "bad terminal address";
+    case LinkError::NoUsbTerminal:
+        return "no USB port answered the probe for this serial number";
+    case LinkError::PortFailed:
+        return "serial port failed";
+    case LinkError::ConnectFailed:
+        return "TCP connection failed";
+    case LinkError::NotConnected:
+        return "not connected";
+    case LinkError::WriteFailed:
+        return "request could not be sent";
+    case LinkError::Timeout:
+        return "no reply (time-out)";
+    case LinkError::ConnectionDropped:
+        return "the terminal closed the connection";
+    case LinkError::BadCrc:
+        return "reply CRC mismatch";
+    case LinkError::Overlong:
+        return "reply longer than its length field";
+    case LinkError::ReplyTooLarge:
+        return "reply announces more bytes than the reply buffer holds";
+    }
+    return "";
+}
+
+} // namespace tavrel::link

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "FrameLog.h"
+#include "LinkSettings.h"
+#include "MachineInfo.h"
+#include "PortDirectory.h"
+#include "SerialChannel.h"
+#include "TcpChannel.h"
+#include "protocol/Frame.h"
+
+#include <atomic>
+#include <memory>
+
+namespace tavrel::link {
+
+enum class LinkError {
+    None,
+    Busy,                 // another user holds the link
+    SerialNotAddressable, // the serial number does not fit the 32-bit terminal id
+    BadAddress,           // COM number or TCP address cannot be used
+    NoUsbTerminal,        // no listed port answered the probe
+    PortFailed,           // the serial port could not be opened or configured
+    ConnectFailed,        // the TCP connection could not be made
+    NotConnected,
+    WriteFailed,
+    Timeout,
+    ConnectionDropped,
+    BadCrc,
+    Overlong,
+    ReplyTooLarge,
+};
+
+// The link to one terminal at a time: opens it, carries request frames to it and reply frames
+// back, writes both to the daily frame log and closes it again.
+//
+// The link is used by one thread at a time (the engine thread in the desktop program). Every
+// wait ends by a time-out; nothing here loops forever. It reports why the last call failed
+// (lastError) and never shows anything itself.
+//
+// In COM/RS485 mode the link keeps the bus pause itself: every exchange but the first after
+// connecting waits DelayTime first. Operations must not add that pause again.
+class TerminalLink {
+public:
+    TerminalLink(LinkSettings settings, PortDirectory ports, std::shared_ptr<FrameLog> log);
+    ~TerminalLink();
+    TerminalLink(const TerminalLink&) = delete;
+    TerminalLink& operator=(const TerminalLink&) = delete;
+
+    // The current terminal; fill it before ConnectTerminal.
+    TMachineInfo& machineInfo() { return m_machine; }
+    const TMachineInfo& machineInfo() const { return m_machine; }
+    const LinkSettings& settings() const { return m_settings; }
+
+    // Opens the link to the current terminal. Refused at once, touching nothing, while the
+    // link is held. A failed attempt releases the guard again, so no caller can leave the
+    // link locked behind it.
+    bool ConnectTerminal();
+    void DisconnectTerminal();
+    bool LinkBusy() const { return m_busy.load(); }
+
+    // Sends the request and waits for its reply. True when a complete frame with a correct
+    // CRC is in `reply`; reply code and status are the caller's to check.
+    bool ExchangeFrame(QByteArrayView request, protocol::ReplyFrame& reply);
+
+    // The COM port on which the current terminal answers the probe, or 0.
+    int FindUsbPort();
+    bool ProbePort(int comNumber);
+
+    LinkError lastError() const { return m_lastError; }
+    QString lastErrorText() const { return m_lastErrorText; }
+
+private:
+    bool openSerial(int comNumber, qint32 baudRate);
+    bool connectUsb();
+    bool connectTcp();
+    bool connectSerial();
+    bool ExchangeSerial(QByteArrayView request, protocol::ReplyFrame& reply);
+    bool ExchangeTcp(QByteArrayView request, protocol::ReplyFrame& reply);
+    bool fail(LinkError error, const QString& detail = {});
+
+    const LinkSettings m_settings;
+    const PortDirectory m_ports;
+    const std::shared_ptr<FrameLog> m_log;
+    TMachineInfo m_machine;
+    std::atomic<bool> m_busy{false};
+    std::unique_ptr<SerialChannel> m_serial;
+    std::unique_ptr<TcpChannel> m_tcp;
+    int m_exchangesSinceConnect = 0;
+    LinkError m_lastError = LinkError::None;
+    QString m_lastErrorText;
+};
+
+const char* LinkErrorText(LinkError error);
+
+} // namespace tavrel::link

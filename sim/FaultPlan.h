@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QByteArray>
+
+#include <cstdint>
+#include <optional>
+
+namespace tavrel::sim {
+
+// Gaps used when a plan asks for interim replies or noise but names no gap of its own.
+inline constexpr int kDefaultInterimGapMs = 100;
+inline constexpr int kDefaultNoiseGapMs = 20;
+
+// How a terminal misbehaves on the wire. Every reply goes through the plan in this order:
+// wait delayMs, send interimReplies interim frames (each followed by interimGapMs), send the
+// noise bytes as a write of their own (followed by noiseGapMs), then the reply itself, in
+// pieces of pieceSize bytes with pieceGapMs between them (pieceSize 0 = one write).
+struct FaultPlan {
+    bool badCrc = false;
+    int interimReplies = 0;
+    int interimGapMs = kDefaultInterimGapMs;
+    QByteArray noise;
+    int noiseGapMs = kDefaultNoiseGapMs;
+    int delayMs = 0;
+    int pieceSize = 0;
+    int pieceGapMs = 0;
+    // The request is heard (it shows in the command log) but neither carried out nor answered.
+    bool silent = false;
+    // Like silent, but a TCP terminal closes the connection after delayMs. A pseudo-terminal
+    // has no connection to close, so there it is the same as silent.
+    bool dropConnection = false;
+    // Answer requests addressed to this id instead of the terminal's own serial number, as a
+    // terminal whose serial number was mistyped in the registry would.
+    std::optional<std::uint32_t> answerToSerial;
+
+    friend bool operator==(const FaultPlan&, const FaultPlan&) = default;
+};
+
+} // namespace tavrel::sim

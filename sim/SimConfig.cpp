@@ -1,0 +1,260 @@
+#include "SimConfig.h"
+
+#include "protocol/HexText.h"
+
+#include <QFile>
+#include <QHostAddress>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSet>
+
+#include <cmath>
+#include <limits>
+#include <optional>
+
+namespace tavrel::sim {
+namespace {
+
+constexpr double kMaxSerial = std::numeric_limits<std::uint32_t>::max();
+constexpr double kMaxPort = std::numeric_limits<std::uint16_t>::max();
+// Long enough for any test or demo; longer waits are almost certainly a typo.
+constexpr double kMaxWaitMs = 600'000;
+constexpr double kMaxRepeat = 1000;
+
+// Reads the fields of one JSON object; the first problem found becomes the error, prefixed
+// with where it was found.
+class FieldReader {
+public:
+    FieldReader(const QJsonObject& object, QString where, QString& error)
+        : m_object(object), m_where(std::move(where)), m_error(error) {}
+
+    bool has(const QString& key) {
+        m_known.insert(key);
+        return m_object.contains(key);
+    }
+
+    std::optional<double> integer(const QString& key, double min, double max) {
+        if (!has(key))
+            return std::nullopt;
+        const QJsonValue value = m_object.value(key);
+        const double number = value.toDouble();
+        if (!value.isDouble() || std::floor(number) != number || number < min || number > max) {
+            fail(QStringLiteral("\"%1\" must be a whole number from %2 to %3")
+                     .arg(key)
+                     .arg(qint64(min))
+                     .arg(qint64(max)));
+            return std::nullopt;
+        }
+        return number;
+    }
+
+    void readInt(const QString& key, int& target, double max) {
+        if (const auto number = integer(key, 0, max))
+            target = int(*number);
+    }
+
+    void readCount(const QString& key, std::uint32_t& target) {
+        if (const auto number = integer(key, 0, kMaxCount))
+            target = std::uint32_t(*number);
+    }
+
+    void readBool(const QString& key, bool& target) {
+        if (!has(key))
+            return;
+        if (!m_object.value(key).isBool())
+            return fail(QStringLiteral("\"%1\" must be true or false").arg(key));
+        target = m_object.value(key).toBool();
+    }
+
+    std::optional<QString> text(const QString& key, int maxLength = -1) {
+        if (!has(key))
+            return std::nullopt;
+        const QJsonValue value = m_object.value(key);
+        if (!value.isString()) {
+            fail(QStringLiteral("\"%1\" must be a text").arg(key));
+            return std::nullopt;
+        }
+        const QString string = value.toString();
+        if (maxLength >= 0 && string.size() > maxLength) {
+            fail(QStringLiteral("\"%1\" is longer than %2 characters").arg(key).arg(maxLength));
+            return std::nullopt;
+        }
+        return string;
+    }
+
+    std::optional<QByteArray> hex(const QString& key) {
+        const auto string = text(key);
+        if (!string)
+            return std::nullopt;
+        auto bytes = protocol::ParseHexBytes(*string);
+        if (!bytes)
+            fail(QStringLiteral("\"%1\" is not hexadecimal bytes: %2").arg(key, *string));
+        return bytes;
+    }
+
+    std::optional<QJsonObject> object(const QString& key) {
+        if (!has(key))
+            return std::nullopt;
+        if (!m_object.value(key).isObject()) {
+            fail(QStringLiteral("\"%1\" must be an object").arg(key));
+            return std::nullopt;
+        }
+        return m_object.value(key).toObject();
+    }
+
+    void rejectUnknownKeys() {
+        for (const QString& key : m_object.keys())
+            if (!m_known.contains(key))
+                return fail(QStringLiteral("unknown key \"%1\"").arg(key));
+    }
+
+    void fail(const QString& message) {
+        if (m_error.isEmpty())
+            m_error = m_where + QStringLiteral(": ") + message;
+    }
+
+    const QString& where() const { return m_where; }
+    bool failed() const { return !m_error.isEmpty(); }
+
+private:
+    const QJsonObject m_object;
+    const QString m_where;
+    QString& m_error;
+    QSet<QString> m_known;
+};
+
+void readCounts(const QJsonObject& object, const QString& where, RecordCounts& counts,
+                QString& error) {
+    FieldReader reader(object, where, error);
+    reader.readCount(QStringLiteral("users"), counts.users);
+    reader.readCount(QStringLiteral("fingerprints"), counts.fingerprints);
+    reader.readCount(QStringLiteral("passwords"), counts.passwords);
+    reader.readCount(QStringLiteral("cards"), counts.cards);
+    reader.readCount(QStringLiteral("allRecords"), counts.allRecords);
+    reader.readCount(QStringLiteral("newRecords"), counts.newRecords);
+    reader.rejectUnknownKeys();
+}
+
+void readFaults(const QJsonObject& object, const QString& where, FaultPlan& faults,
+                QString& error) {
+    FieldReader reader(object, where, error);
+    reader.readBool(QStringLiteral("badCrc"), faults.badCrc);
+    reader.readInt(QStringLiteral("interimReplies"), faults.interimReplies, kMaxRepeat);
+    reader.readInt(QStringLiteral("interimGapMs"), faults.interimGapMs, kMaxWaitMs);
+    if (auto noise = reader.hex(QStringLiteral("noise")))
+        faults.noise = *noise;
+    reader.readInt(QStringLiteral("noiseGapMs"), faults.noiseGapMs, kMaxWaitMs);
+    reader.readInt(QStringLiteral("delayMs"), faults.delayMs, kMaxWaitMs);
+    reader.readInt(QStringLiteral("pieceSize"), faults.pieceSize, kMaxRepeat);
+    reader.readInt(QStringLiteral("pieceGapMs"), faults.pieceGapMs, kMaxWaitMs);
+    reader.readBool(QStringLiteral("silent"), faults.silent);
+    reader.readBool(QStringLiteral("dropConnection"), faults.dropConnection);
+    if (const auto id = reader.integer(QStringLiteral("answerToSerial"), 0, kMaxSerial))
+        faults.answerToSerial = std::uint32_t(*id);
+    reader.rejectUnknownKeys();
+}
+
+void readTransport(FieldReader& reader, TerminalConfig& config) {
+    const QString transport = reader.text(QStringLiteral("transport")).value_or(QStringLiteral("tcp"));
+    if (transport == QLatin1String("pty")) {
+        config.transport = Transport::Pty;
+        if (reader.has(QStringLiteral("host")) || reader.has(QStringLiteral("port")))
+            reader.fail(QStringLiteral("\"host\" and \"port\" belong to tcp terminals"));
+        return;
+    }
+    if (transport != QLatin1String("tcp"))
+        return reader.fail(
+            QStringLiteral("unknown transport \"%1\" (tcp or pty)").arg(transport));
+    config.transport = Transport::Tcp;
+    if (const auto host = reader.text(QStringLiteral("host"))) {
+        // Simulated terminals serve this machine only.
+        const QHostAddress address(*host);
+        if (address.isNull() || !address.isLoopback())
+            return reader.fail(
+                QStringLiteral("host \"%1\" is not a loopback IP address").arg(*host));
+        config.host = *host;
+    }
+    if (const auto port = reader.integer(QStringLiteral("port"), 0, kMaxPort))
+        config.port = std::uint16_t(*port);
+}
+
+TerminalConfig readTerminal(const QJsonObject& object, const QString& where, QString& error) {
+    TerminalConfig config;
+    FieldReader reader(object, where, error);
+    if (!reader.has(QStringLiteral("serial")))
+        reader.fail(QStringLiteral("\"serial\" is missing"));
+    else if (const auto serial = reader.integer(QStringLiteral("serial"), 0, kMaxSerial))
+        config.serial = std::uint32_t(*serial);
+    if (auto model = reader.text(QStringLiteral("model"), kModelNameSize))
+        config.model = *model;
+    if (auto firmware = reader.text(QStringLiteral("firmware"), kFirmwareVersionSize))
+        config.firmware = *firmware;
+    if (auto block = reader.hex(QStringLiteral("parameterBlock1"))) {
+        if (block->size() != kParameterBlock1Size)
+            reader.fail(QStringLiteral("\"parameterBlock1\" must be %1 bytes")
+                            .arg(kParameterBlock1Size));
+        config.parameterBlock1 = *block;
+    }
+    readTransport(reader, config);
+    if (const auto counts = reader.object(QStringLiteral("counts")))
+        readCounts(*counts, where + QStringLiteral(" counts"), config.counts, error);
+    if (const auto faults = reader.object(QStringLiteral("faults")))
+        readFaults(*faults, where + QStringLiteral(" faults"), config.faults, error);
+    reader.rejectUnknownKeys();
+    return config;
+}
+
+} // namespace
+
+SimConfig ParseSimConfig(const QByteArray& json) {
+    SimConfig result;
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(json, &parseError);
+    if (parseError.error != QJsonParseError::NoError) {
+        result.error = QStringLiteral("not valid JSON at offset %1: %2")
+                           .arg(parseError.offset)
+                           .arg(parseError.errorString());
+        return result;
+    }
+    const QJsonValue terminals = document.object().value(QStringLiteral("terminals"));
+    if (!document.isObject() || !terminals.isArray() || terminals.toArray().isEmpty()) {
+        result.error = QStringLiteral("expected an object with a non-empty \"terminals\" list");
+        return result;
+    }
+
+    QSet<std::uint32_t> serials;
+    const QJsonArray list = terminals.toArray();
+    for (qsizetype i = 0; i < list.size() && result.ok(); ++i) {
+        const QString where = QStringLiteral("terminal %1").arg(i + 1);
+        if (!list[i].isObject()) {
+            result.error = where + QStringLiteral(": must be an object");
+            break;
+        }
+        TerminalConfig config = readTerminal(list[i].toObject(), where, result.error);
+        if (result.ok() && serials.contains(config.serial))
+            result.error = QStringLiteral("%1: serial number %2 is used twice")
+                               .arg(where)
+                               .arg(config.serial);
+        serials.insert(config.serial);
+        result.terminals.append(config);
+    }
+    if (!result.ok())
+        result.terminals.clear();
+    return result;
+}
+
+SimConfig LoadSimConfig(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        SimConfig result;
+        result.error = QStringLiteral("cannot read %1: %2").arg(path, file.errorString());
+        return result;
+    }
+    SimConfig result = ParseSimConfig(file.readAll());
+    if (!result.ok())
+        result.error = path + QStringLiteral(": ") + result.error;
+    return result;
+}
+
+} // namespace tavrel::sim

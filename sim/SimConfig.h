@@ -1,0 +1,30 @@
+#pragma once
+
+#include "TerminalConfig.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+namespace tavrel::sim {
+
+// The terminals of a config file, or why they could not be read. The file looks like
+//   {"terminals": [{"serial": 1001, "model": "MK700", "firmware": "V1.53 80",
+//                   "transport": "tcp", "host": "127.0.0.1", "port": 0,
+//                   "parameterBlock1": "00 00 00 00 00 00 00 00",
+//                   "counts": {"users": 3, "fingerprints": 5, "passwords": 1, "cards": 0,
+//                              "allRecords": 40, "newRecords": 2},
+//                   "faults": {"delayMs": 200, "noise": "00 FF", ...}}, ...]}
+// Only "serial" is required. Unknown keys are errors, so that a misspelt fault is not
+// silently ignored.
+struct SimConfig {
+    QList<TerminalConfig> terminals;
+    QString error;
+
+    bool ok() const { return error.isEmpty(); }
+};
+
+SimConfig ParseSimConfig(const QByteArray& json);
+SimConfig LoadSimConfig(const QString& path);
+
+} // namespace tavrel::sim

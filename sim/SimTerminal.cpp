@@ -1,0 +1,61 @@
+#include "SimTerminal.h"
+
+#include "SimLog.h"
+#include "commands/CommandTable.h"
+#include "protocol/CommandCodes.h"
+#include "protocol/Frame.h"
+#include "protocol/HexText.h"
+
+namespace tavrel::sim {
+
+SimTerminal::SimTerminal(const TerminalConfig& config)
+    : m_serial(config.serial), m_commands(DefaultCommandTable()), m_faults(config.faults) {
+    m_state.serial = config.serial;
+    m_state.model = config.model;
+    m_state.firmware = config.firmware;
+    m_state.parameterBlock1 = config.parameterBlock1;
+    m_state.counts = config.counts;
+}
+
+QList<ReplyStep> SimTerminal::answer(const protocol::Request& request) {
+    const QMutexLocker lock(&m_mutex);
+    if (request.terminalId != m_faults.answerToSerial.value_or(m_serial))
+        return {};
+    m_state.logCommand(request);
+    if (m_faults.silent || m_faults.dropConnection) {
+        qCDebug(lcSim) << "terminal" << m_serial << "ignores command" << Qt::hex
+                       << request.command;
+        return BuildNoAnswerSteps(m_faults);
+    }
+    const HandlerResult result = m_commands.dispatch(m_state, request);
+    if (result.status == kStatusUnsupported && !m_commands.handles(request.command))
+        qCInfo(lcSim) << "terminal" << m_serial << "does not support command" << Qt::hex
+                      << request.command;
+    const QByteArray reply = protocol::EncodeReply(
+        request.terminalId, protocol::ReplyCodeFor(request.command), result.status, result.data);
+    qCDebug(lcSim).noquote() << "terminal" << m_serial << "replies"
+                             << protocol::HexBytes(reply);
+    return BuildReplySteps(m_faults, request.terminalId, reply);
+}
+
+FaultPlan SimTerminal::faults() const {
+    const QMutexLocker lock(&m_mutex);
+    return m_faults;
+}
+
+void SimTerminal::setFaults(const FaultPlan& faults) {
+    const QMutexLocker lock(&m_mutex);
+    m_faults = faults;
+}
+
+SimTerminalState SimTerminal::snapshot() const {
+    const QMutexLocker lock(&m_mutex);
+    return m_state;
+}
+
+void SimTerminal::updateState(const std::function<void(SimTerminalState&)>& change) {
+    const QMutexLocker lock(&m_mutex);
+    change(m_state);
+}
+
+} // namespace tavrel::sim

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "FaultPlan.h"
+#include "SimTerminalState.h"
+
+#include <QString>
+
+#include <cstdint>
+
+namespace tavrel::sim {
+
+enum class Transport { Tcp, Pty };
+
+// One simulated terminal as the config file describes it.
+struct TerminalConfig {
+    std::uint32_t serial = 0;
+    QString model = QStringLiteral("SIM");
+    QString firmware = QStringLiteral("V1.53 80");
+    QByteArray parameterBlock1 = QByteArray(kParameterBlock1Size, '\0');
+    Transport transport = Transport::Tcp;
+    QString host = QStringLiteral("127.0.0.1");
+    // 0 lets the system pick a free port; the simulator reports the one it got.
+    std::uint16_t port = 0;
+    RecordCounts counts;
+    FaultPlan faults;
+};
+
+} // namespace tavrel::sim
