@@ -1,0 +1,110 @@
+#include "Simulator.h"
+#include "link/FrameLog.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace tavrel;
+
+// tavrel-cli exchange as a field engineer runs it: a real process against simulated
+// terminals on TCP and on pseudo-terminals.
+class TestCliExchange : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<sim::Simulator> m_sim;
+    QTemporaryDir m_home;
+    QString m_tcp;
+    QString m_pty;
+
+    struct Result {
+        int exitCode = -1;
+        QString out;
+        QString err;
+    };
+
+    Result run(const QStringList& arguments) {
+        QProcess process;
+        process.start(QStringLiteral(TAVREL_CLI_PATH),
+                      QStringList{QStringLiteral("--home"), m_home.path()} + arguments);
+        if (!process.waitForFinished(20000))
+            return {};
+        return {process.exitCode(), QString::fromLatin1(process.readAllStandardOutput()),
+                QString::fromLatin1(process.readAllStandardError())};
+    }
+
+private slots:
+    void initTestCase() {
+        sim::TerminalConfig tcp;
+        tcp.serial = 1;
+        tcp.model = QStringLiteral("MK700");
+        sim::TerminalConfig pty = tcp;
+        pty.serial = 305419896;
+        pty.transport = sim::Transport::Pty;
+        m_sim = std::make_unique<sim::Simulator>(QList<sim::TerminalConfig>{tcp, pty});
+        QString error;
+        QVERIFY2(m_sim->start(&error), qPrintable(error));
+        m_tcp = m_sim->endpoints().at(0).address;
+        m_pty = m_sim->endpoints().at(1).address;
+    }
+
+    void exchange_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("reply"); // start of stdout
+        const QString map3 = QStringLiteral("--serial-port=3=") + m_pty;
+        QTest::newRow("initialise over TCP")
+            << QStringList{"exchange", "--tcp", m_tcp, "--serial", "1", "--command", "4F"} << 0
+            << "A5 00 00 00 01 CF 00 00 00 ";
+        QTest::newRow("model over a COM port")
+            << QStringList{"exchange", "--com", "3", map3, "--serial", "305419896", "--command",
+                           "0x48"}
+            << 0 << "A5 12 34 56 78 C8 00 00 08 4D 4B 37 30 30 00 00 00 ";
+        QTest::newRow("counts from a USB terminal found by probing")
+            << QStringList{"exchange", "--usb", map3, "--serial", "305419896", "--command", "3c"}
+            << 0 << "A5 12 34 56 78 BC 00 00 12 ";
+        QTest::newRow("status 1 is a failure, the reply is still shown")
+            << QStringList{"exchange", "--tcp",  m_tcp,    "--serial",
+                           "1",        "--command", "39", "--data", "18 0D 05 0E 07 09"}
+            << 1 << "A5 00 00 00 01 B9 01 00 00 ";
+        QTest::newRow("nobody listening")
+            << QStringList{"exchange", "--tcp", "127.0.0.1:1", "--serial", "1", "--command", "4F"}
+            << 1 << "";
+        QTest::newRow("serial beyond 32 bits")
+            << QStringList{"exchange", "--tcp", m_tcp, "--serial", "4294967296", "--command", "4F"}
+            << 2 << "";
+        QTest::newRow("two link modes")
+            << QStringList{"exchange", "--tcp", m_tcp, "--usb", "--serial", "1", "--command", "4F"}
+            << 2 << "";
+        QTest::newRow("bad data") << QStringList{"exchange", "--tcp", m_tcp, "--serial", "1",
+                                                 "--command", "39", "--data", "1"}
+                                  << 2 << "";
+        QTest::newRow("no command") << QStringList{} << 2 << "";
+    }
+    void exchange() {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, exitCode);
+        QFETCH(QString, reply);
+        const Result result = run(arguments);
+        QVERIFY2(result.exitCode == exitCode, qPrintable(result.err));
+        if (reply.isEmpty())
+            QVERIFY2(result.out.isEmpty(), qPrintable(result.out));
+        else
+            QVERIFY2(result.out.startsWith(reply), qPrintable(result.out));
+        if (exitCode != 0)
+            QVERIFY(!result.err.isEmpty()); // always says why
+    }
+
+    void dailyLogIsWritten() {
+        QFile log(QDir(m_home.filePath(QStringLiteral("Log")))
+                      .filePath(link::LogFileName(QDate::currentDate())));
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QByteArray text = log.readAll();
+        QVERIFY(text.contains("  A5 00 00 00 01 4F 00 00 F5 C6\r\n A5 00 00 00 01 CF 00 00 00 "));
+        QVERIFY(text.contains("  A5 12 34 56 78 48 00 00 "));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCliExchange)
+#include "test_cli_exchange.moc"

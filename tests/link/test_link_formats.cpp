@@ -1,0 +1,102 @@
+#include "link/FrameLog.h"
+#include "link/PortDirectory.h"
+#include "link/TcpChannel.h"
+#include "protocol/HexText.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace tavrel::link;
+using PortMap = QMap<int, QString>;
+
+class TestLinkFormats : public QObject {
+    Q_OBJECT
+private slots:
+    void logLines() {
+        const QByteArray request = *tavrel::protocol::ParseHexBytes("A5 00 00 00 01 4F 00 00 F5 C6");
+        QCOMPARE(RequestLogLine(QTime(10, 15, 30), request),
+                 QStringLiteral("10:15:30  A5 00 00 00 01 4F 00 00 F5 C6\r\n"));
+        QCOMPARE(ReplyLogLine(QByteArray::fromHex("a5ff0a")), QStringLiteral(" A5 FF 0A\r\n"));
+        QCOMPARE(LogFileName(QDate(2024, 3, 5)), QStringLiteral("2024-03-05.txt"));
+    }
+
+    void logAppendsAndSurvivesAnUnwritableFolder() {
+        QTemporaryDir dir;
+        FrameLog log(dir.path());
+        QVERIFY(log.WriteLog(QStringLiteral("a\r\n")));
+        QVERIFY(log.WriteLog(QStringLiteral("b\r\n")));
+        QFile file(dir.filePath(LogFileName(QDate::currentDate())));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("a\r\nb\r\n"));
+
+        // A plain file where the Log folder should be: writing fails, nothing throws.
+        QFile blocker(dir.filePath(QStringLiteral("Log")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        FrameLog broken(blocker.fileName());
+        QVERIFY(!broken.WriteLog(QStringLiteral("x\r\n")));
+        QVERIFY(!broken.WriteLog(QStringLiteral("x\r\n")));
+    }
+
+    void terminalAddress_data() {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<int>("port"); // 0: refused
+        QTest::newRow("plain") << "192.168.1.201" << "192.168.1.201" << 5010;
+        QTest::newRow("with port") << "127.0.0.1:5011" << "127.0.0.1" << 5011;
+        QTest::newRow("spaces") << " 10.0.0.5 " << "10.0.0.5" << 5010;
+        QTest::newRow("name") << "gate-2.example:6000" << "gate-2.example" << 6000;
+        QTest::newRow("ipv6 bracketed") << "[::1]:5012" << "::1" << 5012;
+        QTest::newRow("ipv6 bare") << "fe80::1" << "fe80::1" << 5010;
+        QTest::newRow("port zero") << "10.0.0.5:0" << "" << 0;
+        QTest::newRow("port too big") << "10.0.0.5:70000" << "" << 0;
+        QTest::newRow("empty") << "" << "" << 0;
+        QTest::newRow("port only") << ":5010" << "" << 0;
+    }
+    void terminalAddress() {
+        QFETCH(QString, address);
+        QFETCH(QString, host);
+        QFETCH(int, port);
+        const auto parsed = ParseTerminalAddress(address);
+        QCOMPARE(parsed.has_value(), port != 0);
+        if (parsed) {
+            QCOMPARE(parsed->host, host);
+            QCOMPARE(int(parsed->port), port);
+        }
+    }
+
+    void portDirectory_data() {
+        QTest::addColumn<PortMap>("configured");
+        QTest::addColumn<QStringList>("system");
+        QTest::addColumn<PortMap>("expected");
+        QTest::addColumn<QList<int>>("discovery");
+        QTest::newRow("system ports numbered in path order")
+            << PortMap{} << QStringList{"/dev/ttyUSB1", "/dev/ttyS0", "/dev/ttyUSB0"}
+            << PortMap{{1, "/dev/ttyS0"}, {2, "/dev/ttyUSB0"}, {3, "/dev/ttyUSB1"}}
+            << QList<int>{3, 2, 1};
+        QTest::newRow("configured number wins")
+            << PortMap{{2, "/dev/pts/7"}, {9, "/dev/pts/8"}}
+            << QStringList{"/dev/ttyS0", "/dev/ttyS1"}
+            << PortMap{{1, "/dev/ttyS0"}, {2, "/dev/pts/7"}, {9, "/dev/pts/8"}}
+            << QList<int>{9, 2, 1};
+        QTest::newRow("windows names keep their numbers")
+            << PortMap{} << QStringList{"COM3", "COM12"}
+            << PortMap{{3, "COM3"}, {12, "COM12"}} << QList<int>{12, 3};
+        QTest::newRow("nothing listed") << PortMap{} << QStringList{}
+                                        << PortMap{} << QList<int>{};
+    }
+    void portDirectory() {
+        QFETCH(PortMap, configured);
+        QFETCH(QStringList, system);
+        QFETCH(PortMap, expected);
+        QFETCH(QList<int>, discovery);
+        const PortDirectory directory(configured, system);
+        QCOMPARE(directory.discoveryOrder(), discovery);
+        for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+            QCOMPARE(directory.deviceFor(it.key()), it.value());
+        QVERIFY(directory.deviceFor(99).isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLinkFormats)
+#include "test_link_formats.moc"

@@ -1,0 +1,175 @@
+#include "LinkFixture.h"
+#include "protocol/CommandCodes.h"
+
+#include <QtTest>
+
+using namespace tavrel;
+using link::LinkError;
+namespace Command = protocol::Command;
+
+Q_DECLARE_METATYPE(tavrel::sim::FaultPlan)
+
+// The serial paths over real pseudo-terminals: fixed COM ports (9600 baud) and USB ports
+// found by probing (57600 baud).
+class TestSerialLink : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<sim::Simulator> m_sim;
+    QTemporaryDir m_home;
+    QMap<std::uint32_t, QString> m_pty; // serial number -> slave device
+
+    std::unique_ptr<link::TerminalLink> makeLink(QMap<int, QString> ports, std::int64_t serial,
+                                                 link::Transport mode,
+                                                 link::LinkSettings settings = test::fastSettings()) {
+        settings.serialPorts = ports;
+        auto terminal = std::make_unique<link::TerminalLink>(
+            settings, link::PortDirectory(ports, {}),
+            std::make_shared<link::FrameLog>(m_home.path()));
+        terminal->machineInfo().SerialNo = serial;
+        terminal->machineInfo().LinkMode = mode;
+        return terminal;
+    }
+
+    void exchangeModel(link::TerminalLink& terminal) {
+        protocol::ReplyFrame reply;
+        QVERIFY2(terminal.ExchangeFrame(test::requestFor(terminal, Command::ReadModel), reply),
+                 qPrintable(terminal.lastErrorText()));
+        QVERIFY(reply.answers(Command::ReadModel));
+    }
+
+private slots:
+    void initTestCase() {
+        m_sim = std::make_unique<sim::Simulator>(
+            QList<sim::TerminalConfig>{test::simTerminal(101, sim::Transport::Pty),
+                                       test::simTerminal(202, sim::Transport::Pty)});
+        QString error;
+        QVERIFY2(m_sim->start(&error), qPrintable(error));
+        for (const auto& endpoint : m_sim->endpoints())
+            m_pty.insert(endpoint.serial, endpoint.address);
+        QVERIFY(m_pty.value(101).startsWith(QStringLiteral("/dev/")));
+    }
+    void init() {
+        m_sim->setFaults(101, sim::FaultPlan{});
+        m_sim->setFaults(202, sim::FaultPlan{});
+    }
+
+    void comPortExchange_data() {
+        QTest::addColumn<sim::FaultPlan>("faults");
+        QTest::newRow("clean") << sim::FaultPlan{};
+        sim::FaultPlan noisy;
+        noisy.noise = QByteArray::fromHex("00 A5 11"); // a piece of its own, not a frame start
+        noisy.noiseGapMs = 50;
+        noisy.pieceSize = 5;
+        noisy.pieceGapMs = 30;
+        QTest::newRow("noise piece, then the reply in pieces") << noisy;
+        // Each gap is below the 1 s time-out, the whole answer takes longer: the time-out
+        // counts again from the interim reply.
+        sim::FaultPlan interim;
+        interim.delayMs = 700;
+        interim.interimReplies = 1;
+        interim.interimGapMs = 700;
+        QTest::newRow("interim reply restarts the time-out") << interim;
+    }
+    void comPortExchange() {
+        QFETCH(sim::FaultPlan, faults);
+        m_sim->setFaults(101, faults);
+        auto terminal = makeLink({{3, m_pty.value(101)}}, 101, link::Transport::Serial);
+        terminal->machineInfo().Address = QStringLiteral("3");
+        QVERIFY2(terminal->ConnectTerminal(), qPrintable(terminal->lastErrorText()));
+        exchangeModel(*terminal);
+        terminal->DisconnectTerminal();
+        QVERIFY(!terminal->LinkBusy());
+    }
+
+    void silentTerminalFailsAfterTheComTimeout() {
+        sim::FaultPlan silent;
+        silent.silent = true;
+        m_sim->setFaults(101, silent);
+        auto settings = test::fastSettings();
+        settings.comResponseTimeout = link::Milliseconds(2000);
+        auto terminal = makeLink({{3, m_pty.value(101)}}, 101, link::Transport::Serial, settings);
+        terminal->machineInfo().Address = QStringLiteral("3");
+        QVERIFY(terminal->ConnectTerminal());
+        protocol::ReplyFrame reply;
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(!terminal->ExchangeFrame(test::requestFor(*terminal, Command::OpenDoor), reply));
+        const auto elapsed = clock.elapsed();
+        QCOMPARE(terminal->lastError(), LinkError::Timeout);
+        QVERIFY2(elapsed >= 1900 && elapsed < 3000, qPrintable(QString::number(elapsed)));
+        terminal->DisconnectTerminal();
+    }
+
+    void busPauseBetweenCommands() {
+        auto settings = test::fastSettings();
+        settings.delayTime = link::Milliseconds(300);
+        auto terminal = makeLink({{3, m_pty.value(101)}}, 101, link::Transport::Serial, settings);
+        terminal->machineInfo().Address = QStringLiteral("3");
+        QVERIFY(terminal->ConnectTerminal());
+        QElapsedTimer clock;
+        clock.start();
+        exchangeModel(*terminal);
+        const auto first = clock.restart();
+        exchangeModel(*terminal);
+        const auto second = clock.elapsed();
+        QVERIFY2(first < 300 && second >= 300, qPrintable(QStringLiteral("%1 %2").arg(first).arg(second)));
+        terminal->DisconnectTerminal();
+    }
+
+    void unknownComPortFails() {
+        auto terminal = makeLink({{3, m_pty.value(101)}}, 101, link::Transport::Serial);
+        terminal->machineInfo().Address = QStringLiteral("7");
+        QVERIFY(!terminal->ConnectTerminal());
+        QCOMPARE(terminal->lastError(), LinkError::BadAddress);
+        QVERIFY(!terminal->LinkBusy());
+    }
+
+    // Two USB terminals, each answering only its own serial number: whatever numbers their
+    // ports get, each is found on its own.
+    void usbTerminalsAreFoundOnTheirOwnPorts_data() {
+        QTest::addColumn<int>("portOf101");
+        QTest::addColumn<int>("portOf202");
+        QTest::newRow("101 listed first") << 3 << 4;
+        QTest::newRow("202 listed first") << 4 << 3;
+    }
+    void usbTerminalsAreFoundOnTheirOwnPorts() {
+        QFETCH(int, portOf101);
+        QFETCH(int, portOf202);
+        const QMap<int, QString> ports{{portOf101, m_pty.value(101)},
+                                       {portOf202, m_pty.value(202)}};
+        for (const std::uint32_t serial : {101U, 202U}) {
+            auto terminal = makeLink(ports, serial, link::Transport::Usb);
+            QVERIFY2(terminal->ConnectTerminal(), qPrintable(terminal->lastErrorText()));
+            QCOMPARE(terminal->machineInfo().Address,
+                     QString::number(serial == 101 ? portOf101 : portOf202));
+            exchangeModel(*terminal);
+            terminal->DisconnectTerminal();
+        }
+    }
+
+    void usbWithoutPortsFailsAtOnce() {
+        auto terminal = makeLink({}, 101, link::Transport::Usb);
+        terminal->machineInfo().Address = QStringLiteral("5");
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(!terminal->ConnectTerminal());
+        QVERIFY(clock.elapsed() < 500);
+        QCOMPARE(terminal->lastError(), LinkError::NoUsbTerminal);
+        QCOMPARE(terminal->machineInfo().Address, QStringLiteral("5"));
+        QVERIFY(!terminal->LinkBusy());
+    }
+
+    void probeNeedsExactlySeventeenBytes() {
+        auto terminal = makeLink({{3, m_pty.value(101)}}, 101, link::Transport::Usb);
+        QVERIFY(terminal->ProbePort(3));
+        sim::FaultPlan noisy;
+        noisy.noise = QByteArray::fromHex("00");
+        m_sim->setFaults(101, noisy);
+        QVERIFY(!terminal->ProbePort(3)); // 18 bytes on the wire
+        m_sim->setFaults(101, sim::FaultPlan{});
+        QVERIFY(!terminal->ProbePort(4)); // no such port
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSerialLink)
+#include "test_serial_link.moc"
