@@ -11,7 +11,6 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTextStream>
-
 #include <algorithm>
 #include <functional>
 
@@ -88,7 +87,8 @@ int main(int argc, char* argv[]) {
     const double unloggedRate = linkRate(nullptr);
     const double loggedRate = linkRate(std::make_shared<link::FrameLog>(logFolder.path()));
 
-    out << QStringLiteral("round trips of a model read over loopback TCP, median of %1 runs of %2\n")
+    out << QStringLiteral(
+               "round trips of a model read over loopback TCP, median of %1 runs of %2\n")
                .arg(kRepetitions)
                .arg(kRoundTrips);
     out << QStringLiteral("bare socket loop          %1 /s\n").arg(bareRate, 0, 'f', 0);

@@ -3,8 +3,8 @@
 #include "ExitCode.h"
 #include "app/ProgramFolder.h"
 #include "link/TerminalLink.h"
-#include "protocol/Frame.h"
 #include "protocol/CommandCodes.h"
+#include "protocol/Frame.h"
 #include "protocol/HexText.h"
 
 #include <QCommandLineParser>
@@ -149,7 +149,9 @@ int RunExchangeCommand(const QStringList& arguments) {
     out << protocol::HexBytes(reply.bytes()) << "\n";
     out.flush();
     if (reply.code() != protocol::ReplyCodeFor(code)) {
-        err() << QStringLiteral("unexpected reply code %1\n").arg(reply.code(), 2, 16, QChar(u'0')).toUpper();
+        err() << QStringLiteral("unexpected reply code %1\n")
+                     .arg(reply.code(), 2, 16, QChar(u'0'))
+                     .toUpper();
         return ExitFailure;
     }
     if (reply.status() != 0) {

@@ -54,6 +54,8 @@ void FrameLog::logRequest(QByteArrayView frame) {
     WriteLog(RequestLogLine(QTime::currentTime(), frame));
 }
 
-void FrameLog::logReply(QByteArrayView frame) { WriteLog(ReplyLogLine(frame)); }
+void FrameLog::logReply(QByteArrayView frame) {
+    WriteLog(ReplyLogLine(frame));
+}
 
 } // namespace tavrel::link

@@ -4,7 +4,6 @@
 #include <QDate>
 #include <QString>
 #include <QTime>
-
 #include <atomic>
 
 namespace tavrel::link {

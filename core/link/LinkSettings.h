@@ -2,7 +2,6 @@
 
 #include <QMap>
 #include <QString>
-
 #include <chrono>
 
 namespace tavrel::link {

@@ -2,7 +2,6 @@
 
 #include <QRegularExpression>
 #include <QSerialPortInfo>
-
 #include <algorithm>
 
 namespace tavrel::link {
@@ -41,7 +40,9 @@ PortDirectory PortDirectory::fromSystem(const QMap<int, QString>& configured) {
     return PortDirectory(configured, system);
 }
 
-QString PortDirectory::deviceFor(int comNumber) const { return m_ports.value(comNumber); }
+QString PortDirectory::deviceFor(int comNumber) const {
+    return m_ports.value(comNumber);
+}
 
 QList<int> PortDirectory::discoveryOrder() const {
     QList<int> numbers = m_ports.keys();

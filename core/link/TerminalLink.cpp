@@ -89,7 +89,8 @@ bool TerminalLink::ConnectTerminal() {
 bool TerminalLink::openSerial(int comNumber, qint32 baudRate) {
     const QString device = m_ports.deviceFor(comNumber);
     if (device.isEmpty())
-        return fail(LinkError::BadAddress, QStringLiteral("COM%1 is not a known port").arg(comNumber));
+        return fail(LinkError::BadAddress,
+                    QStringLiteral("COM%1 is not a known port").arg(comNumber));
     auto channel = std::make_unique<SerialChannel>();
     if (!channel->open(device, baudRate))
         return fail(LinkError::PortFailed, device + QStringLiteral(": ") + channel->errorText());
@@ -147,7 +148,7 @@ bool TerminalLink::ExchangeFrame(QByteArrayView request, protocol::ReplyFrame& r
         QThread::msleep(static_cast<unsigned long>(m_settings.delayTime.count()));
     ++m_exchangesSinceConnect;
     return m_machine.LinkMode == Transport::Tcp ? ExchangeTcp(request, reply)
-                                               : ExchangeSerial(request, reply);
+                                                : ExchangeSerial(request, reply);
 }
 
 bool TerminalLink::ExchangeSerial(QByteArrayView request, protocol::ReplyFrame& reply) {
@@ -223,8 +224,8 @@ int TerminalLink::FindUsbPort() {
 
 bool TerminalLink::ProbePort(int comNumber) {
     const auto id = protocol::TerminalIdFor(m_machine.SerialNo);
-    const auto request = id ? protocol::EncodeRequest(*id, protocol::Command::ProbePort)
-                            : std::nullopt;
+    const auto request =
+        id ? protocol::EncodeRequest(*id, protocol::Command::ProbePort) : std::nullopt;
     const QString device = m_ports.deviceFor(comNumber);
     if (!request || device.isEmpty())
         return false;

@@ -107,15 +107,21 @@ std::optional<Request> DecodeRequest(QByteArrayView frame) {
 ReplyFrame::ReplyFrame(int capacity)
     : m_capacity(std::clamp(capacity, kReplyOverhead, kMessageIndexBufferSize)) {}
 
-void ReplyFrame::setSize(int size) { m_size = std::clamp(size, 0, m_capacity); }
+void ReplyFrame::setSize(int size) {
+    m_size = std::clamp(size, 0, m_capacity);
+}
 
 QByteArrayView ReplyFrame::bytes() const {
     return {reinterpret_cast<const char*>(m_bytes.data()), m_size};
 }
 
-std::uint8_t ReplyFrame::code() const { return m_size > 5 ? m_bytes[5] : 0; }
+std::uint8_t ReplyFrame::code() const {
+    return m_size > 5 ? m_bytes[5] : 0;
+}
 
-std::uint8_t ReplyFrame::status() const { return m_size > 6 ? m_bytes[6] : 0xFF; }
+std::uint8_t ReplyFrame::status() const {
+    return m_size > 6 ? m_bytes[6] : 0xFF;
+}
 
 QByteArrayView ReplyFrame::data() const {
     if (m_size < kReplyOverhead)

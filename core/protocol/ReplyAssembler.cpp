@@ -8,7 +8,9 @@
 
 namespace tavrel::protocol {
 
-ReplyAssembler::ReplyAssembler(ReplyFrame& frame) : m_frame(frame) { m_frame.setSize(0); }
+ReplyAssembler::ReplyAssembler(ReplyFrame& frame) : m_frame(frame) {
+    m_frame.setSize(0);
+}
 
 int ReplyAssembler::expectedSize() const {
     const std::uint8_t* buffer = m_frame.constData();
@@ -21,7 +23,8 @@ ReplyAssembler::Outcome ReplyAssembler::addPiece(QByteArrayView piece) {
         if (m_count == 0 && static_cast<std::uint8_t>(piece.front()) != kStartByte)
             return Outcome::NeedMore;
 
-        const int wanted = (m_count < kReplyHeaderSize ? kReplyHeaderSize : expectedSize()) - m_count;
+        const int wanted =
+            (m_count < kReplyHeaderSize ? kReplyHeaderSize : expectedSize()) - m_count;
         const auto take = std::min<qsizetype>(wanted, piece.size());
         std::memcpy(buffer + m_count, piece.data(), std::size_t(take));
         m_count += int(take);

@@ -2,7 +2,9 @@
 
 namespace tavrel::protocol {
 
-void RequestAssembler::addBytes(QByteArrayView bytes) { m_pending.append(bytes); }
+void RequestAssembler::addBytes(QByteArrayView bytes) {
+    m_pending.append(bytes);
+}
 
 std::optional<Request> RequestAssembler::takeRequest() {
     for (;;) {

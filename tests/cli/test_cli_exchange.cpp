@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QProcess>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -34,6 +35,12 @@ class TestCliExchange : public QObject {
                 QString::fromLatin1(process.readAllStandardError())};
     }
 
+    static quint16 closedPort() {
+        QTcpServer server;
+        server.listen(QHostAddress::LocalHost);
+        return server.serverPort();
+    }
+
 private slots:
     void initTestCase() {
         sim::TerminalConfig tcp;
@@ -58,18 +65,20 @@ private slots:
             << QStringList{"exchange", "--tcp", m_tcp, "--serial", "1", "--command", "4F"} << 0
             << "A5 00 00 00 01 CF 00 00 00 ";
         QTest::newRow("model over a COM port")
-            << QStringList{"exchange", "--com", "3", map3, "--serial", "305419896", "--command",
-                           "0x48"}
+            << QStringList{"exchange", "--com",     "3",         map3,
+                           "--serial", "305419896", "--command", "0x48"}
             << 0 << "A5 12 34 56 78 C8 00 00 08 4D 4B 37 30 30 00 00 00 ";
         QTest::newRow("counts from a USB terminal found by probing")
             << QStringList{"exchange", "--usb", map3, "--serial", "305419896", "--command", "3c"}
             << 0 << "A5 12 34 56 78 BC 00 00 12 ";
         QTest::newRow("status 1 is a failure, the reply is still shown")
-            << QStringList{"exchange", "--tcp",  m_tcp,    "--serial",
-                           "1",        "--command", "39", "--data", "18 0D 05 0E 07 09"}
+            << QStringList{"exchange",  "--tcp", m_tcp,    "--serial",         "1",
+                           "--command", "39",    "--data", "18 0D 05 0E 07 09"}
             << 1 << "A5 00 00 00 01 B9 01 00 00 ";
         QTest::newRow("nobody listening")
-            << QStringList{"exchange", "--tcp", "127.0.0.1:1", "--serial", "1", "--command", "4F"}
+            << QStringList{"exchange", "--tcp", QStringLiteral("127.0.0.1:%1").arg(closedPort()),
+                           "--serial", "1",     "--command",
+                           "4F"}
             << 1 << "";
         QTest::newRow("serial beyond 32 bits")
             << QStringList{"exchange", "--tcp", m_tcp, "--serial", "4294967296", "--command", "4F"}
@@ -77,8 +86,8 @@ private slots:
         QTest::newRow("two link modes")
             << QStringList{"exchange", "--tcp", m_tcp, "--usb", "--serial", "1", "--command", "4F"}
             << 2 << "";
-        QTest::newRow("bad data") << QStringList{"exchange", "--tcp", m_tcp, "--serial", "1",
-                                                 "--command", "39", "--data", "1"}
+        QTest::newRow("bad data") << QStringList{"exchange",  "--tcp", m_tcp,    "--serial", "1",
+                                                 "--command", "39",    "--data", "1"}
                                   << 2 << "";
         QTest::newRow("no command") << QStringList{} << 2 << "";
     }

@@ -3,9 +3,9 @@
 // Shared set-up for the link tests: simulated terminals on real sockets and pseudo-terminals,
 // and a link with its own program folder.
 
+#include "Simulator.h"
 #include "link/TerminalLink.h"
 #include "protocol/Frame.h"
-#include "Simulator.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -33,8 +33,8 @@ inline link::LinkSettings fastSettings() {
 // Builds the request for a command to the link's current terminal.
 inline QByteArray requestFor(const link::TerminalLink& link, std::uint8_t command,
                              QByteArrayView data = {}) {
-    return *protocol::EncodeRequest(*protocol::TerminalIdFor(link.machineInfo().SerialNo),
-                                    command, data);
+    return *protocol::EncodeRequest(*protocol::TerminalIdFor(link.machineInfo().SerialNo), command,
+                                    data);
 }
 
 inline QString todaysLog(const QString& folder) {

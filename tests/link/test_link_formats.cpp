@@ -13,7 +13,8 @@ class TestLinkFormats : public QObject {
     Q_OBJECT
 private slots:
     void logLines() {
-        const QByteArray request = *tavrel::protocol::ParseHexBytes("A5 00 00 00 01 4F 00 00 F5 C6");
+        const QByteArray request =
+            *tavrel::protocol::ParseHexBytes("A5 00 00 00 01 4F 00 00 F5 C6");
         QCOMPARE(RequestLogLine(QTime(10, 15, 30), request),
                  QStringLiteral("10:15:30  A5 00 00 00 01 4F 00 00 F5 C6\r\n"));
         QCOMPARE(ReplyLogLine(QByteArray::fromHex("a5ff0a")), QStringLiteral(" A5 FF 0A\r\n"));
@@ -42,16 +43,26 @@ private slots:
         QTest::addColumn<QString>("address");
         QTest::addColumn<QString>("host");
         QTest::addColumn<int>("port"); // 0: refused
-        QTest::newRow("plain") << "192.168.1.201" << "192.168.1.201" << 5010;
-        QTest::newRow("with port") << "127.0.0.1:5011" << "127.0.0.1" << 5011;
-        QTest::newRow("spaces") << " 10.0.0.5 " << "10.0.0.5" << 5010;
-        QTest::newRow("name") << "gate-2.example:6000" << "gate-2.example" << 6000;
-        QTest::newRow("ipv6 bracketed") << "[::1]:5012" << "::1" << 5012;
-        QTest::newRow("ipv6 bare") << "fe80::1" << "fe80::1" << 5010;
-        QTest::newRow("port zero") << "10.0.0.5:0" << "" << 0;
-        QTest::newRow("port too big") << "10.0.0.5:70000" << "" << 0;
-        QTest::newRow("empty") << "" << "" << 0;
-        QTest::newRow("port only") << ":5010" << "" << 0;
+        QTest::newRow("plain") << "192.168.1.201"
+                               << "192.168.1.201" << 5010;
+        QTest::newRow("with port") << "127.0.0.1:5011"
+                                   << "127.0.0.1" << 5011;
+        QTest::newRow("spaces") << " 10.0.0.5 "
+                                << "10.0.0.5" << 5010;
+        QTest::newRow("name") << "gate-2.example:6000"
+                              << "gate-2.example" << 6000;
+        QTest::newRow("ipv6 bracketed") << "[::1]:5012"
+                                        << "::1" << 5012;
+        QTest::newRow("ipv6 bare") << "fe80::1"
+                                   << "fe80::1" << 5010;
+        QTest::newRow("port zero") << "10.0.0.5:0"
+                                   << "" << 0;
+        QTest::newRow("port too big") << "10.0.0.5:70000"
+                                      << "" << 0;
+        QTest::newRow("empty") << ""
+                               << "" << 0;
+        QTest::newRow("port only") << ":5010"
+                                   << "" << 0;
     }
     void terminalAddress() {
         QFETCH(QString, address);
@@ -80,10 +91,9 @@ private slots:
             << PortMap{{1, "/dev/ttyS0"}, {2, "/dev/pts/7"}, {9, "/dev/pts/8"}}
             << QList<int>{9, 2, 1};
         QTest::newRow("windows names keep their numbers")
-            << PortMap{} << QStringList{"COM3", "COM12"}
-            << PortMap{{3, "COM3"}, {12, "COM12"}} << QList<int>{12, 3};
-        QTest::newRow("nothing listed") << PortMap{} << QStringList{}
-                                        << PortMap{} << QList<int>{};
+            << PortMap{} << QStringList{"COM3", "COM12"} << PortMap{{3, "COM3"}, {12, "COM12"}}
+            << QList<int>{12, 3};
+        QTest::newRow("nothing listed") << PortMap{} << QStringList{} << PortMap{} << QList<int>{};
     }
     void portDirectory() {
         QFETCH(PortMap, configured);

@@ -18,13 +18,13 @@ class TestSerialLink : public QObject {
     QTemporaryDir m_home;
     QMap<std::uint32_t, QString> m_pty; // serial number -> slave device
 
-    std::unique_ptr<link::TerminalLink> makeLink(QMap<int, QString> ports, std::int64_t serial,
-                                                 link::Transport mode,
-                                                 link::LinkSettings settings = test::fastSettings()) {
+    std::unique_ptr<link::TerminalLink>
+    makeLink(QMap<int, QString> ports, std::int64_t serial, link::Transport mode,
+             link::LinkSettings settings = test::fastSettings()) {
         settings.serialPorts = ports;
-        auto terminal = std::make_unique<link::TerminalLink>(
-            settings, link::PortDirectory(ports, {}),
-            std::make_shared<link::FrameLog>(m_home.path()));
+        auto terminal =
+            std::make_unique<link::TerminalLink>(settings, link::PortDirectory(ports, {}),
+                                                 std::make_shared<link::FrameLog>(m_home.path()));
         terminal->machineInfo().SerialNo = serial;
         terminal->machineInfo().LinkMode = mode;
         return terminal;
@@ -112,7 +112,8 @@ private slots:
         const auto first = clock.restart();
         exchangeModel(*terminal);
         const auto second = clock.elapsed();
-        QVERIFY2(first < 300 && second >= 300, qPrintable(QStringLiteral("%1 %2").arg(first).arg(second)));
+        QVERIFY2(first < 300 && second >= 300,
+                 qPrintable(QStringLiteral("%1 %2").arg(first).arg(second)));
         terminal->DisconnectTerminal();
     }
 

@@ -9,7 +9,9 @@
 using namespace tavrel::protocol;
 
 namespace {
-QByteArray hex(const char* text) { return ParseHexBytes(QString::fromLatin1(text)).value(); }
+QByteArray hex(const char* text) {
+    return ParseHexBytes(QString::fromLatin1(text)).value();
+}
 } // namespace
 
 class TestFrame : public QObject {
@@ -35,9 +37,8 @@ private slots:
         QTest::addColumn<int>("command");
         QTest::addColumn<QByteArray>("data");
         QTest::addColumn<QString>("frame");
-        QTest::newRow("initialise serial 1")
-            << qint64(1) << int(Command::InitialiseTerminal) << QByteArray()
-            << "A5 00 00 00 01 4F 00 00 F5 C6";
+        QTest::newRow("initialise serial 1") << qint64(1) << int(Command::InitialiseTerminal)
+                                             << QByteArray() << "A5 00 00 00 01 4F 00 00 F5 C6";
         QTest::newRow("id is MSB first") << qint64(305419896) << int(Command::OpenDoor)
                                          << QByteArray() << "A5 12 34 56 78 5E 00 00";
         QTest::newRow("clock 2024-03-05 14:07:09")
@@ -142,7 +143,8 @@ private slots:
         // Noise, a damaged frame, then two good frames split at awkward places.
         const QByteArray stream = hex("00 11") + damaged + first + second;
         for (qsizetype i = 0; i < stream.size(); i += 3)
-            assembler.addBytes(QByteArrayView(stream).sliced(i, std::min<qsizetype>(3, stream.size() - i)));
+            assembler.addBytes(
+                QByteArrayView(stream).sliced(i, std::min<qsizetype>(3, stream.size() - i)));
         QList<std::uint32_t> ids;
         while (auto request = assembler.takeRequest())
             ids.append(request->terminalId);

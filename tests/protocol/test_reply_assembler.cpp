@@ -46,8 +46,8 @@ private slots:
         const QByteArray interim = reply(kInterimReply);
 
         QTest::newRow("whole") << QList<QByteArray>{probe} << Outcome::Complete << probe;
-        QTest::newRow("6 data bytes complete at 17") << QList<QByteArray>{probe.first(16)}
-                                                     << Outcome::NeedMore << QByteArray();
+        QTest::newRow("6 data bytes complete at 17")
+            << QList<QByteArray>{probe.first(16)} << Outcome::NeedMore << QByteArray();
         QTest::newRow("split at every byte") << [&] {
             QList<QByteArray> bytes;
             for (char c : probe)
@@ -63,24 +63,24 @@ private slots:
         QTest::newRow("noise ahead of the frame in one piece drops both")
             << QList<QByteArray>{QByteArray(1, '\x00') + clock} << Outcome::NeedMore
             << QByteArray();
-        QTest::newRow("interim then answer") << QList<QByteArray>{interim, clock}
-                                             << Outcome::Complete << clock;
+        QTest::newRow("interim then answer")
+            << QList<QByteArray>{interim, clock} << Outcome::Complete << clock;
         QTest::newRow("interim and answer in one piece")
             << QList<QByteArray>{interim + clock} << Outcome::Complete << clock;
         QTest::newRow("interim with bad crc")
             << QList<QByteArray>{withBadCrc(interim), clock} << Outcome::BadCrc << QByteArray();
         QTest::newRow("bad crc") << QList<QByteArray>{withBadCrc(clock)} << Outcome::BadCrc
                                  << QByteArray();
-        QTest::newRow("trailing byte") << QList<QByteArray>{clock + '\0'} << Outcome::Overlong
-                                       << QByteArray();
+        QTest::newRow("trailing byte")
+            << QList<QByteArray>{clock + '\0'} << Outcome::Overlong << QByteArray();
         QTest::newRow("status is not the link's business")
             << QList<QByteArray>{reply(0xB9, {}, 3)} << Outcome::Complete << reply(0xB9, {}, 3);
         QTest::newRow("announces more than the buffer")
             << QList<QByteArray>{QByteArray::fromHex("A501020304C80001F6")} << Outcome::TooLarge
             << QByteArray();
-        QTest::newRow("largest that fits") << QList<QByteArray>{reply(0xB0, QByteArray(501, 'v'))}
-                                           << Outcome::Complete
-                                           << reply(0xB0, QByteArray(501, 'v'));
+        QTest::newRow("largest that fits")
+            << QList<QByteArray>{reply(0xB0, QByteArray(501, 'v'))} << Outcome::Complete
+            << reply(0xB0, QByteArray(501, 'v'));
         QTest::newRow("one byte too many for the buffer")
             << QList<QByteArray>{reply(0xB0, QByteArray(502, 'v'))} << Outcome::TooLarge
             << QByteArray();
