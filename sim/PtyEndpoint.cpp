@@ -5,7 +5,6 @@
 #include "SimTerminal.h"
 
 #include <QSocketNotifier>
-
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -32,7 +31,9 @@ bool addFlags(int fd, int statusFlags) {
            fcntl(fd, F_SETFD, FD_CLOEXEC) == 0;
 }
 
-QString systemError() { return QString::fromLocal8Bit(std::strerror(errno)); }
+QString systemError(int error = errno) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
 
 } // namespace
 
@@ -51,10 +52,10 @@ PtyEndpoint::~PtyEndpoint() {
 
 bool PtyEndpoint::open(QString* error) {
     const auto fail = [&](const QString& what) {
+        const QString reason = systemError();
         if (error)
-            *error = QStringLiteral("terminal %1: %2: %3")
-                         .arg(m_terminal.serial())
-                         .arg(what, systemError());
+            *error =
+                QStringLiteral("terminal %1: %2: %3").arg(m_terminal.serial()).arg(what, reason);
         return false;
     };
     if (openpty(&m_masterFd, &m_slaveFd, nullptr, nullptr, nullptr) != 0)
@@ -89,13 +90,14 @@ void PtyEndpoint::readMaster() {
             received.append(chunk, n);
             continue;
         }
-        if (n < 0 && errno == EINTR)
+        const int error = n < 0 ? errno : EIO;
+        if (error == EINTR)
             continue;
-        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+        if (error != EAGAIN && error != EWOULDBLOCK) {
             // With our own slave descriptor open this does not happen; should it, stop
             // watching rather than spin on the error.
             qCWarning(lcSim).noquote() << "terminal" << m_terminal.serial() << "stops reading"
-                                       << m_slavePath << ":" << systemError();
+                                       << m_slavePath << ":" << systemError(error);
             m_readNotifier->setEnabled(false);
         }
         break;
@@ -111,18 +113,18 @@ void PtyEndpoint::write(const QByteArray& bytes) {
 
 void PtyEndpoint::flushPending() {
     while (!m_pendingOutput.isEmpty()) {
-        const ssize_t n = ::write(m_masterFd, m_pendingOutput.constData(),
-                                  std::size_t(m_pendingOutput.size()));
+        const ssize_t n =
+            ::write(m_masterFd, m_pendingOutput.constData(), std::size_t(m_pendingOutput.size()));
         if (n > 0) {
             m_pendingOutput.remove(0, n);
             continue;
         }
-        if (n < 0 && errno == EINTR)
+        const int error = n < 0 ? errno : EAGAIN;
+        if (error == EINTR)
             continue;
-        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
-            qCWarning(lcSim).noquote() << "terminal" << m_terminal.serial()
-                                       << "cannot write to" << m_slavePath << ":"
-                                       << systemError();
+        if (error != EAGAIN && error != EWOULDBLOCK) {
+            qCWarning(lcSim).noquote() << "terminal" << m_terminal.serial() << "cannot write to"
+                                       << m_slavePath << ":" << systemError(error);
             m_pendingOutput.clear();
         }
         break;

@@ -3,7 +3,6 @@
 #include "SimEndpoint.h"
 
 #include <QByteArray>
-
 #include <memory>
 
 class QSocketNotifier;

@@ -8,7 +8,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
-
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -156,7 +155,8 @@ void readFaults(const QJsonObject& object, const QString& where, FaultPlan& faul
 }
 
 void readTransport(FieldReader& reader, TerminalConfig& config) {
-    const QString transport = reader.text(QStringLiteral("transport")).value_or(QStringLiteral("tcp"));
+    const QString transport =
+        reader.text(QStringLiteral("transport")).value_or(QStringLiteral("tcp"));
     if (transport == QLatin1String("pty")) {
         config.transport = Transport::Pty;
         if (reader.has(QStringLiteral("host")) || reader.has(QStringLiteral("port")))
@@ -164,8 +164,7 @@ void readTransport(FieldReader& reader, TerminalConfig& config) {
         return;
     }
     if (transport != QLatin1String("tcp"))
-        return reader.fail(
-            QStringLiteral("unknown transport \"%1\" (tcp or pty)").arg(transport));
+        return reader.fail(QStringLiteral("unknown transport \"%1\" (tcp or pty)").arg(transport));
     config.transport = Transport::Tcp;
     if (const auto host = reader.text(QStringLiteral("host"))) {
         // Simulated terminals serve this machine only.
@@ -192,8 +191,8 @@ TerminalConfig readTerminal(const QJsonObject& object, const QString& where, QSt
         config.firmware = *firmware;
     if (auto block = reader.hex(QStringLiteral("parameterBlock1"))) {
         if (block->size() != kParameterBlock1Size)
-            reader.fail(QStringLiteral("\"parameterBlock1\" must be %1 bytes")
-                            .arg(kParameterBlock1Size));
+            reader.fail(
+                QStringLiteral("\"parameterBlock1\" must be %1 bytes").arg(kParameterBlock1Size));
         config.parameterBlock1 = *block;
     }
     readTransport(reader, config);
@@ -233,9 +232,8 @@ SimConfig ParseSimConfig(const QByteArray& json) {
         }
         TerminalConfig config = readTerminal(list[i].toObject(), where, result.error);
         if (result.ok() && serials.contains(config.serial))
-            result.error = QStringLiteral("%1: serial number %2 is used twice")
-                               .arg(where)
-                               .arg(config.serial);
+            result.error =
+                QStringLiteral("%1: serial number %2 is used twice").arg(where).arg(config.serial);
         serials.insert(config.serial);
         result.terminals.append(config);
     }

@@ -5,10 +5,8 @@
 
 namespace tavrel::sim {
 
-SimSession::SimSession(SimTerminal& terminal, WriteBytes write, CloseLine close,
-                       QObject* parent)
-    : QObject(parent), m_terminal(terminal), m_write(std::move(write)),
-      m_close(std::move(close)) {
+SimSession::SimSession(SimTerminal& terminal, WriteBytes write, CloseLine close, QObject* parent)
+    : QObject(parent), m_terminal(terminal), m_write(std::move(write)), m_close(std::move(close)) {
     m_interByteTimer.setSingleShot(true);
     m_interByteTimer.setInterval(kInterByteTimeoutMs);
     connect(&m_interByteTimer, &QTimer::timeout, this, &SimSession::dropStalledFrame);

@@ -7,7 +7,6 @@
 #include <QList>
 #include <QObject>
 #include <QTimer>
-
 #include <functional>
 
 namespace tavrel::sim {
@@ -26,8 +25,7 @@ public:
     using WriteBytes = std::function<void(const QByteArray&)>;
     using CloseLine = std::function<void()>;
 
-    SimSession(SimTerminal& terminal, WriteBytes write, CloseLine close,
-               QObject* parent = nullptr);
+    SimSession(SimTerminal& terminal, WriteBytes write, CloseLine close, QObject* parent = nullptr);
 
     void receive(const QByteArray& bytes);
 

@@ -23,18 +23,16 @@ QList<ReplyStep> SimTerminal::answer(const protocol::Request& request) {
         return {};
     m_state.logCommand(request);
     if (m_faults.silent || m_faults.dropConnection) {
-        qCDebug(lcSim) << "terminal" << m_serial << "ignores command" << Qt::hex
-                       << request.command;
+        qCDebug(lcSim) << "terminal" << m_serial << "ignores command" << Qt::hex << request.command;
         return BuildNoAnswerSteps(m_faults);
     }
     const HandlerResult result = m_commands.dispatch(m_state, request);
-    if (result.status == kStatusUnsupported && !m_commands.handles(request.command))
+    if (!m_commands.handles(request.command))
         qCInfo(lcSim) << "terminal" << m_serial << "does not support command" << Qt::hex
                       << request.command;
     const QByteArray reply = protocol::EncodeReply(
         request.terminalId, protocol::ReplyCodeFor(request.command), result.status, result.data);
-    qCDebug(lcSim).noquote() << "terminal" << m_serial << "replies"
-                             << protocol::HexBytes(reply);
+    qCDebug(lcSim).noquote() << "terminal" << m_serial << "replies" << protocol::HexBytes(reply);
     return BuildReplySteps(m_faults, request.terminalId, reply);
 }
 

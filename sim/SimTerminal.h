@@ -7,7 +7,6 @@
 
 #include <QList>
 #include <QMutex>
-
 #include <functional>
 
 namespace tavrel::protocol {

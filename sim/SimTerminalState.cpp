@@ -10,7 +10,9 @@ void SimTerminalState::setClock(const QDateTime& terminalTime) {
     clockOffsetMs = QDateTime::currentDateTime().msecsTo(terminalTime);
 }
 
-void SimTerminalState::eraseStoredData() { counts = {}; }
+void SimTerminalState::eraseStoredData() {
+    counts = {};
+}
 
 void SimTerminalState::logCommand(const protocol::Request& request) {
     if (receivedCommands.size() >= kMaxLoggedCommands)

@@ -12,9 +12,15 @@ namespace tavrel::sim {
 
 Simulator::Simulator(QList<TerminalConfig> terminals) : m_configs(std::move(terminals)) {
     m_thread.setObjectName(QStringLiteral("tavrel-termsim"));
+    // The terminals exist before they are reachable, so that faults and state can be set up
+    // first, and they outlive stop() for the assertions that follow it.
+    for (const TerminalConfig& config : m_configs)
+        m_terminals.push_back(std::make_unique<SimTerminal>(config));
 }
 
-Simulator::~Simulator() { stop(); }
+Simulator::~Simulator() {
+    stop();
+}
 
 bool Simulator::start(QString* error) {
     if (isRunning())
@@ -29,9 +35,6 @@ bool Simulator::start(QString* error) {
         serials.insert(config.serial);
     }
 
-    m_terminals.clear();
-    for (const TerminalConfig& config : m_configs)
-        m_terminals.push_back(std::make_unique<SimTerminal>(config));
     m_host = new QObject;
     m_host->moveToThread(&m_thread);
     m_thread.start();

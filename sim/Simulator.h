@@ -7,7 +7,6 @@
 #include <QList>
 #include <QString>
 #include <QThread>
-
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -40,7 +39,7 @@ public:
     void stop();
     bool isRunning() const { return m_thread.isRunning(); }
 
-    // One entry per terminal, in configuration order; empty until started.
+    // One entry per terminal, in configuration order; empty while not running.
     QList<EndpointInfo> endpoints() const { return m_endpoints; }
 
     // False when no terminal has that serial number.

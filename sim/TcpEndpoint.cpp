@@ -27,7 +27,9 @@ bool TcpEndpoint::open(QString* error) {
 }
 
 QString TcpEndpoint::address() const {
-    return QStringLiteral("%1:%2").arg(m_server.serverAddress().toString()).arg(m_server.serverPort());
+    return QStringLiteral("%1:%2")
+        .arg(m_server.serverAddress().toString())
+        .arg(m_server.serverPort());
 }
 
 void TcpEndpoint::acceptConnections() {

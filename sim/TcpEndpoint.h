@@ -5,7 +5,6 @@
 #include <QHostAddress>
 #include <QPointer>
 #include <QTcpServer>
-
 #include <cstdint>
 
 class QTcpSocket;

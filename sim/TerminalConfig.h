@@ -4,7 +4,6 @@
 #include "SimTerminalState.h"
 
 #include <QString>
-
 #include <cstdint>
 
 namespace tavrel::sim {

@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QSaveFile>
 #include <QTextStream>
-
 #include <csignal>
 #include <cstdio>
 
@@ -47,12 +46,12 @@ int main(int argc, char* argv[]) {
     QCoreApplication::setApplicationName(QStringLiteral("tavrel-termsim"));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Serves simulated time-attendance terminals over TCP and pseudo-terminals."));
+    parser.setApplicationDescription(QStringLiteral(
+        "Serves simulated time-attendance terminals over TCP and pseudo-terminals."));
     parser.addHelpOption();
-    const QCommandLineOption configOption(
-        QStringLiteral("config"), QStringLiteral("Terminals to simulate (JSON)."),
-        QStringLiteral("FILE"));
+    const QCommandLineOption configOption(QStringLiteral("config"),
+                                          QStringLiteral("Terminals to simulate (JSON)."),
+                                          QStringLiteral("FILE"));
     const QCommandLineOption portsOption(
         QStringLiteral("ports-file"),
         QStringLiteral("Also write the address lines to FILE once every terminal listens."),
@@ -64,8 +63,9 @@ int main(int argc, char* argv[]) {
     if (parser.isSet(QStringLiteral("help")))
         parser.showHelp(0);
     if (!parser.positionalArguments().isEmpty())
-        return fail(kExitUsage, QStringLiteral("unexpected argument \"%1\"")
-                                    .arg(parser.positionalArguments().first()));
+        return fail(
+            kExitUsage,
+            QStringLiteral("unexpected argument \"%1\"").arg(parser.positionalArguments().first()));
     if (!parser.isSet(configOption))
         return fail(kExitUsage, QStringLiteral("--config FILE is required"));
 
@@ -76,7 +76,8 @@ int main(int argc, char* argv[]) {
     SignalWatcher stopSignals({SIGINT, SIGTERM});
     if (!stopSignals.isValid())
         return fail(kExitFailure, QStringLiteral("cannot watch for SIGINT and SIGTERM"));
-    QObject::connect(&stopSignals, &SignalWatcher::received, &app, [] { QCoreApplication::quit(); });
+    QObject::connect(&stopSignals, &SignalWatcher::received, &app,
+                     [] { QCoreApplication::quit(); });
 
     Simulator simulator(config.terminals);
     QString error;
@@ -89,8 +90,8 @@ int main(int argc, char* argv[]) {
     std::fputs(qPrintable(lines), stdout);
     std::fflush(stdout);
     if (parser.isSet(portsOption) && !writePortsFile(parser.value(portsOption), lines, &error))
-        return fail(kExitFailure, QStringLiteral("cannot write %1: %2")
-                                      .arg(parser.value(portsOption), error));
+        return fail(kExitFailure,
+                    QStringLiteral("cannot write %1: %2").arg(parser.value(portsOption), error));
 
     const int code = app.exec();
     simulator.stop();

@@ -4,7 +4,6 @@
 #include "protocol/Frame.h"
 
 #include <QByteArray>
-
 #include <cstdint>
 #include <map>
 

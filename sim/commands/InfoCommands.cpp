@@ -26,8 +26,8 @@ HandlerResult probe(SimTerminalState& state, const protocol::Request&) {
 HandlerResult readTerminalInfo(SimTerminalState& state, const protocol::Request&) {
     HandlerResult result;
     result.data = fixedText(state.firmware, kFirmwareVersionSize, ' ');
-    result.data.append(state.parameterBlock1.left(kParameterBlock1Size)
-                           .leftJustified(kParameterBlock1Size, '\0'));
+    result.data.append(
+        state.parameterBlock1.left(kParameterBlock1Size).leftJustified(kParameterBlock1Size, '\0'));
     return result;
 }
 
