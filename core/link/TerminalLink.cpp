@@ -147,16 +147,20 @@ bool TerminalLink::ExchangeFrame(QByteArrayView request, protocol::ReplyFrame& r
     if (m_machine.LinkMode == Transport::Serial && m_exchangesSinceConnect > 0)
         QThread::msleep(static_cast<unsigned long>(m_settings.delayTime.count()));
     ++m_exchangesSinceConnect;
-    return m_machine.LinkMode == Transport::Tcp ? ExchangeTcp(request, reply)
-                                                : ExchangeSerial(request, reply);
-}
 
-bool TerminalLink::ExchangeSerial(QByteArrayView request, protocol::ReplyFrame& reply) {
+    const bool tcp = m_machine.LinkMode == Transport::Tcp;
     if (m_log)
         m_log->logRequest(request);
-    if (!m_serial || !m_serial->write(request))
-        return fail(LinkError::WriteFailed, m_serial ? m_serial->errorText() : QString());
+    if (!(tcp ? m_tcp->write(request) : m_serial->write(request)))
+        return fail(LinkError::WriteFailed, tcp ? m_tcp->errorText() : m_serial->errorText());
+    if (!(tcp ? ExchangeTcp(reply) : ExchangeSerial(reply)))
+        return false;
+    if (m_log)
+        m_log->logReply(reply.bytes());
+    return true;
+}
 
+bool TerminalLink::ExchangeSerial(protocol::ReplyFrame& reply) {
     ReplyAssembler assembler(reply);
     // The time-out runs from the request, then from the latest piece: a slow terminal that
     // keeps sending (an interim reply, a long frame) is given the time it needs.
@@ -174,21 +178,13 @@ bool TerminalLink::ExchangeSerial(QByteArrayView request, protocol::ReplyFrame& 
         silence.setRemainingTime(m_settings.comResponseTimeout);
         const auto outcome = assembler.addPiece(piece);
         if (outcome == ReplyAssembler::Outcome::Complete)
-            break;
+            return true;
         if (outcome != ReplyAssembler::Outcome::NeedMore)
             return fail(errorFor(outcome));
     }
-    if (m_log)
-        m_log->logReply(reply.bytes());
-    return true;
 }
 
-bool TerminalLink::ExchangeTcp(QByteArrayView request, protocol::ReplyFrame& reply) {
-    if (m_log)
-        m_log->logRequest(request);
-    if (!m_tcp || !m_tcp->write(request))
-        return fail(LinkError::WriteFailed, m_tcp ? m_tcp->errorText() : QString());
-
+bool TerminalLink::ExchangeTcp(protocol::ReplyFrame& reply) {
     ReplyAssembler assembler(reply);
     // Read errors count over the whole exchange, not per byte: a terminal that dribbles bytes
     // with long gaps still fails after the third time-out.
@@ -205,13 +201,10 @@ bool TerminalLink::ExchangeTcp(QByteArrayView request, protocol::ReplyFrame& rep
         }
         const auto outcome = assembler.addPiece(QByteArrayView(&byte, 1));
         if (outcome == ReplyAssembler::Outcome::Complete)
-            break;
+            return true;
         if (outcome != ReplyAssembler::Outcome::NeedMore)
             return fail(errorFor(outcome));
     }
-    if (m_log)
-        m_log->logReply(reply.bytes());
-    return true;
 }
 
 int TerminalLink::FindUsbPort() {

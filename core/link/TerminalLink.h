@@ -74,8 +74,9 @@ private:
     bool connectUsb();
     bool connectTcp();
     bool connectSerial();
-    bool ExchangeSerial(QByteArrayView request, protocol::ReplyFrame& reply);
-    bool ExchangeTcp(QByteArrayView request, protocol::ReplyFrame& reply);
+    // Collect the reply to a request already sent.
+    bool ExchangeSerial(protocol::ReplyFrame& reply);
+    bool ExchangeTcp(protocol::ReplyFrame& reply);
     bool fail(LinkError error, const QString& detail = {});
 
     const LinkSettings m_settings;

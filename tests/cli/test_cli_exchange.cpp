@@ -1,9 +1,9 @@
+#include "../link/LinkFixture.h"
 #include "Simulator.h"
 #include "link/FrameLog.h"
 
 #include <QDir>
 #include <QProcess>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -33,12 +33,6 @@ class TestCliExchange : public QObject {
             return {};
         return {process.exitCode(), QString::fromLatin1(process.readAllStandardOutput()),
                 QString::fromLatin1(process.readAllStandardError())};
-    }
-
-    static quint16 closedPort() {
-        QTcpServer server;
-        server.listen(QHostAddress::LocalHost);
-        return server.serverPort();
     }
 
 private slots:
@@ -76,8 +70,12 @@ private slots:
                            "--command", "39",    "--data", "18 0D 05 0E 07 09"}
             << 1 << "A5 00 00 00 01 B9 01 00 00 ";
         QTest::newRow("nobody listening")
-            << QStringList{"exchange", "--tcp", QStringLiteral("127.0.0.1:%1").arg(closedPort()),
-                           "--serial", "1",     "--command",
+            << QStringList{"exchange",
+                           "--tcp",
+                           QStringLiteral("127.0.0.1:%1").arg(test::closedPort()),
+                           "--serial",
+                           "1",
+                           "--command",
                            "4F"}
             << 1 << "";
         QTest::newRow("serial beyond 32 bits")

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QTcpServer>
 #include <QTemporaryDir>
 
 namespace tavrel::test {
@@ -35,6 +36,13 @@ inline QByteArray requestFor(const link::TerminalLink& link, std::uint8_t comman
                              QByteArrayView data = {}) {
     return *protocol::EncodeRequest(*protocol::TerminalIdFor(link.machineInfo().SerialNo), command,
                                     data);
+}
+
+// A loopback port that nobody listens on: one the system just handed out and took back.
+inline quint16 closedPort() {
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost);
+    return server.serverPort();
 }
 
 inline QString todaysLog(const QString& folder) {

@@ -2,7 +2,6 @@
 #include "protocol/CommandCodes.h"
 
 #include <QRegularExpression>
-#include <QTcpServer>
 #include <QtTest>
 
 using namespace tavrel;
@@ -27,13 +26,6 @@ class TestTcpLink : public QObject {
         terminal->machineInfo().LinkMode = link::Transport::Tcp;
         terminal->machineInfo().Address = m_address;
         return terminal;
-    }
-
-    // A loopback port that nobody listens on: one the system just handed out and took back.
-    static quint16 closedPort() {
-        QTcpServer server;
-        server.listen(QHostAddress::LocalHost);
-        return server.serverPort();
     }
 
 private slots:
@@ -86,7 +78,7 @@ private slots:
         QTest::addColumn<QString>("address");
         QTest::addColumn<qint64>("serial");
         QTest::addColumn<LinkError>("error");
-        QTest::newRow("nobody listening") << QStringLiteral("127.0.0.1:%1").arg(closedPort())
+        QTest::newRow("nobody listening") << QStringLiteral("127.0.0.1:%1").arg(test::closedPort())
                                           << qint64(1) << LinkError::ConnectFailed;
         QTest::newRow("bad address") << "127.0.0.1:99999" << qint64(1) << LinkError::BadAddress;
         QTest::newRow("serial beyond 32 bits")
