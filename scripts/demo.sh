@@ -8,7 +8,7 @@ scripts/build.sh
 
 home=$(mktemp -d)
 ports="$home/ports.txt"
-build/sim/tavrel-termsim --config sim/demo-terminals.json --ports-file "$ports" &
+build/sim/tavrel-termsim --config sim/demo-terminals.json --ports-file "$ports" >/dev/null &
 sim_pid=$!
 trap 'kill $sim_pid 2>/dev/null || true; wait $sim_pid 2>/dev/null || true' EXIT
 for _ in $(seq 100); do [ -s "$ports" ] && [ "$(wc -l <"$ports")" -ge 4 ] && break; sleep 0.1; done
