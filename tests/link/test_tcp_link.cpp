@@ -172,6 +172,25 @@ private slots:
         QCOMPARE(test::todaysLog(m_home.path()).count(QStringLiteral("\r\n")), 1);
     }
 
+    // The engine runs operations on a worker thread without an event loop of its own.
+    void usableFromAWorkerThread() {
+        auto terminal = makeLink();
+        bool exchanged = false;
+        std::unique_ptr<QThread> worker(QThread::create([&] {
+            if (!terminal->ConnectTerminal())
+                return;
+            protocol::ReplyFrame reply;
+            exchanged =
+                terminal->ExchangeFrame(test::requestFor(*terminal, Command::OpenDoor), reply) &&
+                reply.answers(Command::OpenDoor);
+            terminal->DisconnectTerminal();
+        }));
+        worker->start();
+        QVERIFY(worker->wait(10000));
+        QVERIFY(exchanged);
+        QVERIFY(!terminal->LinkBusy());
+    }
+
     void exchangeWithoutConnectFails() {
         auto terminal = makeLink();
         protocol::ReplyFrame reply;
