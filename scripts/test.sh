@@ -29,7 +29,7 @@ for target in reply_assembler request_assembler; do
         echo "fuzz_$target found a fault"
         exit 1
     fi
-    echo "fuzz_$target: $(grep -E '^stat::number_of_executed_runs' "$log" | awk '{print $2}') runs, no fault"
+    echo "fuzz_$target: $(grep -E '^stat::number_of_executed_units' "$log" | awk '{print $2}') runs, no fault"
 done
 
 echo "== benchmark"
