@@ -1,0 +1,5 @@
+tavrel_add_test(test_ini_file test_ini_file.cpp)
+tavrel_add_test(test_system_settings test_system_settings.cpp)
+tavrel_add_test(test_password_scramble test_password_scramble.cpp)
+tavrel_add_test(test_language_texts test_language_texts.cpp)
+target_compile_definitions(test_language_texts PRIVATE TAVREL_LANG_DIR="${PROJECT_SOURCE_DIR}/lang")
