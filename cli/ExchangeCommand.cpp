@@ -2,6 +2,7 @@
 
 #include "ExitCode.h"
 #include "app/ProgramFolder.h"
+#include "app/SystemSettings.h"
 #include "link/TerminalLink.h"
 #include "protocol/CommandCodes.h"
 #include "protocol/Frame.h"
@@ -55,10 +56,10 @@ int RunExchangeCommand(const QStringList& arguments) {
                                   QStringLiteral("HEX"));
     const QCommandLineOption comTimeout(QStringLiteral("com-timeout"),
                                         QStringLiteral("Serial reply time-out, 1-5 s."),
-                                        QStringLiteral("SECONDS"), QStringLiteral("2"));
+                                        QStringLiteral("SECONDS"));
     const QCommandLineOption netTimeout(QStringLiteral("net-timeout"),
                                         QStringLiteral("TCP read time-out, 1-20 s."),
-                                        QStringLiteral("SECONDS"), QStringLiteral("5"));
+                                        QStringLiteral("SECONDS"));
     const QCommandLineOption serialPort(QStringLiteral("serial-port"),
                                         QStringLiteral("Map COM port N to a device."),
                                         QStringLiteral("N=DEVICE"));
@@ -90,14 +91,22 @@ int RunExchangeCommand(const QStringList& arguments) {
     if (!payload)
         return usage(QStringLiteral("--data is not hexadecimal bytes"));
 
-    LinkSettings settings;
-    const auto comSeconds = parseSeconds(parser.value(comTimeout), 1, 5);
-    const auto netSeconds = parseSeconds(parser.value(netTimeout), 1, 20);
-    if (!comSeconds || !netSeconds)
-        return usage(QStringLiteral("time-outs are whole seconds: --com-timeout 1-5, "
-                                    "--net-timeout 1-20"));
-    settings.comResponseTimeout = link::Milliseconds(*comSeconds * 1000);
-    settings.netReadTimeout = link::Milliseconds(*netSeconds * 1000);
+    // The settings file of the program folder gives the time-outs and the port map; the
+    // options override it for this one exchange.
+    const QString folder = app::ResolveProgramFolder(parser.value(home));
+    LinkSettings settings = app::LinkSettingsFrom(app::LoadSystemSettings(folder));
+    if (parser.isSet(comTimeout)) {
+        const auto seconds = parseSeconds(parser.value(comTimeout), 1, 5);
+        if (!seconds)
+            return usage(QStringLiteral("--com-timeout takes whole seconds from 1 to 5"));
+        settings.comResponseTimeout = link::Milliseconds(*seconds * 1000);
+    }
+    if (parser.isSet(netTimeout)) {
+        const auto seconds = parseSeconds(parser.value(netTimeout), 1, 20);
+        if (!seconds)
+            return usage(QStringLiteral("--net-timeout takes whole seconds from 1 to 20"));
+        settings.netReadTimeout = link::Milliseconds(*seconds * 1000);
+    }
     for (const QString& mapping : parser.values(serialPort)) {
         const auto number = mapping.section(u'=', 0, 0).toInt(&ok);
         const QString device = mapping.section(u'=', 1);
@@ -112,7 +121,6 @@ int RunExchangeCommand(const QStringList& arguments) {
     if (!request)
         return usage(QStringLiteral("--data is too long for one request frame"));
 
-    const QString folder = app::ResolveProgramFolder(parser.value(home));
     if (!app::EnsureProgramFolders(folder))
         err() << "warning: cannot create the Log folder in " << folder << "\n";
 

@@ -48,6 +48,11 @@ private slots:
         QVERIFY2(m_sim->start(&error), qPrintable(error));
         m_tcp = m_sim->endpoints().at(0).address;
         m_pty = m_sim->endpoints().at(1).address;
+        // The program folder's settings file maps COM5 to the simulated USB terminal.
+        QFile settings(m_home.filePath(QStringLiteral("RIRuzuz.dat")));
+        QVERIFY(settings.open(QIODevice::WriteOnly));
+        settings.write("[SYSCONTROL]\r\nCOM_RespTimeout=1\r\n[SerialPorts]\r\nCOM5=" +
+                       m_pty.toLatin1() + "\r\n");
     }
 
     void exchange_data() {
@@ -62,6 +67,9 @@ private slots:
             << QStringList{"exchange", "--com",     "3",         map3,
                            "--serial", "305419896", "--command", "0x48"}
             << 0 << "A5 12 34 56 78 C8 00 00 08 4D 4B 37 30 30 00 00 00 ";
+        QTest::newRow("COM port mapped in the settings file")
+            << QStringList{"exchange", "--com", "5", "--serial", "305419896", "--command", "4F"}
+            << 0 << "A5 12 34 56 78 CF 00 00 00 ";
         QTest::newRow("counts from a USB terminal found by probing")
             << QStringList{"exchange", "--usb", map3, "--serial", "305419896", "--command", "3c"}
             << 0 << "A5 12 34 56 78 BC 00 00 12 ";
