@@ -13,7 +13,7 @@ namespace tavrel::app {
 
 namespace {
 
-constexpr char kDefaultLineEnd[] = "\r\n"; // what the original program's files use
+constexpr char kDefaultLineEnd[] = "\r\n"; // what settings files of earlier installations use
 
 // Blanks as the private-profile functions see them; a full-width space is text.
 bool IsProfileBlank(QChar c) {
@@ -183,38 +183,38 @@ QByteArray IniDocument::lineEnd() const {
 }
 
 IniFile::IniFile(QString path, QByteArray encoding)
-    : path_(std::move(path)), encoding_(std::move(encoding)) {}
+    : m_path(std::move(path)), m_encoding(std::move(encoding)) {}
 
 IniFile::~IniFile() = default;
 
 QString IniFile::path() const {
-    return path_;
+    return m_path;
 }
 
 QByteArray IniFile::encoding() const {
-    return encoding_;
+    return m_encoding;
 }
 
 std::shared_ptr<const IniDocument> IniFile::load() const {
     std::optional<QByteArray> content; // nullopt: no file, or a file that cannot be read
-    QFile file(path_);
+    QFile file(m_path);
     if (file.open(QIODevice::ReadOnly))
         content = file.readAll();
     else if (file.exists())
-        qCWarning(lcApp) << "cannot read" << path_ << file.errorString();
+        qCWarning(lcApp) << "cannot read" << m_path << file.errorString();
 
-    QMutexLocker lock(&cacheMutex_);
-    if (cache_ && content == cacheContent_)
-        return cache_;
+    QMutexLocker lock(&m_cacheMutex);
+    if (m_cache && content == m_cacheContent)
+        return m_cache;
     auto document = std::make_shared<IniDocument>();
-    QStringDecoder decoder(encoding_.constData(), QStringConverter::Flag::Stateless);
+    QStringDecoder decoder(m_encoding.constData(), QStringConverter::Flag::Stateless);
     if (!decoder.isValid())
-        qCWarning(lcApp) << "unknown code page" << encoding_ << "for" << path_;
+        qCWarning(lcApp) << "unknown code page" << m_encoding << "for" << m_path;
     else if (content)
         *document = IniDocument::parse(*content, decoder);
-    cache_ = document;
-    cacheContent_ = content;
-    return cache_;
+    m_cache = document;
+    m_cacheContent = content;
+    return m_cache;
 }
 
 QString IniFile::readString(const QString& section, const QString& key,
@@ -270,7 +270,7 @@ bool IniFile::writeString(const QString& section, const QString& key, const QStr
     if (sectionName.isEmpty() || BreaksLine(sectionName) || keyName.isEmpty() ||
         BreaksLine(keyName) || keyName.contains(u'=') || keyName.startsWith(u'[') ||
         keyName.startsWith(u';') || BreaksLine(value)) {
-        qCWarning(lcApp) << "refused to write" << section << key << "into" << path_;
+        qCWarning(lcApp) << "refused to write" << section << key << "into" << m_path;
         return false;
     }
     // Blanks at either end, or a pair of quotes around it, would be lost on reading; a pair
@@ -278,9 +278,9 @@ bool IniFile::writeString(const QString& section, const QString& key, const QStr
     const bool quote = TrimProfile(value) != value || IsQuotedByPair(value);
     const QString stored = quote ? QString(u'"') + value + u'"' : value;
 
-    QStringEncoder encoder(encoding_.constData(), QStringConverter::Flag::Stateless);
+    QStringEncoder encoder(m_encoding.constData(), QStringConverter::Flag::Stateless);
     if (!encoder.isValid()) {
-        qCWarning(lcApp) << "unknown code page" << encoding_ << "for" << path_;
+        qCWarning(lcApp) << "unknown code page" << m_encoding << "for" << m_path;
         return false;
     }
     const auto encode = [&encoder](const QString& text) {
@@ -293,13 +293,13 @@ bool IniFile::writeString(const QString& section, const QString& key, const QStr
     const auto sectionBytes = encode(sectionName);
     if (!valueBytes || !keyBytes || !sectionBytes) {
         qCWarning(lcApp) << "text for" << section << key << "does not fit the code page"
-                         << encoding_ << "of" << path_;
+                         << m_encoding << "of" << m_path;
         return false;
     }
 
     // A file that exists but cannot be read would otherwise be replaced by one line.
-    if (QFileInfo::exists(path_) && !QFile(path_).open(QIODevice::ReadOnly)) {
-        qCWarning(lcApp) << "cannot read" << path_ << "to change it";
+    if (QFileInfo::exists(m_path) && !QFile(m_path).open(QIODevice::ReadOnly)) {
+        qCWarning(lcApp) << "cannot read" << m_path << "to change it";
         return false;
     }
     IniDocument document = *load();
@@ -336,14 +336,14 @@ bool IniFile::writeString(const QString& section, const QString& key, const QStr
         lines.push_back(entry);
     }
 
-    QSaveFile file(path_);
+    QSaveFile file(m_path);
     if (!file.open(QIODevice::WriteOnly) || file.write(document.serialize()) < 0 ||
         !file.commit()) {
-        qCWarning(lcApp) << "cannot write" << path_ << file.errorString();
+        qCWarning(lcApp) << "cannot write" << m_path << file.errorString();
         return false;
     }
-    QMutexLocker lock(&cacheMutex_);
-    cache_.reset();
+    QMutexLocker lock(&m_cacheMutex);
+    m_cache.reset();
     return true;
 }
 
@@ -361,7 +361,7 @@ std::optional<int> ParseProfileInt(const QString& text) {
         base = 16;
         i += 2;
     }
-    quint32 value = 0; // wraps like the 32-bit original
+    quint32 value = 0; // wraps modulo 2^32, as 32-bit readers of these files do
     bool anyDigit = false;
     for (; i < text.size(); ++i) {
         const auto digit = DigitValue(text.at(i), base);

@@ -12,7 +12,7 @@ namespace tavrel::app {
 class IniDocument;
 
 // An INI file with the rules of the Windows private-profile functions, so that files written
-// by the original installations read the same here: sections and keys match without regard
+// by earlier installations read the same here: sections and keys match without regard
 // to case, blanks around keys and values do not count, a quoted value loses its quotes, and
 // anything missing gives the caller's default. Every call sees the file as it is on disk now;
 // a write changes one line and keeps all the others byte for byte. Lines that cannot be read
@@ -32,8 +32,8 @@ public:
     QString readString(const QString& section, const QString& key,
                        const QString& defaultValue = {}) const;
     // Optional blanks and sign, then decimal digits or "0x" and hex digits, up to the first
-    // other character ("  12abc" is 12); wraps modulo 2^32 like the 32-bit original, so "-1"
-    // and "4294967295" are the same number. Missing, empty or digit-less values give the
+    // other character ("  12abc" is 12); wraps modulo 2^32 as 32-bit readers of these files do, so
+    // "-1" and "4294967295" are the same number. Missing, empty or digit-less values give the
     // default.
     int readInt(const QString& section, const QString& key, int defaultValue) const;
 
@@ -49,13 +49,13 @@ public:
 private:
     std::shared_ptr<const IniDocument> load() const;
 
-    QString path_;
-    QByteArray encoding_;
-    mutable QMutex cacheMutex_;
-    mutable std::shared_ptr<const IniDocument> cache_;
+    QString m_path;
+    QByteArray m_encoding;
+    mutable QMutex m_cacheMutex;
+    mutable std::shared_ptr<const IniDocument> m_cache;
     // The bytes the cached document was parsed from: reading the file is cheap, decoding it
     // for every lookup is not, and a change by another program is always seen.
-    mutable std::optional<QByteArray> cacheContent_;
+    mutable std::optional<QByteArray> m_cacheContent;
 };
 
 // The private-profile integer rule on its own, for texts that come from elsewhere.

@@ -61,12 +61,12 @@ QString DecodeLanguageValue(const QString& rawValue) {
 }
 
 LanguageTexts::LanguageTexts()
-    : encoding_(kSystemPageEncoding), font_{QString::fromUtf8(kDefaultFontName), kDefaultFontSize,
-                                            kDefaultFontCharSet} {}
+    : m_encoding(kSystemPageEncoding), m_font{QString::fromUtf8(kDefaultFontName), kDefaultFontSize,
+                                              kDefaultFontCharSet} {}
 
 LanguageLoad LanguageTexts::load(const QString& languageFilePath) {
     auto language = std::make_shared<LanguageTexts>();
-    language->filePath_ = languageFilePath;
+    language->m_filePath = languageFilePath;
 
     const QString pageCodeText =
         DecodeLanguageValue(IniFile(languageFilePath, kByteTransparentEncoding)
@@ -82,13 +82,13 @@ LanguageLoad LanguageTexts::load(const QString& languageFilePath) {
                                  .arg(languageFilePath)
                                  .arg(*pageCode)};
         }
-        language->pageCode_ = *pageCode;
-        language->encoding_ = *encoding;
+        language->m_pageCode = *pageCode;
+        language->m_encoding = *encoding;
     }
 
-    const IniFile file(languageFilePath, language->encoding_);
+    const IniFile file(languageFilePath, language->m_encoding);
     for (const QString& section : file.sections()) {
-        Section& values = language->sections_[fold(section)];
+        Section& values = language->m_sections[fold(section)];
         for (const QString& key : file.keys(section)) {
             const QString folded = fold(key);
             // The first occurrence of a name is the one that counts.
@@ -102,7 +102,7 @@ LanguageLoad LanguageTexts::load(const QString& languageFilePath) {
         }
     }
 
-    language->font_.name = language->text(kOptionsSection, kFontNameKey, language->font_.name);
+    language->m_font.name = language->text(kOptionsSection, kFontNameKey, language->m_font.name);
     const QString sizeText =
         language->text(kOptionsSection, kFontSizeKey, QString::number(kDefaultFontSize));
     const std::optional<int> size = parseNumber(sizeText);
@@ -115,15 +115,15 @@ LanguageLoad LanguageTexts::load(const QString& languageFilePath) {
     if (!charSet || *charSet < 0 || *charSet > kMaxCharSet) {
         return {nullptr, notANumber(languageFilePath, kFontCharSetKey, charSetText)};
     }
-    language->font_.pointSize = *size;
-    language->font_.charSet = *charSet;
+    language->m_font.pointSize = *size;
+    language->m_font.charSet = *charSet;
     return {std::move(language), {}};
 }
 
 QString LanguageTexts::text(const QString& section, const QString& key,
                             const QString& defaultText) const {
-    const auto sectionIt = sections_.constFind(fold(section));
-    if (sectionIt == sections_.constEnd()) {
+    const auto sectionIt = m_sections.constFind(fold(section));
+    if (sectionIt == m_sections.constEnd()) {
         return defaultText;
     }
     const auto valueIt = sectionIt->constFind(fold(key));

@@ -16,8 +16,8 @@ struct LanguageFont {
 inline constexpr const char* kDefaultFontName = "宋体";
 inline constexpr int kDefaultFontSize = 9;
 inline constexpr int kDefaultFontCharSet = 1;
-// The lookup buffer of the original program held 512 characters with its terminator; language
-// files are written against that limit.
+// Language files are written for texts of at most 511 characters; longer values are cut there
+// so that every language shows the same text in the same space.
 inline constexpr qsizetype kMaxLanguageTextLength = 511;
 
 class LanguageTexts;
@@ -43,10 +43,10 @@ public:
     // line break; the default when the file, section or key is missing or the value is empty.
     QString text(const QString& section, const QString& key, const QString& defaultText) const;
 
-    QString filePath() const { return filePath_; }
-    int pageCode() const { return pageCode_; }
-    QByteArray encoding() const { return encoding_; }
-    const LanguageFont& font() const { return font_; }
+    QString filePath() const { return m_filePath; }
+    int pageCode() const { return m_pageCode; }
+    QByteArray encoding() const { return m_encoding; }
+    const LanguageFont& font() const { return m_font; }
 
     // Captions of every notice and every confirmation box.
     QString noticeCaption() const;
@@ -55,15 +55,15 @@ public:
 private:
     using Section = QHash<QString, QString>; // folded key -> finished text
 
-    QString filePath_;
-    int pageCode_ = 0;
-    QByteArray encoding_;
-    LanguageFont font_;
-    QHash<QString, Section> sections_; // folded section name -> its keys
+    QString m_filePath;
+    int m_pageCode = 0;
+    QByteArray m_encoding;
+    LanguageFont m_font;
+    QHash<QString, Section> m_sections; // folded section name -> its keys
 };
 
 // A file value as the program shows it: cut to 511 characters and every literal "\r\n" turned
-// into a line break. Breaks before the first text are dropped, as the original lookup did.
+// into a line break. Breaks before the first text are dropped, as earlier versions did.
 QString DecodeLanguageValue(const QString& rawValue);
 
 } // namespace tavrel::app

@@ -43,16 +43,16 @@ const QByteArray kEditedFile = "; settings\r\n"
 class TestIniFile : public QObject {
     Q_OBJECT
 private:
-    QTemporaryDir dir_;
+    QTemporaryDir m_dir;
     QString fileWith(const QByteArray& bytes) {
-        const QString path = dir_.filePath(QStringLiteral("%1.ini").arg(++count_));
+        const QString path = m_dir.filePath(QStringLiteral("%1.ini").arg(++m_count));
         WriteBytes(path, bytes);
         return path;
     }
-    int count_ = 0;
+    int m_count = 0;
 
 private slots:
-    void initTestCase() { QVERIFY(dir_.isValid()); }
+    void initTestCase() { QVERIFY(m_dir.isValid()); }
 
     void readString_data() {
         QTest::addColumn<QByteArray>("content");
@@ -175,7 +175,7 @@ private slots:
     }
 
     void missingFileGivesDefaultsAndIsCreatedOnWrite() {
-        const QString path = dir_.filePath(QStringLiteral("missing.ini"));
+        const QString path = m_dir.filePath(QStringLiteral("missing.ini"));
         IniFile file(path);
         QCOMPARE(file.readString(QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("d")),
                  QStringLiteral("d"));
@@ -310,7 +310,7 @@ private slots:
     }
 
     void unwritablePlaceFails() {
-        IniFile file(dir_.filePath(QStringLiteral("no/such/folder/x.ini")));
+        IniFile file(m_dir.filePath(QStringLiteral("no/such/folder/x.ini")));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("cannot write")));
         QVERIFY(!file.writeInt(QStringLiteral("A"), QStringLiteral("k"), 1));
     }
@@ -327,7 +327,7 @@ private slots:
     }
 
     void gbkTextRoundTripsThroughTheBytesOnDisk() {
-        const QString path = dir_.filePath(QStringLiteral("gbk.ini"));
+        const QString path = m_dir.filePath(QStringLiteral("gbk.ini"));
         IniFile file(path, "GBK");
         const QString text = QStringLiteral("宋体 系统提示");
         QVERIFY(file.writeString(QStringLiteral("语言"), QStringLiteral("字体"), text));

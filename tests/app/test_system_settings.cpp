@@ -24,14 +24,14 @@ public:
                 file.write(settings);
         }
     }
-    QString path() const { return dir_.path() + u'/'; }
+    QString path() const { return m_dir.path() + u'/'; }
     QByteArray settingsBytes() const {
         QFile file(path() + QString::fromLatin1(kSettingsFileName));
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
 private:
-    QTemporaryDir dir_;
+    QTemporaryDir m_dir;
 };
 
 } // namespace

@@ -1,0 +1,5 @@
+#include "DatabaseLogging.h"
+
+namespace tavrel::app {
+Q_LOGGING_CATEGORY(lcDb, "tavrel.db", QtInfoMsg)
+}

@@ -1,0 +1,318 @@
+// Connection strings, opening and failing to open, per-thread connections, SQLite settings
+// for one writer and several readers, and transactions.
+#include "PostgresCluster.h"
+#include "app/DatabaseConnection.h"
+#include "app/DatabaseTransaction.h"
+#include "app/SchemaUpgrade.h"
+
+#include <QSemaphore>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTcpServer>
+#include <QTest>
+#include <QThread>
+
+using namespace tavrel;
+using app::SqlDialect;
+
+namespace {
+
+const QString kFolder = QStringLiteral("/opt/tavrel/");
+
+constexpr int kThreadWaitMs = 30000;
+
+int CountRows(const QSqlDatabase& db, const QString& table) {
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("Select count(*) from ") + table) || !query.next())
+        return -1;
+    return query.value(0).toInt();
+}
+
+} // namespace
+
+class TestDatabaseConnection : public QObject {
+    Q_OBJECT
+
+private slots:
+    void parsesConnectionStrings_data();
+    void parsesConnectionStrings();
+    void refusesBadConnectionStrings_data();
+    void refusesBadConnectionStrings();
+    void openFailureIsAResult_data();
+    void openFailureIsAResult();
+    void sqliteSuitsOneWriterAndReaders();
+    void oneConnectionPerThread_data();
+    void oneConnectionPerThread();
+    void waitingWriterGetsThrough_data();
+    void waitingWriterGetsThrough();
+    void transactionRollsBackUnlessCommitted_data();
+    void transactionRollsBackUnlessCommitted();
+
+private:
+    void addDialects();
+    std::unique_ptr<app::DatabaseConnection> openShared(SqlDialect dialect, QString* text);
+
+    test::TestDatabases m_databases;
+};
+
+void TestDatabaseConnection::addDialects() {
+    TAVREL_DIALECT_COLUMN();
+    QTest::newRow("sqlite") << SqlDialect::Sqlite;
+    QTest::newRow("postgresql") << SqlDialect::PostgreSql;
+}
+
+// A database with its schema, whose connection string a second thread can open too.
+std::unique_ptr<app::DatabaseConnection> TestDatabaseConnection::openShared(SqlDialect dialect,
+                                                                            QString* text) {
+    QString error;
+    *text = m_databases.emptyConnectionString(dialect, &error);
+    if (text->isEmpty())
+        return nullptr;
+    auto opened = app::OpenDatabase(*text, m_databases.folder().path());
+    if (opened.ok())
+        app::PrepareSchema(*opened.connection);
+    return std::move(opened.connection);
+}
+
+void TestDatabaseConnection::parsesConnectionStrings_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<SqlDialect>("dialect");
+    QTest::addColumn<QString>("target"); // file, host:port/user/password/db, or ODBC text
+
+    const QString defaultFile = kFolder + QStringLiteral("Viz2003.db");
+    QTest::newRow("empty") << QString() << SqlDialect::Sqlite << defaultFile;
+    QTest::newRow("blank") << QStringLiteral("  ") << SqlDialect::Sqlite << defaultFile;
+    QTest::newRow("historic default")
+        << QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=C:\\Att\\Viz2003.mdb")
+        << SqlDialect::Sqlite << defaultFile;
+    QTest::newRow("sqlite absolute") << QStringLiteral("sqlite:/var/lib/att.db")
+                                     << SqlDialect::Sqlite << QStringLiteral("/var/lib/att.db");
+    QTest::newRow("sqlite relative") << QStringLiteral("sqlite:data/att.db") << SqlDialect::Sqlite
+                                     << kFolder + QStringLiteral("data/att.db");
+    QTest::newRow("postgresql") << QStringLiteral("postgresql://att@db.local:6543/attendance")
+                                << SqlDialect::PostgreSql
+                                << QStringLiteral("db.local:6543/att//attendance");
+    QTest::newRow("postgresql default port and password")
+        << QStringLiteral("postgresql://att:s%40cret@10.0.0.5/attendance") << SqlDialect::PostgreSql
+        << QStringLiteral("10.0.0.5:5432/att/s@cret/attendance");
+    QTest::newRow("odbc") << QStringLiteral("odbc:DSN=Attendance;UID=a") << SqlDialect::Odbc
+                          << QStringLiteral("DSN=Attendance;UID=a");
+}
+
+void TestDatabaseConnection::parsesConnectionStrings() {
+    QFETCH(QString, text);
+    QFETCH(SqlDialect, dialect);
+    QFETCH(QString, target);
+    const app::DatabaseLocationResult parsed = app::ParseDatabaseLocation(text, kFolder);
+    QVERIFY2(parsed.location, qPrintable(parsed.error));
+    const app::DatabaseLocation& location = *parsed.location;
+    QCOMPARE(location.dialect, dialect);
+    switch (dialect) {
+    case SqlDialect::Sqlite:
+        QCOMPARE(location.sqliteFile, target);
+        break;
+    case SqlDialect::PostgreSql:
+        QCOMPARE(QStringLiteral("%1:%2/%3/%4/%5")
+                     .arg(location.host)
+                     .arg(location.port)
+                     .arg(location.user, location.password, location.databaseName),
+                 target);
+        break;
+    case SqlDialect::Odbc:
+        QCOMPARE(location.odbcConnection, target);
+        break;
+    }
+}
+
+void TestDatabaseConnection::refusesBadConnectionStrings_data() {
+    QTest::addColumn<QString>("text");
+    QTest::newRow("unknown kind") << QStringLiteral("mysql://a@b/c");
+    QTest::newRow("sqlite without file") << QStringLiteral("sqlite:");
+    QTest::newRow("postgresql without user") << QStringLiteral("postgresql://db.local/att");
+    QTest::newRow("postgresql without database") << QStringLiteral("postgresql://a@db.local");
+    QTest::newRow("postgresql bad port") << QStringLiteral("postgresql://a@db.local:99999/att");
+    QTest::newRow("odbc without source") << QStringLiteral("odbc:");
+    QTest::newRow("another Access file")
+        << QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=C:\\Att\\Other.mdb");
+}
+
+void TestDatabaseConnection::refusesBadConnectionStrings() {
+    QFETCH(QString, text);
+    const app::DatabaseLocationResult parsed = app::ParseDatabaseLocation(text, kFolder);
+    QVERIFY(!parsed.location);
+    QVERIFY(!parsed.error.isEmpty());
+}
+
+void TestDatabaseConnection::openFailureIsAResult_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("sqlite in a missing folder") << QStringLiteral("missing folder");
+    QTest::newRow("sqlite on a file that is no database") << QStringLiteral("garbage file");
+    QTest::newRow("postgresql port without server") << QStringLiteral("closed port");
+    QTest::newRow("postgresql missing database") << QStringLiteral("missing database");
+    QTest::newRow("odbc without driver") << QStringLiteral("odbc");
+}
+
+void TestDatabaseConnection::openFailureIsAResult() {
+    QFETCH(QString, kind);
+    const QString folder = m_databases.folder().path();
+    QString text;
+    QString expected; // part of the error, when it is ours
+    if (kind == QLatin1String("missing folder")) {
+        text = QStringLiteral("sqlite:") + folder + QStringLiteral("/no/such/folder/a.db");
+    } else if (kind == QLatin1String("garbage file")) {
+        const QString path = folder + QStringLiteral("/garbage.db");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(8192, 'x'));
+        file.close();
+        text = QStringLiteral("sqlite:") + path;
+    } else if (kind == QLatin1String("closed port")) {
+        if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL")))
+            QSKIP("QPSQL driver missing");
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+        const quint16 port = probe.serverPort();
+        probe.close();
+        text = QStringLiteral("postgresql://postgres@127.0.0.1:%1/att").arg(port);
+    } else if (kind == QLatin1String("missing database")) {
+        TAVREL_REQUIRE_DIALECT(m_databases, SqlDialect::PostgreSql);
+        text = m_databases.cluster().connectionString(QStringLiteral("no_such_database"));
+    } else {
+        if (QSqlDatabase::isDriverAvailable(QStringLiteral("QODBC")))
+            QSKIP("QODBC is installed here; the missing-driver case cannot be shown");
+        text = QStringLiteral("odbc:DSN=Attendance");
+        expected = QStringLiteral("QODBC");
+    }
+    const app::DatabaseOpenResult opened = app::OpenDatabase(text, folder);
+    QVERIFY(!opened.ok());
+    QVERIFY(!opened.error.trimmed().isEmpty());
+    if (!expected.isEmpty())
+        QVERIFY2(opened.error.contains(expected), qPrintable(opened.error));
+    // The connection name was released: nothing is left behind to leak or collide.
+    for (const QString& name : QSqlDatabase::connectionNames())
+        QVERIFY2(!name.startsWith(QLatin1String("tavrel.db.")), qPrintable(name));
+}
+
+void TestDatabaseConnection::sqliteSuitsOneWriterAndReaders() {
+    QString error;
+    auto connection = m_databases.openEmpty(SqlDialect::Sqlite, &error);
+    QVERIFY2(connection, qPrintable(error));
+    QSqlQuery query(connection->database());
+    const QList<std::pair<QString, QString>> expected = {
+        {QStringLiteral("journal_mode"), QStringLiteral("wal")},
+        {QStringLiteral("foreign_keys"), QStringLiteral("1")},
+        {QStringLiteral("busy_timeout"), QString::number(app::kSqliteBusyTimeoutMs)},
+        {QStringLiteral("synchronous"), QStringLiteral("1")},
+    };
+    for (const auto& [pragma, value] : expected) {
+        QVERIFY2(query.exec(QStringLiteral("PRAGMA ") + pragma) && query.next(),
+                 qPrintable(pragma));
+        QCOMPARE(query.value(0).toString(), value);
+    }
+}
+
+void TestDatabaseConnection::oneConnectionPerThread_data() {
+    addDialects();
+}
+
+// A writer thread holds a transaction open while this thread reads: the reader is not
+// blocked and sees the committed state only.
+void TestDatabaseConnection::oneConnectionPerThread() {
+    QFETCH(SqlDialect, dialect);
+    TAVREL_REQUIRE_DIALECT(m_databases, dialect);
+    QString text;
+    auto reader = openShared(dialect, &text);
+    QVERIFY(reader);
+
+    QString writerName;
+    bool committed = false;
+    QSemaphore written;
+    QSemaphore read;
+    std::unique_ptr<QThread> writer(QThread::create([&] {
+        auto opened = app::OpenDatabase(text, m_databases.folder().path());
+        if (opened.ok()) {
+            writerName = opened.connection->connectionName();
+            app::DatabaseTransaction transaction(opened.connection->database());
+            QSqlQuery insert(opened.connection->database());
+            insert.exec(QStringLiteral("Insert into Dept(DeptName,SupDeptid) values('A',0)"));
+            written.release();
+            read.acquire();
+            committed = transaction.commit();
+        } else {
+            written.release();
+        }
+    }));
+    writer->start();
+    QVERIFY(written.tryAcquire(1, kThreadWaitMs));
+    const int countDuringWrite = CountRows(reader->database(), QStringLiteral("Dept"));
+    read.release();
+    QVERIFY(writer->wait(kThreadWaitMs));
+    QVERIFY(!writerName.isEmpty());
+    QVERIFY(writerName != reader->connectionName());
+    QCOMPARE(countDuringWrite, 0);
+    QVERIFY(committed);
+    QCOMPARE(CountRows(reader->database(), QStringLiteral("Dept")), 1);
+}
+
+void TestDatabaseConnection::waitingWriterGetsThrough_data() {
+    addDialects();
+}
+
+// While this thread holds a write transaction for a moment, a second thread's insert waits
+// for it instead of failing at once.
+void TestDatabaseConnection::waitingWriterGetsThrough() {
+    QFETCH(SqlDialect, dialect);
+    TAVREL_REQUIRE_DIALECT(m_databases, dialect);
+    constexpr int kHoldMs = 300;
+    QString text;
+    auto holder = openShared(dialect, &text);
+    QVERIFY(holder);
+
+    std::unique_ptr<QThread> second(QThread::create([&] {
+        auto opened = app::OpenDatabase(text, m_databases.folder().path());
+        if (!opened.ok())
+            return;
+        QSqlQuery insert(opened.connection->database());
+        insert.exec(QStringLiteral("Insert into Dept(DeptName,SupDeptid) values('B',0)"));
+    }));
+    {
+        app::DatabaseTransaction transaction(holder->database());
+        QSqlQuery insert(holder->database());
+        QVERIFY(insert.exec(QStringLiteral("Insert into Dept(DeptName,SupDeptid) values('A',0)")));
+        second->start();
+        QThread::msleep(kHoldMs);
+        QVERIFY(transaction.commit());
+    }
+    QVERIFY(second->wait(kThreadWaitMs));
+    QCOMPARE(CountRows(holder->database(), QStringLiteral("Dept")), 2);
+}
+
+void TestDatabaseConnection::transactionRollsBackUnlessCommitted_data() {
+    addDialects();
+}
+
+void TestDatabaseConnection::transactionRollsBackUnlessCommitted() {
+    QFETCH(SqlDialect, dialect);
+    TAVREL_OPEN_EMPTY(m_databases, dialect, connection);
+    app::PrepareSchema(*connection);
+    const QSqlDatabase db = connection->database();
+    {
+        app::DatabaseTransaction transaction(db);
+        QVERIFY(transaction.active());
+        QSqlQuery query(db);
+        QVERIFY(query.exec(QStringLiteral("Insert into Dept(DeptName,SupDeptid) values('A',0)")));
+        QCOMPARE(CountRows(db, QStringLiteral("Dept")), 1);
+    }
+    QCOMPARE(CountRows(db, QStringLiteral("Dept")), 0);
+    {
+        app::DatabaseTransaction transaction(db);
+        QSqlQuery query(db);
+        QVERIFY(query.exec(QStringLiteral("Insert into Dept(DeptName,SupDeptid) values('B',0)")));
+        QVERIFY(transaction.commit());
+        QVERIFY(!transaction.commit());
+    }
+    QCOMPARE(CountRows(db, QStringLiteral("Dept")), 1);
+}
+
+QTEST_GUILESS_MAIN(TestDatabaseConnection)
+#include "test_database_connection.moc"
