@@ -1,0 +1,319 @@
+#include "TerminalRegistry.h"
+
+#include "ActiveLanguage.h"
+#include "AppLogging.h"
+#include "DatabaseConnection.h"
+#include "DatabaseTransaction.h"
+#include "protocol/Frame.h"
+
+#include <QRegularExpression>
+#include <QSqlQuery>
+#include <QVariant>
+#include <limits>
+
+namespace tavrel::app {
+namespace {
+
+constexpr char kSelectColumns[] = "SELECT ClientNumber, Clientid, ClientName, Linkmode, "
+                                  "IPaddress, Baudrate, RecStatus, FloorID, MachineType "
+                                  "FROM FingerClient";
+constexpr int kMaxComPort = 255;
+
+bool isDigits(const QString& text) {
+    static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
+    return digits.match(text).hasMatch();
+}
+
+// "007" and "7" are the same terminal; the registry keeps the plain decimal form so that a
+// number or a serial number cannot be registered twice in two spellings.
+QString canonicalNumber(const QString& digits) {
+    QString text = digits;
+    while (text.size() > 1 && text.front() == u'0')
+        text.remove(0, 1);
+    return text;
+}
+
+TerminalRecord recordFrom(const QSqlQuery& query) {
+    TerminalRecord record;
+    record.clientNumber = query.value(0).toString();
+    record.clientid = query.value(1).toString();
+    record.clientName = query.value(2).toString();
+    record.linkMode = query.value(3).toInt();
+    record.ipAddress = query.value(4).toString();
+    record.baudrate = query.value(5).toString();
+    record.recStatus = query.value(6).toInt();
+    record.floorId = query.value(7).toInt();
+    record.machineType = query.value(8).toInt();
+    return record;
+}
+
+RegistryResult databaseError(const QSqlError& error) {
+    qCWarning(lcApp) << "terminal registry:" << error.text();
+    return {RegistryOutcome::DatabaseError, error, {}};
+}
+
+// The link columns a mode writes; the others keep what an earlier mode left there.
+void bindLinkColumns(const TerminalInput& input, QString& assignments, QVariantMap& values) {
+    values[QStringLiteral(":linkmode")] = input.linkMode;
+    if (input.linkMode == kLinkModeNetwork) {
+        assignments += QStringLiteral(", IPaddress = :ipaddress");
+        values[QStringLiteral(":ipaddress")] = input.ipAddress.trimmed();
+    } else {
+        assignments += QStringLiteral(", Baudrate = :baudrate");
+        values[QStringLiteral(":baudrate")] = QString::fromLatin1(
+            input.linkMode == kLinkModeUsb ? kUsbBaudrateCode : kRs485BaudrateCode);
+        if (input.linkMode == kLinkModeRs485) {
+            assignments += QStringLiteral(", IPaddress = :ipaddress");
+            values[QStringLiteral(":ipaddress")] = QString::number(input.comPort);
+        }
+    }
+}
+
+bool exec(QSqlQuery& query, const QString& sql, const QVariantMap& values) {
+    if (!query.prepare(sql))
+        return false;
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        query.bindValue(it.key(), it.value());
+    return query.exec();
+}
+
+std::optional<TerminalRecord> readTerminal(QSqlDatabase db, const QString& number) {
+    QSqlQuery query(db);
+    if (!exec(query,
+              QString::fromLatin1(kSelectColumns) + QStringLiteral(" WHERE ClientNumber = :number"),
+              {{QStringLiteral(":number"), number}}) ||
+        !query.next())
+        return std::nullopt;
+    return recordFrom(query);
+}
+
+// Numbers of the terminals that have this number or this serial number.
+std::optional<QStringList> holdersOf(QSqlDatabase db, const QString& number, const QString& serial,
+                                     QSqlError& error) {
+    QSqlQuery query(db);
+    if (!exec(query,
+              QStringLiteral("SELECT ClientNumber FROM FingerClient "
+                             "WHERE Clientid = :serial OR ClientNumber = :number"),
+              {{QStringLiteral(":serial"), serial}, {QStringLiteral(":number"), number}})) {
+        error = query.lastError();
+        return std::nullopt;
+    }
+    QStringList numbers;
+    while (query.next())
+        numbers << query.value(0).toString();
+    return numbers;
+}
+
+TerminalInput normalised(TerminalInput input) {
+    input.number = canonicalNumber(input.number.trimmed());
+    input.serial = canonicalNumber(input.serial.trimmed());
+    input.name = input.name.trimmed();
+    return input;
+}
+
+} // namespace
+
+std::optional<std::vector<TerminalRecord>> LoadTerminalRecords(const DatabaseConnection& db,
+                                                               FloorFilter filter) {
+    QSqlQuery query(db.database());
+    QString sql = QString::fromLatin1(kSelectColumns);
+    QVariantMap values;
+    if (filter.floor) {
+        sql += QStringLiteral(" WHERE FloorID = :floor");
+        values[QStringLiteral(":floor")] = *filter.floor;
+    }
+    sql += QStringLiteral(" ORDER BY ClientNumber");
+    if (!exec(query, sql, values)) {
+        qCWarning(lcApp) << "terminal list not read:" << query.lastError().text();
+        return std::nullopt;
+    }
+    std::vector<TerminalRecord> records;
+    while (query.next())
+        records.push_back(recordFrom(query));
+    return records;
+}
+
+std::optional<std::vector<TerminalItem>> LoadTerminalItems(const DatabaseConnection& db,
+                                                           FloorFilter filter) {
+    const auto records = LoadTerminalRecords(db, filter);
+    if (!records)
+        return std::nullopt;
+    std::vector<TerminalItem> items;
+    items.reserve(records->size());
+    for (const TerminalRecord& record : *records)
+        items.push_back(TerminalItemFromRecord(record, filter.floor.has_value()));
+    return items;
+}
+
+TerminalProposal ProposeNewTerminal(const DatabaseConnection& db) {
+    // The next number after the highest one in use. Taking the last row of the text order
+    // would propose 10 again when 1 to 10 exist ("9" sorts last).
+    TerminalProposal proposal{QStringLiteral("1"), 0, kRecStatusAsReported};
+    const auto records = LoadTerminalRecords(db);
+    if (!records)
+        return proposal;
+    qint64 highest = 0;
+    for (const TerminalRecord& record : *records) {
+        bool ok = false;
+        const qint64 number = record.clientNumber.trimmed().toLongLong(&ok);
+        if (ok && number >= highest) {
+            highest = number;
+            proposal.floorId = std::clamp(record.floorId, 0, kFloorCount - 1);
+        }
+    }
+    if (highest > 0 && highest < std::numeric_limits<qint32>::max())
+        proposal.number = QString::number(highest + 1);
+    return proposal;
+}
+
+RegistryOutcome ValidateTerminalInput(const TerminalInput& raw) {
+    const TerminalInput input = normalised(raw);
+    if (input.number.isEmpty() || input.serial.isEmpty() || input.name.isEmpty())
+        return RegistryOutcome::Incomplete;
+    // Terminal numbers go into result lines and database rows as 32-bit numbers.
+    bool ok = false;
+    const qint64 number = input.number.toLongLong(&ok);
+    if (!isDigits(input.number) || !ok || number < 1 || number > std::numeric_limits<qint32>::max())
+        return RegistryOutcome::BadNumber;
+    const qint64 serial = input.serial.toLongLong(&ok);
+    if (!isDigits(input.serial) || !ok || !protocol::TerminalIdFor(serial))
+        return RegistryOutcome::BadSerial;
+    if (input.floorId < 0 || input.floorId >= kFloorCount || input.recStatus < 0 ||
+        input.recStatus > kRecStatusOffDuty || input.linkMode < kLinkModeUsb ||
+        input.linkMode > kLinkModeRs485 ||
+        (input.linkMode == kLinkModeRs485 && (input.comPort < 1 || input.comPort > kMaxComPort)))
+        return RegistryOutcome::BadField;
+    return RegistryOutcome::Stored;
+}
+
+RegistryResult AddTerminal(const DatabaseConnection& db, const TerminalInput& raw) {
+    if (const auto outcome = ValidateTerminalInput(raw); outcome != RegistryOutcome::Stored)
+        return {outcome, {}, {}};
+    const TerminalInput input = normalised(raw);
+    DatabaseTransaction transaction(db.database());
+    QSqlError error;
+    const auto holders = holdersOf(db.database(), input.number, input.serial, error);
+    if (!holders)
+        return databaseError(error);
+    if (!holders->isEmpty())
+        return {RegistryOutcome::Exists, {}, {}};
+
+    QString columns = QStringLiteral(", Linkmode = :linkmode");
+    QVariantMap values{{QStringLiteral(":number"), input.number},
+                       {QStringLiteral(":serial"), input.serial},
+                       {QStringLiteral(":name"), input.name},
+                       {QStringLiteral(":recstatus"), input.recStatus},
+                       {QStringLiteral(":floor"), input.floorId},
+                       {QStringLiteral(":machinetype"), kRegistryMachineType}};
+    bindLinkColumns(input, columns, values);
+    // The assignments list "Column = :value"; an insert takes the same pairs apart.
+    QStringList names{QStringLiteral("ClientNumber"), QStringLiteral("Clientid"),
+                      QStringLiteral("ClientName"),   QStringLiteral("RecStatus"),
+                      QStringLiteral("FloorID"),      QStringLiteral("MachineType")};
+    QStringList placeholders{QStringLiteral(":number"), QStringLiteral(":serial"),
+                             QStringLiteral(":name"),   QStringLiteral(":recstatus"),
+                             QStringLiteral(":floor"),  QStringLiteral(":machinetype")};
+    for (const QString& assignment : columns.split(u',', Qt::SkipEmptyParts)) {
+        names << assignment.section(u'=', 0, 0).trimmed();
+        placeholders << assignment.section(u'=', 1).trimmed();
+    }
+    QSqlQuery insert(db.database());
+    if (!exec(insert,
+              QStringLiteral("INSERT INTO FingerClient (%1) VALUES (%2)")
+                  .arg(names.join(QStringLiteral(", ")), placeholders.join(QStringLiteral(", "))),
+              values))
+        return databaseError(insert.lastError());
+    const auto stored = readTerminal(db.database(), input.number);
+    if (!stored || !transaction.commit())
+        return databaseError(db.database().lastError());
+    return {RegistryOutcome::Stored, {}, *stored};
+}
+
+RegistryResult ChangeTerminal(const DatabaseConnection& db, const TerminalInput& raw) {
+    if (const auto outcome = ValidateTerminalInput(raw); outcome != RegistryOutcome::Stored)
+        return {outcome, {}, {}};
+    const TerminalInput input = normalised(raw);
+    DatabaseTransaction transaction(db.database());
+    QSqlError error;
+    const auto holders = holdersOf(db.database(), input.number, input.serial, error);
+    if (!holders)
+        return databaseError(error);
+    if (!holders->contains(input.number))
+        return {RegistryOutcome::NotFound, {}, {}};
+    if (holders->size() > 1)
+        return {RegistryOutcome::Exists, {}, {}};
+
+    QString assignments = QStringLiteral("Clientid = :serial, ClientName = :name, "
+                                         "RecStatus = :recstatus, FloorID = :floor, "
+                                         "MachineType = :machinetype, Linkmode = :linkmode");
+    QVariantMap values{{QStringLiteral(":number"), input.number},
+                       {QStringLiteral(":serial"), input.serial},
+                       {QStringLiteral(":name"), input.name},
+                       {QStringLiteral(":recstatus"), input.recStatus},
+                       {QStringLiteral(":floor"), input.floorId},
+                       {QStringLiteral(":machinetype"), kRegistryMachineType}};
+    bindLinkColumns(input, assignments, values);
+    QSqlQuery update(db.database());
+    if (!exec(update,
+              QStringLiteral("UPDATE FingerClient SET %1 WHERE ClientNumber = :number")
+                  .arg(assignments),
+              values))
+        return databaseError(update.lastError());
+    const auto stored = readTerminal(db.database(), input.number);
+    if (!stored || !transaction.commit())
+        return databaseError(db.database().lastError());
+    return {RegistryOutcome::Stored, {}, *stored};
+}
+
+RegistryResult DeleteTerminal(const DatabaseConnection& db, const QString& rawNumber) {
+    const QString number = canonicalNumber(rawNumber.trimmed());
+    DatabaseTransaction transaction(db.database());
+    const auto stored = readTerminal(db.database(), number);
+    if (!stored)
+        return {RegistryOutcome::NotFound, {}, {}};
+    QSqlQuery query(db.database());
+    const QVariantMap values{{QStringLiteral(":number"), number}};
+    if (!exec(query, QStringLiteral("DELETE FROM FingerClient WHERE ClientNumber = :number"),
+              values) ||
+        !exec(query, QStringLiteral("DELETE FROM UserPower WHERE ClientNumber = :number"), values))
+        return databaseError(query.lastError());
+    if (!transaction.commit())
+        return databaseError(db.database().lastError());
+    return {RegistryOutcome::Stored, {}, *stored};
+}
+
+QString StoredNetworkAddress(const DatabaseConnection& db, const QString& number) {
+    const auto stored = readTerminal(db.database(), canonicalNumber(number.trimmed()));
+    return stored && stored->ipAddress.contains(u'.') ? stored->ipAddress : QString();
+}
+
+QString RegistryMessage(const RegistryResult& result) {
+    const auto message = [](const char* key, const QString& defaultText) {
+        return LangText(QStringLiteral("Message"), QString::fromLatin1(key), defaultText);
+    };
+    switch (result.outcome) {
+    case RegistryOutcome::Stored:
+        return {};
+    case RegistryOutcome::Incomplete:
+        return message("Msg85", QStringLiteral("终端信息输入不完整！"));
+    case RegistryOutcome::Exists:
+        return message("Msg86", QStringLiteral("机器编号或机器序号已经存在！"));
+    case RegistryOutcome::BadNumber:
+        return message("TerminalNumberRange",
+                       QStringLiteral("机器编号必须是1到2147483647之间的整数！"));
+    case RegistryOutcome::BadSerial:
+        return message("SerialNumberRange",
+                       QStringLiteral("机器序号必须是0到4294967295之间的整数！"));
+    case RegistryOutcome::BadField:
+        return message("TerminalFieldRange",
+                       QStringLiteral("设备组、考勤状态、连接方式或串口号无效！"));
+    case RegistryOutcome::NotFound:
+        return message("TerminalNotFound", QStringLiteral("该终端不存在！"));
+    case RegistryOutcome::DatabaseError:
+        return message("TerminalNotStored", QStringLiteral("终端信息保存失败：")) +
+               result.error.text();
+    }
+    return {};
+}
+
+} // namespace tavrel::app
