@@ -1,5 +1,6 @@
 #include "ExchangeCommand.h"
 #include "ExitCode.h"
+#include "TerminalCommand.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -9,7 +10,8 @@ namespace {
 void printUsage() {
     QTextStream(stderr) << "usage: tavrel-cli [--home DIR] COMMAND [OPTIONS]\n"
                            "commands:\n"
-                           "  exchange   send one command to one terminal and print its reply\n";
+                           "  exchange   send one command to one terminal and print its reply\n"
+                           "  terminal   add, change, delete and list registered terminals\n";
 }
 
 } // namespace
@@ -40,6 +42,8 @@ int main(int argc, char* argv[]) {
     const QString command = commandArguments.takeAt(commandIndex);
     if (command == QLatin1String("exchange"))
         return tavrel::cli::RunExchangeCommand(commandArguments);
+    if (command == QLatin1String("terminal"))
+        return tavrel::cli::RunTerminalCommand(commandArguments);
     printUsage();
     return tavrel::cli::ExitUsage;
 }

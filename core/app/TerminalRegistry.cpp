@@ -166,6 +166,21 @@ TerminalProposal ProposeNewTerminal(const DatabaseConnection& db) {
     return proposal;
 }
 
+TerminalInput TerminalInputFromRecord(const TerminalRecord& record) {
+    TerminalInput input;
+    input.number = record.clientNumber;
+    input.serial = record.clientid;
+    input.name = record.clientName;
+    input.floorId = record.floorId;
+    input.recStatus = record.recStatus;
+    input.linkMode = record.linkMode;
+    if (record.linkMode == kLinkModeNetwork)
+        input.ipAddress = record.ipAddress;
+    if (record.linkMode == kLinkModeRs485)
+        input.comPort = std::max(1, record.ipAddress.toInt());
+    return input;
+}
+
 RegistryOutcome ValidateTerminalInput(const TerminalInput& raw) {
     const TerminalInput input = normalised(raw);
     if (input.number.isEmpty() || input.serial.isEmpty() || input.name.isEmpty())

@@ -47,6 +47,9 @@ struct TerminalInput {
     int comPort = 1;   // RS485
 };
 
+// The entry that reproduces a stored terminal: what the dialog shows when changing one.
+TerminalInput TerminalInputFromRecord(const TerminalRecord& record);
+
 enum class RegistryOutcome {
     Stored,
     Incomplete,    // number, serial number or name missing ("Msg85")

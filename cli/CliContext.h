@@ -1,0 +1,23 @@
+#pragma once
+
+#include "app/DatabaseConnection.h"
+#include "app/SystemSettings.h"
+
+#include <QString>
+#include <memory>
+
+namespace tavrel::cli {
+
+// What every database command of tavrel-cli starts from, as the desktop program does at
+// start-up: the program folder, its settings, the language they name and the database,
+// created or upgraded when needed.
+struct CliContext {
+    QString folder;
+    app::SystemSettings settings;
+    std::unique_ptr<app::DatabaseConnection> database;
+};
+
+// Prints why the database cannot be used and returns nothing.
+std::unique_ptr<CliContext> OpenCliContext(const QString& homeOption);
+
+} // namespace tavrel::cli
