@@ -52,21 +52,42 @@ RegistryResult databaseError(const QSqlError& error) {
     return {RegistryOutcome::DatabaseError, error, {}};
 }
 
-// The link columns a mode writes; the others keep what an earlier mode left there.
-void bindLinkColumns(const TerminalInput& input, QString& assignments, QVariantMap& values) {
-    values[QStringLiteral(":linkmode")] = input.linkMode;
-    if (input.linkMode == kLinkModeNetwork) {
-        assignments += QStringLiteral(", IPaddress = :ipaddress");
-        values[QStringLiteral(":ipaddress")] = input.ipAddress.trimmed();
-    } else {
-        assignments += QStringLiteral(", Baudrate = :baudrate");
-        values[QStringLiteral(":baudrate")] = QString::fromLatin1(
-            input.linkMode == kLinkModeUsb ? kUsbBaudrateCode : kRs485BaudrateCode);
-        if (input.linkMode == kLinkModeRs485) {
-            assignments += QStringLiteral(", IPaddress = :ipaddress");
-            values[QStringLiteral(":ipaddress")] = QString::number(input.comPort);
-        }
+struct Column {
+    QString name;
+    QVariant value;
+};
+
+// The columns an entry writes. The link columns follow the mode; the ones a mode does not
+// write keep what an earlier mode left there.
+QList<Column> storedColumns(const TerminalInput& input) {
+    QList<Column> columns{{QStringLiteral("ClientNumber"), input.number},
+                          {QStringLiteral("Clientid"), input.serial},
+                          {QStringLiteral("ClientName"), input.name},
+                          {QStringLiteral("RecStatus"), input.recStatus},
+                          {QStringLiteral("FloorID"), input.floorId},
+                          {QStringLiteral("MachineType"), kRegistryMachineType},
+                          {QStringLiteral("Linkmode"), input.linkMode}};
+    switch (input.linkMode) {
+    case kLinkModeUsb:
+        columns.append({QStringLiteral("Baudrate"), QString::fromLatin1(kUsbBaudrateCode)});
+        break;
+    case kLinkModeNetwork:
+        columns.append({QStringLiteral("IPaddress"), input.ipAddress.trimmed()});
+        break;
+    case kLinkModeRs485:
+        columns.append({QStringLiteral("IPaddress"), QString::number(input.comPort)});
+        columns.append({QStringLiteral("Baudrate"), QString::fromLatin1(kRs485BaudrateCode)});
+        break;
     }
+    return columns;
+}
+
+// Column names are ours, never typed by a user; every value is bound.
+QVariantMap bindings(const QList<Column>& columns) {
+    QVariantMap values;
+    for (const Column& column : columns)
+        values[u':' + column.name.toLower()] = column.value;
+    return values;
 }
 
 bool exec(QSqlQuery& query, const QString& sql, const QVariantMap& values) {
@@ -213,30 +234,18 @@ RegistryResult AddTerminal(const DatabaseConnection& db, const TerminalInput& ra
     if (!holders->isEmpty())
         return {RegistryOutcome::Exists, {}, {}};
 
-    QString columns = QStringLiteral(", Linkmode = :linkmode");
-    QVariantMap values{{QStringLiteral(":number"), input.number},
-                       {QStringLiteral(":serial"), input.serial},
-                       {QStringLiteral(":name"), input.name},
-                       {QStringLiteral(":recstatus"), input.recStatus},
-                       {QStringLiteral(":floor"), input.floorId},
-                       {QStringLiteral(":machinetype"), kRegistryMachineType}};
-    bindLinkColumns(input, columns, values);
-    // The assignments list "Column = :value"; an insert takes the same pairs apart.
-    QStringList names{QStringLiteral("ClientNumber"), QStringLiteral("Clientid"),
-                      QStringLiteral("ClientName"),   QStringLiteral("RecStatus"),
-                      QStringLiteral("FloorID"),      QStringLiteral("MachineType")};
-    QStringList placeholders{QStringLiteral(":number"), QStringLiteral(":serial"),
-                             QStringLiteral(":name"),   QStringLiteral(":recstatus"),
-                             QStringLiteral(":floor"),  QStringLiteral(":machinetype")};
-    for (const QString& assignment : columns.split(u',', Qt::SkipEmptyParts)) {
-        names << assignment.section(u'=', 0, 0).trimmed();
-        placeholders << assignment.section(u'=', 1).trimmed();
+    const QList<Column> columns = storedColumns(input);
+    QStringList names;
+    QStringList placeholders;
+    for (const Column& column : columns) {
+        names << column.name;
+        placeholders << u':' + column.name.toLower();
     }
     QSqlQuery insert(db.database());
     if (!exec(insert,
               QStringLiteral("INSERT INTO FingerClient (%1) VALUES (%2)")
                   .arg(names.join(QStringLiteral(", ")), placeholders.join(QStringLiteral(", "))),
-              values))
+              bindings(columns)))
         return databaseError(insert.lastError());
     const auto stored = readTerminal(db.database(), input.number);
     if (!stored || !transaction.commit())
@@ -258,21 +267,16 @@ RegistryResult ChangeTerminal(const DatabaseConnection& db, const TerminalInput&
     if (holders->size() > 1)
         return {RegistryOutcome::Exists, {}, {}};
 
-    QString assignments = QStringLiteral("Clientid = :serial, ClientName = :name, "
-                                         "RecStatus = :recstatus, FloorID = :floor, "
-                                         "MachineType = :machinetype, Linkmode = :linkmode");
-    QVariantMap values{{QStringLiteral(":number"), input.number},
-                       {QStringLiteral(":serial"), input.serial},
-                       {QStringLiteral(":name"), input.name},
-                       {QStringLiteral(":recstatus"), input.recStatus},
-                       {QStringLiteral(":floor"), input.floorId},
-                       {QStringLiteral(":machinetype"), kRegistryMachineType}};
-    bindLinkColumns(input, assignments, values);
+    // The number identifies the row and stays as it is.
+    QList<Column> columns = storedColumns(input);
+    QStringList assignments;
+    for (const Column& column : columns.sliced(1))
+        assignments << column.name + QStringLiteral(" = :") + column.name.toLower();
     QSqlQuery update(db.database());
     if (!exec(update,
-              QStringLiteral("UPDATE FingerClient SET %1 WHERE ClientNumber = :number")
-                  .arg(assignments),
-              values))
+              QStringLiteral("UPDATE FingerClient SET %1 WHERE ClientNumber = :clientnumber")
+                  .arg(assignments.join(QStringLiteral(", "))),
+              bindings(columns)))
         return databaseError(update.lastError());
     const auto stored = readTerminal(db.database(), input.number);
     if (!stored || !transaction.commit())
