@@ -34,3 +34,4 @@ done
 
 echo "== benchmark"
 build/bench/bench_exchange
+build/bench/bench_record_insert
