@@ -81,17 +81,18 @@ Q_DECLARE_METATYPE(tavrel::app::SqlDialect)
 // Skips (or fails in CI) when the row's dialect has no server here.
 #define TAVREL_REQUIRE_DIALECT(databases, dialect)                                                 \
     do {                                                                                           \
-        QString dialectReason;                                                                          \
-        if (!(databases).available((dialect), &dialectReason)) {                                        \
+        QString dialectReason;                                                                     \
+        if (!(databases).available((dialect), &dialectReason)) {                                   \
             if (tavrel::test::PostgresRequired())                                                  \
-                QFAIL(qPrintable(QStringLiteral("PostgreSQL is required in CI: ") + dialectReason));    \
-            QSKIP(qPrintable(QStringLiteral("no PostgreSQL here: ") + dialectReason));                  \
+                QFAIL(                                                                             \
+                    qPrintable(QStringLiteral("PostgreSQL is required in CI: ") + dialectReason)); \
+            QSKIP(qPrintable(QStringLiteral("no PostgreSQL here: ") + dialectReason));             \
         }                                                                                          \
     } while (false)
 
 // Opens an empty database of the row's dialect into `connection`.
 #define TAVREL_OPEN_EMPTY(databases, dialect, connection)                                          \
     TAVREL_REQUIRE_DIALECT(databases, dialect);                                                    \
-    QString openEmptyError;                                                                           \
-    auto connection = (databases).openEmpty((dialect), &openEmptyError);                              \
+    QString openEmptyError;                                                                        \
+    auto connection = (databases).openEmpty((dialect), &openEmptyError);                           \
     QVERIFY2(connection, qPrintable(openEmptyError))
