@@ -1,5 +1,6 @@
 #include "ExchangeCommand.h"
 #include "ExitCode.h"
+#include "OperationCommand.h"
 #include "TerminalCommand.h"
 
 #include <QCoreApplication>
@@ -11,7 +12,14 @@ void printUsage() {
     QTextStream(stderr) << "usage: tavrel-cli [--home DIR] COMMAND [OPTIONS]\n"
                            "commands:\n"
                            "  exchange   send one command to one terminal and print its reply\n"
-                           "  terminal   add, change, delete and list registered terminals\n";
+                           "  terminal   add, change, delete and list registered terminals\n"
+                           "  sync-time  set the clocks of the terminals to this PC's clock\n"
+                           "  init       initialise the terminals\n"
+                           "  open-door  open the door of each terminal\n"
+                           "  clear-admins  clear the administrators of each terminal\n"
+                           "  info       show the counts and firmware version of each terminal\n"
+                           "Terminal commands act on every registered terminal, or on those\n"
+                           "named with --terminal N (repeatable); --yes answers confirmations.\n";
 }
 
 } // namespace
@@ -44,6 +52,8 @@ int main(int argc, char* argv[]) {
         return tavrel::cli::RunExchangeCommand(commandArguments);
     if (command == QLatin1String("terminal"))
         return tavrel::cli::RunTerminalCommand(commandArguments);
+    if (const int status = tavrel::cli::RunOperationCommand(command, commandArguments); status >= 0)
+        return status;
     printUsage();
     return tavrel::cli::ExitUsage;
 }

@@ -31,6 +31,9 @@ struct FaultPlan {
     // Answer requests addressed to this id instead of the terminal's own serial number, as a
     // terminal whose serial number was mistyped in the registry would.
     std::optional<std::uint32_t> answerToSerial;
+    // Refuse every command with this status (not 0) instead of carrying it out, as a
+    // terminal does with a command it cannot take.
+    std::optional<std::uint8_t> refuseStatus;
 
     friend bool operator==(const FaultPlan&, const FaultPlan&) = default;
 };

@@ -151,6 +151,8 @@ void readFaults(const QJsonObject& object, const QString& where, FaultPlan& faul
     reader.readBool(QStringLiteral("dropConnection"), faults.dropConnection);
     if (const auto id = reader.integer(QStringLiteral("answerToSerial"), 0, kMaxSerial))
         faults.answerToSerial = std::uint32_t(*id);
+    if (const auto status = reader.integer(QStringLiteral("refuseStatus"), 1, 0xFF))
+        faults.refuseStatus = std::uint8_t(*status);
     reader.rejectUnknownKeys();
 }
 

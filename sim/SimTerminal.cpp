@@ -26,7 +26,8 @@ QList<ReplyStep> SimTerminal::answer(const protocol::Request& request) {
         qCDebug(lcSim) << "terminal" << m_serial << "ignores command" << Qt::hex << request.command;
         return BuildNoAnswerSteps(m_faults);
     }
-    const HandlerResult result = m_commands.dispatch(m_state, request);
+    const HandlerResult result = m_faults.refuseStatus ? HandlerResult{*m_faults.refuseStatus, {}}
+                                                       : m_commands.dispatch(m_state, request);
     if (!m_commands.handles(request.command))
         qCInfo(lcSim) << "terminal" << m_serial << "does not support command" << Qt::hex
                       << request.command;

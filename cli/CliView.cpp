@@ -1,0 +1,42 @@
+#include "CliView.h"
+
+#include "Confirmation.h"
+
+#include <cstdio>
+
+namespace tavrel::cli {
+
+CliView::CliView(bool assumeYes) : m_assumeYes(assumeYes), m_out(stdout), m_err(stderr) {}
+
+void CliView::appendResultLine(const QString& line) {
+    m_out << line << "\n";
+    m_out.flush();
+}
+
+void CliView::showNotice(const QString& text) {
+    m_err << text << "\n";
+    m_err.flush();
+}
+
+bool CliView::confirm(const QString& text, engine::DefaultButton) {
+    return Confirm(text, m_assumeYes);
+}
+
+void CliView::setStatusText(const QString& text) {
+    m_err << text << "\n";
+    m_err.flush();
+}
+
+void CliView::setProgress(int position, int maximum) {
+    if (maximum > 0 && position > 0) {
+        m_err << "[" << position << "/" << maximum << "]\n";
+        m_err.flush();
+    }
+}
+
+void CliView::terminalChanged(int, const app::TerminalItem& item) {
+    if (!item.reached)
+        m_failed = true;
+}
+
+} // namespace tavrel::cli

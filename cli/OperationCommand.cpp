@@ -1,0 +1,161 @@
+#include "OperationCommand.h"
+
+#include "CliContext.h"
+#include "CliView.h"
+#include "ExitCode.h"
+#include "app/ActiveLanguage.h"
+#include "app/ProgramFolder.h"
+#include "app/ProgramLock.h"
+#include "app/TerminalRegistry.h"
+#include "engine/OperationRunner.h"
+#include "link/TerminalLink.h"
+#include "terminal/TerminalInfo.h"
+
+#include <QCommandLineParser>
+#include <QSet>
+#include <QTextStream>
+#include <csignal>
+
+namespace tavrel::cli {
+namespace {
+
+// Ctrl-C stops the operation between terminals, as the stop button does.
+engine::OperationRunner* g_runner = nullptr;
+std::atomic<bool> g_interrupted{false};
+
+extern "C" void onInterrupt(int) {
+    g_interrupted = true;
+    if (g_runner)
+        g_runner->stop();
+}
+
+int usage(const QString& command, const QString& message) {
+    QTextStream(stderr) << "tavrel-cli " << command << ": " << message << "\n"
+                        << "usage: tavrel-cli [--home DIR] " << command
+                        << " [--terminal N ...] [--yes]\n";
+    return ExitUsage;
+}
+
+QString unitInfoText(const terminal::UnitInfo& info) {
+    const auto caption = [](const char* key, const char* defaultText) {
+        return app::LangText(QStringLiteral("FrmUnitInfo"), QString::fromLatin1(key),
+                             QString::fromUtf8(defaultText));
+    };
+    const auto& c = info.counts;
+    return QStringList{
+        caption("Lbl_E_Users.Caption", "员工数：") + QString::number(c.UserCount),
+        caption("Lbl_E_Fingers.Caption", "指纹数：") + QString::number(c.FingerprintCount),
+        caption("Lbl_E_Passwords.Caption", "密码数：") + QString::number(c.PasswordCount),
+        caption("Lbl_E_Cards.Caption", "卡数：") + QString::number(c.CardCount),
+        caption("Lbl_E_NewRecords.Caption", "新记录数：") + QString::number(c.NewRecordCount),
+        caption("Lbl_E_AllRecords.Caption", "总记录数：") + QString::number(c.RecordCount),
+        caption("Lbl_E_Firmware.Caption", "固件版本：") + info.firmware.trimmed()}
+        .join(u' ');
+}
+
+// `info` as a selected-terminal command: the information dialog's reading, shown as a line.
+const engine::SelectedHandler& unitInfoHandler() {
+    static const engine::SelectedHandler handler{
+        "S_UnitInfoClick", std::nullopt, [](terminal::TerminalSession& session) {
+            const auto info = terminal::ReadUnitInfo(session);
+            session.writeResult(
+                info ? unitInfoText(*info)
+                     : terminal::MessageText("Msg139", QStringLiteral("获取终端信息失败！")));
+            return info.has_value();
+        }};
+    return handler;
+}
+
+} // namespace
+
+int RunOperationCommand(const QString& command, const QStringList& arguments) {
+    const engine::BatchHandler* batch = nullptr;
+    const engine::SelectedHandler* selected = nullptr;
+    if (command == QLatin1String("sync-time"))
+        batch = &engine::SyncTimeHandler();
+    else if (command == QLatin1String("init"))
+        batch = &engine::InitialiseHandler();
+    else if (command == QLatin1String("open-door"))
+        selected = &engine::OpenDoorHandler();
+    else if (command == QLatin1String("clear-admins"))
+        selected = &engine::ClearAdministratorsHandler();
+    else if (command == QLatin1String("info"))
+        selected = &unitInfoHandler();
+    else
+        return -1;
+
+    QCommandLineParser parser;
+    const QCommandLineOption home(QStringLiteral("home"), QStringLiteral("Program folder."),
+                                  QStringLiteral("DIR"));
+    const QCommandLineOption chosen(QStringLiteral("terminal"),
+                                    QStringLiteral("Terminal number; repeat for several."),
+                                    QStringLiteral("N"));
+    const QCommandLineOption yes(QStringLiteral("yes"), QStringLiteral("Confirm."));
+    parser.addOptions({home, chosen, yes});
+    if (!parser.parse(arguments))
+        return usage(command, parser.errorText());
+    if (!parser.positionalArguments().isEmpty())
+        return usage(
+            command,
+            QStringLiteral("unexpected \"%1\"").arg(parser.positionalArguments().join(u' ')));
+
+    auto context = OpenCliContext(parser.value(home));
+    if (!context)
+        return ExitFailure;
+    app::ProgramLock lock(context->folder);
+    if (!lock.tryLock()) {
+        QTextStream(stderr) << "the program folder " << context->folder << " is in use by "
+                            << lock.holder() << "; try again when it has finished\n";
+        return ExitFailure;
+    }
+
+    auto items = app::LoadTerminalItems(*context->database);
+    if (!items) {
+        QTextStream(stderr) << "the terminal list cannot be read\n";
+        return ExitFailure;
+    }
+    const QStringList numbers = parser.values(chosen);
+    if (!numbers.isEmpty()) {
+        const QSet<QString> wanted(numbers.begin(), numbers.end());
+        QSet<QString> found;
+        for (app::TerminalItem& item : *items) {
+            item.checked = wanted.contains(item.record.clientNumber);
+            if (item.checked)
+                found.insert(item.record.clientNumber);
+        }
+        for (const QString& number : wanted - found)
+            return usage(command, QStringLiteral("terminal %1 is not registered").arg(number));
+    }
+
+    app::EnsureProgramFolders(context->folder);
+    link::TerminalLink terminalLink(
+        app::LinkSettingsFrom(context->settings),
+        link::PortDirectory::fromSystem(context->settings.SerialPorts),
+        std::make_shared<link::FrameLog>(app::LogFolder(context->folder)));
+    CliView view(parser.isSet(yes));
+    engine::OperationRunner runner(terminalLink, view);
+    g_runner = &runner;
+    std::signal(SIGINT, onInterrupt);
+
+    if (batch) {
+        if (!runner.prepareBatch(*batch, *items))
+            return ExitUsage;
+        runner.runBatch(*batch, *items);
+    } else {
+        if (engine::OperationRunner::CountCheckedTerminals(*items) == 0) {
+            view.showNotice(terminal::MessageText("Msg40", QStringLiteral("尚未选择考勤机！")));
+            return ExitUsage;
+        }
+        if (!runner.prepareSelected(*selected))
+            return ExitUsage;
+        for (int index = 0; index < int(items->size()) && !g_interrupted; ++index) {
+            if ((*items)[std::size_t(index)].checked)
+                runner.runSelected(*selected, *items, index);
+        }
+    }
+    std::signal(SIGINT, SIG_DFL);
+    g_runner = nullptr;
+    return view.anyTerminalFailed() || g_interrupted ? ExitFailure : ExitSuccess;
+}
+
+} // namespace tavrel::cli

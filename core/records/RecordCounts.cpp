@@ -1,0 +1,18 @@
+#include "RecordCounts.h"
+
+#include "protocol/CommandCodes.h"
+
+namespace tavrel::records {
+
+std::optional<protocol::RecordCounts> ReadRecordCounts(terminal::TerminalSession& session) {
+    protocol::ReplyFrame reply;
+    std::optional<protocol::RecordCounts> counts;
+    if (session.request(protocol::Command::ReadRecordCounts, {}, reply))
+        counts = protocol::DecodeRecordCounts(reply.data());
+    if (!counts)
+        session.writeResult(
+            terminal::MessageText("Msg119", QStringLiteral("读取考勤机上的记录数信息失败")));
+    return counts;
+}
+
+} // namespace tavrel::records

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "OperationView.h"
+#include "terminal/TerminalSession.h"
+
+#include <functional>
+#include <optional>
+
+namespace tavrel::engine {
+
+// A text of section "Message": its key and the built-in default.
+struct MessageRef {
+    const char* key;
+    const char* defaultText;
+    QString text() const;
+};
+
+using Operation = std::function<bool(terminal::TerminalSession&)>;
+
+// A command applied to every checked terminal, one after another.
+struct BatchHandler {
+    const char* name;
+    std::optional<MessageRef> startText;
+    MessageRef endText;
+    DefaultButton defaultButton = DefaultButton::Ok;
+    Controls disabled;
+    bool progressCountsTerminals = true; // false: the operation drives the progress bar
+    bool stoppable = true;
+    Operation before; // optional; a failure marks the terminal unreached and skips it
+    Operation operation;
+};
+
+// A command for the one highlighted terminal of the list.
+struct SelectedHandler {
+    const char* name;
+    std::optional<MessageRef> confirmation; // asked with Cancel as the default button
+    Operation operation;
+};
+
+// The handlers of the terminal commands.
+const BatchHandler& SyncTimeHandler();               // S_SyncTimeClick
+const BatchHandler& InitialiseHandler();             // S_InitClick
+const SelectedHandler& OpenDoorHandler();            // S_OpenDoorClick
+const SelectedHandler& ClearAdministratorsHandler(); // S_ClearMGClick
+
+} // namespace tavrel::engine

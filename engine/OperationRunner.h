@@ -1,0 +1,58 @@
+#pragma once
+
+#include "Handlers.h"
+#include "OperationView.h"
+#include "app/TerminalItem.h"
+#include "link/TerminalLink.h"
+
+#include <atomic>
+#include <vector>
+
+namespace tavrel::engine {
+
+using TerminalList = std::vector<app::TerminalItem>;
+
+// Runs one operation at a time over the terminals of the list: the batch pattern over the
+// checked terminals and the selected-terminal pattern for one. Every handler is a table entry;
+// this is the one loop that walks terminals.
+//
+// The prepare functions ask what has to be asked before anything starts (nothing checked,
+// the confirmation) and run where the window is; the run functions do the work and may run
+// on the engine thread. The list is the engine's own copy; every change to an item is also
+// reported to the view.
+class OperationRunner {
+public:
+    OperationRunner(link::TerminalLink& link, OperationView& view);
+
+    // `OperationRunning`: set while a batch runs; the stop clears it.
+    bool operationRunning() const { return m_running.load(); }
+
+    static int CountCheckedTerminals(const TerminalList& items);
+
+    bool prepareBatch(const BatchHandler& handler, const TerminalList& items);
+    void runBatch(const BatchHandler& handler, TerminalList& items);
+
+    bool prepareSelected(const SelectedHandler& handler);
+    // Returns the operation's result; false also when the terminal cannot be reached.
+    bool runSelected(const SelectedHandler& handler, TerminalList& items, int index);
+
+    // `SP_StopClick`: asks "Msg109" and, on OK, clears `OperationRunning`. Only while a
+    // stoppable operation runs.
+    void stopClicked();
+    // Clears `OperationRunning` without asking (an operation ending the batch itself, or a
+    // program shutting down).
+    void stop() { m_running = false; }
+
+private:
+    // Fills the current terminal from the item and connects; "Msg42" and the mark when the
+    // terminal cannot be reached.
+    bool connect(TerminalList& items, int index);
+    void mark(TerminalList& items, int index, bool reached);
+
+    link::TerminalLink& m_link;
+    OperationView& m_view;
+    std::atomic<bool> m_running{false};
+    std::atomic<bool> m_stoppable{false};
+};
+
+} // namespace tavrel::engine
