@@ -2,6 +2,7 @@
 // pseudo-terminals, seen through a recording view.
 #include "LinkFixture.h"
 #include "RecordingView.h"
+#include "engine/EngineThread.h"
 #include "engine/OperationRunner.h"
 #include "protocol/CommandCodes.h"
 #include "terminal/TerminalCommands.h"
@@ -216,6 +217,27 @@ private slots:
         QCOMPARE(f.view.eventsStartingWith("mark:").first(), QStringLiteral("mark:0:0"));
         QCOMPARE(commandsReceived(1, protocol::Command::InitialiseTerminal), 0);
         QCOMPARE(commandsReceived(2, protocol::Command::InitialiseTerminal), 1);
+    }
+
+    // The desktop program runs the batch on the engine thread; the window's thread only waits.
+    void runsOnTheEngineThread() {
+        Fixture f(m_home.path());
+        auto items = threeTerminals();
+        engine::EngineThread engineThread;
+        QThread* ranOn = nullptr;
+        engine::BatchHandler handler = engine::InitialiseHandler();
+        handler.operation = [&](terminal::TerminalSession& session) {
+            ranOn = QThread::currentThread();
+            QThread::msleep(100);
+            return terminal::InitialiseTerminal(session);
+        };
+        QVERIFY(engineThread.post([&] { f.runner.runBatch(handler, items); }));
+        QVERIFY(engineThread.busy());
+        QVERIFY(!engineThread.post([] {})); // one job at a time
+        QVERIFY(engineThread.waitIdle(10000));
+        QCOMPARE(ranOn, engineThread.thread());
+        QCOMPARE(f.view.eventsStartingWith("mark:"),
+                 (QStringList{"mark:0:1", "mark:1:1", "mark:2:1"}));
     }
 
     void selectedTerminal() {
