@@ -19,8 +19,11 @@ QDate legacyDate(std::uint32_t days) {
     const std::uint32_t year = days / 365;
     std::uint32_t day = days % 365 + 1;
     if (year % 4 == 0) {
+        // 2100 and later century years have no 29 February; such values lie beyond what
+        // terminals record, and read as the next day rather than as no date at all.
         if (day == 60)
-            return QDate(kBaseYear + int(year), 2, 29);
+            return QDate::isLeapYear(kBaseYear + int(year)) ? QDate(kBaseYear + int(year), 2, 29)
+                                                            : QDate(kBaseYear + int(year), 3, 1);
         if (day > 60)
             --day;
     }
