@@ -67,7 +67,7 @@ private slots:
         QTest::newRow("legacy 2013-01-01 is the day before")
             << legacy << *EncodeRecordTime(at(2012, 12, 31, 10), legacy) << at(2012, 12, 31, 10);
         QTest::newRow("legacy 29 February 2100 does not exist")
-            << legacy << quint32((36524 + 59) * kDay) << at(2100, 3, 1);
+            << legacy << quint32(36584 * kDay) << at(2100, 3, 1);
         QTest::newRow("seconds one day")
             << RecordTimeEncoding::Seconds << quint32(kDay) << at(2000, 1, 3);
         QTest::newRow("seconds zero")
