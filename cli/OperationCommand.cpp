@@ -6,8 +6,10 @@
 #include "app/ActiveLanguage.h"
 #include "app/ProgramFolder.h"
 #include "app/ProgramLock.h"
+#include "app/StatusTable.h"
 #include "app/TerminalRegistry.h"
 #include "engine/OperationRunner.h"
+#include "engine/RecordHandlers.h"
 #include "link/TerminalLink.h"
 #include "terminal/TerminalInfo.h"
 
@@ -29,12 +31,37 @@ extern "C" void onInterrupt(int) {
         g_runner->stop();
 }
 
+const QString kDownload = QStringLiteral("download");
+const QString kClearRecords = QStringLiteral("clear-records");
+const QString kTestRead = QStringLiteral("test-read");
+const QString kWriteBack = QStringLiteral("write-back");
+
+bool isRecordCommand(const QString& command) {
+    return command == kDownload || command == kClearRecords || command == kTestRead ||
+           command == kWriteBack;
+}
+
 int usage(const QString& command, const QString& message) {
     QTextStream(stderr) << "tavrel-cli " << command << ": " << message << "\n"
                         << "usage: tavrel-cli [--home DIR] " << command
+                        << (command == kDownload ? " (--new | --all)" : "")
                         << " [--terminal N ...] [--yes]\n";
     return ExitUsage;
 }
+
+// The record commands need the database and the status table; they are bound to this run.
+struct RecordRun {
+    RecordRun(const app::DatabaseConnection& database, app::StatusTable statuses, bool autoDelRec,
+              CliView& view)
+        : storage(database, std::move(statuses)), job{storage, autoDelRec,
+                                                      [&view](int position, int maximum) {
+                                                          view.setProgress(position, maximum);
+                                                      }},
+          handlers(job) {}
+    records::RecordStorage storage;
+    records::RecordJob job;
+    engine::RecordHandlers handlers;
+};
 
 QString unitInfoText(const terminal::UnitInfo& info) {
     const auto caption = [](const char* key, const char* defaultText) {
@@ -81,7 +108,7 @@ int RunOperationCommand(const QString& command, const QStringList& arguments) {
         selected = &engine::ClearAdministratorsHandler();
     else if (command == QLatin1String("info"))
         selected = &unitInfoHandler();
-    else
+    else if (!isRecordCommand(command))
         return -1;
 
     QCommandLineParser parser;
@@ -91,9 +118,15 @@ int RunOperationCommand(const QString& command, const QStringList& arguments) {
                                     QStringLiteral("Terminal number; repeat for several."),
                                     QStringLiteral("N"));
     const QCommandLineOption yes(QStringLiteral("yes"), QStringLiteral("Confirm."));
+    const QCommandLineOption newRecords(QStringLiteral("new"), QStringLiteral("New records."));
+    const QCommandLineOption allRecords(QStringLiteral("all"), QStringLiteral("All records."));
     parser.addOptions({home, chosen, yes});
+    if (command == kDownload)
+        parser.addOptions({newRecords, allRecords});
     if (!parser.parse(arguments))
         return usage(command, parser.errorText());
+    if (command == kDownload && parser.isSet(newRecords) == parser.isSet(allRecords))
+        return usage(command, QStringLiteral("choose one of --new and --all"));
     if (!parser.positionalArguments().isEmpty())
         return usage(
             command,
@@ -125,6 +158,10 @@ int RunOperationCommand(const QString& command, const QStringList& arguments) {
         }
         for (const QString& number : wanted - found)
             return usage(command, QStringLiteral("terminal %1 is not registered").arg(number));
+    } else if (command == kTestRead) {
+        // The test read takes the first terminal of the list unless told otherwise.
+        for (std::size_t index = 0; index < items->size(); ++index)
+            (*items)[index].checked = index == 0;
     }
 
     app::EnsureProgramFolders(context->folder);
@@ -134,6 +171,26 @@ int RunOperationCommand(const QString& command, const QStringList& arguments) {
         std::make_shared<link::FrameLog>(app::LogFolder(context->folder)));
     CliView view(parser.isSet(yes));
     engine::OperationRunner runner(terminalLink, view);
+
+    std::unique_ptr<RecordRun> recordRun;
+    if (isRecordCommand(command)) {
+        app::StatusRowsResult statuses = app::EnsureStatusRows(*context->database);
+        if (!statuses.table) {
+            QTextStream(stderr) << "the status table cannot be read: " << statuses.error << "\n";
+            return ExitFailure;
+        }
+        recordRun = std::make_unique<RecordRun>(*context->database, std::move(*statuses.table),
+                                                context->settings.AutoDelRec, view);
+        const engine::RecordHandlers& handlers = recordRun->handlers;
+        if (command == kDownload)
+            batch = parser.isSet(newRecords) ? &handlers.readNew() : &handlers.readAll();
+        else if (command == kClearRecords)
+            batch = &handlers.clear();
+        else if (command == kWriteBack)
+            batch = &handlers.writeBack();
+        else
+            selected = &handlers.testRead();
+    }
     g_runner = &runner;
     std::signal(SIGINT, onInterrupt);
 

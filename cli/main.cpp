@@ -1,5 +1,6 @@
 #include "ExchangeCommand.h"
 #include "ExitCode.h"
+#include "ExportCommand.h"
 #include "OperationCommand.h"
 #include "TerminalCommand.h"
 
@@ -18,6 +19,11 @@ void printUsage() {
                            "  open-door  open the door of each terminal\n"
                            "  clear-admins  clear the administrators of each terminal\n"
                            "  info       show the counts and firmware version of each terminal\n"
+                           "  download   store the records of the terminals (--new | --all)\n"
+                           "  clear-records  delete the records on the terminals\n"
+                           "  test-read  store one block of new records of one terminal\n"
+                           "  write-back  write every stored record into the terminals\n"
+                           "  export     write the records of a date range to a file\n"
                            "Terminal commands act on every registered terminal, or on those\n"
                            "named with --terminal N (repeatable); --yes answers confirmations.\n";
 }
@@ -52,6 +58,8 @@ int main(int argc, char* argv[]) {
         return tavrel::cli::RunExchangeCommand(commandArguments);
     if (command == QLatin1String("terminal"))
         return tavrel::cli::RunTerminalCommand(commandArguments);
+    if (command == QLatin1String("export"))
+        return tavrel::cli::RunExportCommand(commandArguments);
     if (const int status = tavrel::cli::RunOperationCommand(command, commandArguments); status >= 0)
         return status;
     printUsage();

@@ -17,6 +17,14 @@ struct MessageRef {
 
 using Operation = std::function<bool(terminal::TerminalSession&)>;
 
+// What the runner shows for each terminal before connecting to it: in the status panel, and
+// as a result line. The label goes before the text ("1[Front]读取考勤记录...") or after it
+// ("恢复记录：1[Front]").
+struct TerminalStartText {
+    MessageRef text;
+    bool labelFirst = true;
+};
+
 // A command applied to every checked terminal, one after another.
 struct BatchHandler {
     const char* name;
@@ -28,6 +36,7 @@ struct BatchHandler {
     bool stoppable = true;
     Operation before; // optional; a failure marks the terminal unreached and skips it
     Operation operation;
+    std::optional<TerminalStartText> terminalStartText = std::nullopt;
 };
 
 // A command for the one highlighted terminal of the list.

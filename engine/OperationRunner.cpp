@@ -57,6 +57,17 @@ bool OperationRunner::connect(TerminalList& items, int index) {
     return false;
 }
 
+void OperationRunner::announceTerminal(const TerminalStartText& start, const QString& label) {
+    const QString text = start.text.text();
+    if (start.labelFirst) {
+        m_view.setStatusText(label + text);
+        m_view.appendResultLine(terminal::ResultLine(label, text));
+    } else {
+        m_view.setStatusText(text + label);
+        m_view.appendResultLine(terminal::ResultLine(QString(), text + label));
+    }
+}
+
 void OperationRunner::runBatch(const BatchHandler& handler, TerminalList& items) {
     const int count = CountCheckedTerminals(items);
     m_view.setControlsEnabled(handler.disabled, false);
@@ -79,6 +90,8 @@ void OperationRunner::runBatch(const BatchHandler& handler, TerminalList& items)
             break;
         if (!items[std::size_t(index)].checked)
             continue;
+        if (handler.terminalStartText)
+            announceTerminal(*handler.terminalStartText, items[std::size_t(index)].label());
         // A bus needs a pause between terminals as between commands.
         if (items[std::size_t(index)].record.linkMode == int(link::Transport::Serial))
             QThread::msleep(static_cast<unsigned long>(m_link.settings().delayTime.count()));

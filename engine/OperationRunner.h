@@ -48,6 +48,7 @@ private:
     // terminal cannot be reached.
     bool connect(TerminalList& items, int index);
     void mark(TerminalList& items, int index, bool reached);
+    void announceTerminal(const TerminalStartText& start, const QString& label);
 
     link::TerminalLink& m_link;
     OperationView& m_view;

@@ -34,5 +34,6 @@ for target in "${fuzz_targets[@]}"; do
 done
 
 echo "== benchmark"
-build/bench/bench_exchange
-build/bench/bench_record_insert
+for bench in exchange record_insert download query export; do
+    build/bench/bench_$bench
+done

@@ -35,6 +35,16 @@ struct FaultPlan {
     // terminal does with a command it cannot take.
     std::optional<std::uint8_t> refuseStatus;
 
+    // Faults of the record read (0x40) alone, for the program's block repetition. The first
+    // recordReadsBeforeFault requests are answered normally; after them the next
+    // badCrcRecordReads replies carry a bad CRC (the block is still read, so asking for it
+    // again gets it whole), and after those the next silentRecordReads requests are heard but
+    // neither carried out nor answered. Each counter goes down as it is used, so a test can
+    // let block 1 through, damage block 2 three times and let its fourth try succeed.
+    int recordReadsBeforeFault = 0;
+    int badCrcRecordReads = 0;
+    int silentRecordReads = 0;
+
     friend bool operator==(const FaultPlan&, const FaultPlan&) = default;
 };
 

@@ -1,6 +1,9 @@
 #include "SimConfig.h"
 
+#include "SimRecords.h"
 #include "protocol/HexText.h"
+#include "protocol/RecordTime.h"
+#include "terminal/TerminalCapabilities.h"
 
 #include <QFile>
 #include <QHostAddress>
@@ -20,6 +23,9 @@ constexpr double kMaxPort = std::numeric_limits<std::uint16_t>::max();
 // Long enough for any test or demo; longer waits are almost certainly a typo.
 constexpr double kMaxWaitMs = 600'000;
 constexpr double kMaxRepeat = 1000;
+constexpr double kSecondsPerDay = 86400;
+constexpr double kMsPerSecond = 1000;
+const QString kRecordTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 
 // Reads the fields of one JSON object; the first problem found becomes the error, prefixed
 // with where it was found.
@@ -130,8 +136,60 @@ void readCounts(const QJsonObject& object, const QString& where, RecordCounts& c
     reader.readCount(QStringLiteral("fingerprints"), counts.fingerprints);
     reader.readCount(QStringLiteral("passwords"), counts.passwords);
     reader.readCount(QStringLiteral("cards"), counts.cards);
-    reader.readCount(QStringLiteral("allRecords"), counts.allRecords);
-    reader.readCount(QStringLiteral("newRecords"), counts.newRecords);
+    for (const QString& key : {QStringLiteral("allRecords"), QStringLiteral("newRecords")})
+        if (reader.has(key))
+            reader.fail(QStringLiteral("\"%1\" is counted from the terminal's records; "
+                                       "describe them under \"records\"")
+                            .arg(key));
+    reader.rejectUnknownKeys();
+}
+
+QList<std::uint64_t> readUsers(FieldReader& reader, const QJsonObject& object) {
+    const QString key = QStringLiteral("users");
+    if (!reader.has(key))
+        return RecordGeneration{}.users;
+    const QJsonValue value = object.value(key);
+    QList<std::uint64_t> users;
+    for (const QJsonValue& entry : value.toArray()) {
+        const double number = entry.toDouble(-1);
+        if (!entry.isDouble() || std::floor(number) != number || number < 0 ||
+            number > double(kMaxUserid)) {
+            users.clear();
+            break;
+        }
+        users.append(std::uint64_t(number));
+    }
+    if (!value.isArray() || users.isEmpty())
+        reader.fail(QStringLiteral("\"users\" must be a non-empty list of personnel numbers "
+                                   "from 0 to %1")
+                        .arg(kMaxUserid));
+    return users;
+}
+
+void readRecords(const QJsonObject& object, const QString& where, const QString& firmware,
+                 RecordGeneration& records, QString& error) {
+    FieldReader reader(object, where, error);
+    reader.readInt(QStringLiteral("generate"), records.atStart, double(kMaxStoredRecords));
+    reader.readInt(QStringLiteral("read"), records.readAtStart, double(kMaxStoredRecords));
+    if (records.readAtStart > records.atStart)
+        reader.fail(QStringLiteral("\"read\" is more than \"generate\""));
+    records.users = readUsers(reader, object);
+    if (const auto text = reader.text(QStringLiteral("startTime"))) {
+        const QDateTime time = QDateTime::fromString(*text, kRecordTimeFormat);
+        const auto encoding = terminal::SecondsTimestamps(firmware)
+                                  ? protocol::RecordTimeEncoding::Seconds
+                                  : protocol::RecordTimeEncoding::Legacy;
+        if (!time.isValid())
+            reader.fail(QStringLiteral("\"startTime\" must look like 2024-03-05 08:00:00"));
+        else if (!protocol::EncodeRecordTime(time, encoding))
+            reader.fail(QStringLiteral("\"startTime\" %1 cannot be stored by firmware \"%2\"")
+                            .arg(*text, firmware));
+        records.startTime = time;
+    }
+    if (const auto step = reader.integer(QStringLiteral("stepSeconds"), 1, kSecondsPerDay))
+        records.stepSeconds = int(*step);
+    if (const auto every = reader.integer(QStringLiteral("everySeconds"), 0, kSecondsPerDay))
+        records.intervalMs = int(*every * kMsPerSecond);
     reader.rejectUnknownKeys();
 }
 
@@ -149,6 +207,10 @@ void readFaults(const QJsonObject& object, const QString& where, FaultPlan& faul
     reader.readInt(QStringLiteral("pieceGapMs"), faults.pieceGapMs, kMaxWaitMs);
     reader.readBool(QStringLiteral("silent"), faults.silent);
     reader.readBool(QStringLiteral("dropConnection"), faults.dropConnection);
+    reader.readInt(QStringLiteral("recordReadsBeforeFault"), faults.recordReadsBeforeFault,
+                   kMaxRepeat);
+    reader.readInt(QStringLiteral("badCrcRecordReads"), faults.badCrcRecordReads, kMaxRepeat);
+    reader.readInt(QStringLiteral("silentRecordReads"), faults.silentRecordReads, kMaxRepeat);
     if (const auto id = reader.integer(QStringLiteral("answerToSerial"), 0, kMaxSerial))
         faults.answerToSerial = std::uint32_t(*id);
     if (const auto status = reader.integer(QStringLiteral("refuseStatus"), 1, 0xFF))
@@ -200,6 +262,9 @@ TerminalConfig readTerminal(const QJsonObject& object, const QString& where, QSt
     readTransport(reader, config);
     if (const auto counts = reader.object(QStringLiteral("counts")))
         readCounts(*counts, where + QStringLiteral(" counts"), config.counts, error);
+    if (const auto records = reader.object(QStringLiteral("records")))
+        readRecords(*records, where + QStringLiteral(" records"), config.firmware, config.records,
+                    error);
     if (const auto faults = reader.object(QStringLiteral("faults")))
         readFaults(*faults, where + QStringLiteral(" faults"), config.faults, error);
     reader.rejectUnknownKeys();

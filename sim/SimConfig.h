@@ -12,8 +12,10 @@ namespace tavrel::sim {
 //   {"terminals": [{"serial": 1001, "model": "MK700", "firmware": "V1.53 80",
 //                   "transport": "tcp", "host": "127.0.0.1", "port": 0,
 //                   "parameterBlock1": "00 00 00 00 00 00 00 00",
-//                   "counts": {"users": 3, "fingerprints": 5, "passwords": 1, "cards": 0,
-//                              "allRecords": 40, "newRecords": 2},
+//                   "counts": {"users": 3, "fingerprints": 5, "passwords": 1, "cards": 0},
+//                   "records": {"generate": 40, "read": 38, "users": [1001, 1002],
+//                               "startTime": "2024-03-05 08:00:00", "stepSeconds": 60,
+//                               "everySeconds": 10},
 //                   "faults": {"delayMs": 200, "noise": "00 FF", ...}}, ...]}
 // Only "serial" is required. Unknown keys are errors, so that a misspelt fault is not
 // silently ignored.

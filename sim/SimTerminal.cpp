@@ -9,12 +9,14 @@
 namespace tavrel::sim {
 
 SimTerminal::SimTerminal(const TerminalConfig& config)
-    : m_serial(config.serial), m_commands(DefaultCommandTable()), m_faults(config.faults) {
+    : m_serial(config.serial), m_commands(DefaultCommandTable()), m_faults(config.faults),
+      m_generator(config.records) {
     m_state.serial = config.serial;
     m_state.model = config.model;
     m_state.firmware = config.firmware;
     m_state.parameterBlock1 = config.parameterBlock1;
     m_state.counts = config.counts;
+    m_generator.fillAtStart(m_state);
 }
 
 QList<ReplyStep> SimTerminal::answer(const protocol::Request& request) {
@@ -26,6 +28,19 @@ QList<ReplyStep> SimTerminal::answer(const protocol::Request& request) {
         qCDebug(lcSim) << "terminal" << m_serial << "ignores command" << Qt::hex << request.command;
         return BuildNoAnswerSteps(m_faults);
     }
+    FaultPlan replyFaults = m_faults;
+    if (request.command == protocol::Command::ReadRecords) {
+        switch (takeRecordReadFault()) {
+        case RecordReadFault::None:
+            break;
+        case RecordReadFault::BadCrc:
+            replyFaults.badCrc = true;
+            break;
+        case RecordReadFault::Silent:
+            qCDebug(lcSim) << "terminal" << m_serial << "leaves a record read unanswered";
+            return {};
+        }
+    }
     const HandlerResult result = m_faults.refuseStatus ? HandlerResult{*m_faults.refuseStatus, {}}
                                                        : m_commands.dispatch(m_state, request);
     if (!m_commands.handles(request.command))
@@ -34,7 +49,23 @@ QList<ReplyStep> SimTerminal::answer(const protocol::Request& request) {
     const QByteArray reply = protocol::EncodeReply(
         request.terminalId, protocol::ReplyCodeFor(request.command), result.status, result.data);
     qCDebug(lcSim).noquote() << "terminal" << m_serial << "replies" << protocol::HexBytes(reply);
-    return BuildReplySteps(m_faults, request.terminalId, reply);
+    return BuildReplySteps(replyFaults, request.terminalId, reply);
+}
+
+SimTerminal::RecordReadFault SimTerminal::takeRecordReadFault() {
+    if (m_faults.recordReadsBeforeFault > 0) {
+        --m_faults.recordReadsBeforeFault;
+        return RecordReadFault::None;
+    }
+    if (m_faults.badCrcRecordReads > 0) {
+        --m_faults.badCrcRecordReads;
+        return RecordReadFault::BadCrc;
+    }
+    if (m_faults.silentRecordReads > 0) {
+        --m_faults.silentRecordReads;
+        return RecordReadFault::Silent;
+    }
+    return RecordReadFault::None;
 }
 
 FaultPlan SimTerminal::faults() const {
@@ -55,6 +86,12 @@ SimTerminalState SimTerminal::snapshot() const {
 void SimTerminal::updateState(const std::function<void(SimTerminalState&)>& change) {
     const QMutexLocker lock(&m_mutex);
     change(m_state);
+}
+
+void SimTerminal::generateRecord() {
+    const QMutexLocker lock(&m_mutex);
+    if (!m_generator.addOneNow(m_state))
+        qCDebug(lcSim) << "terminal" << m_serial << "could not store a generated record";
 }
 
 } // namespace tavrel::sim

@@ -2,6 +2,7 @@
 
 #include "FaultPlan.h"
 #include "ReplySteps.h"
+#include "SimRecordGenerator.h"
 #include "SimTerminalState.h"
 #include "TerminalConfig.h"
 
@@ -37,12 +38,20 @@ public:
     SimTerminalState snapshot() const;
     void updateState(const std::function<void(SimTerminalState&)>& change);
 
+    // The record the configuration asks for every so often while the terminal runs.
+    void generateRecord();
+    int recordGenerationIntervalMs() const { return m_generator.intervalMs(); }
+
 private:
+    enum class RecordReadFault { None, BadCrc, Silent };
+    RecordReadFault takeRecordReadFault();
+
     const std::uint32_t m_serial;
     const CommandTable& m_commands;
     mutable QMutex m_mutex;
     SimTerminalState m_state;
     FaultPlan m_faults;
+    SimRecordGenerator m_generator;
 };
 
 } // namespace tavrel::sim

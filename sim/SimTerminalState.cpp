@@ -1,5 +1,8 @@
 #include "SimTerminalState.h"
 
+#include "SimRecords.h"
+#include "terminal/TerminalCapabilities.h"
+
 namespace tavrel::sim {
 
 QDateTime SimTerminalState::clock() const {
@@ -10,8 +13,14 @@ void SimTerminalState::setClock(const QDateTime& terminalTime) {
     clockOffsetMs = QDateTime::currentDateTime().msecsTo(terminalTime);
 }
 
+protocol::RecordTimeEncoding SimTerminalState::recordTimeEncoding() const {
+    return terminal::SecondsTimestamps(firmware) ? protocol::RecordTimeEncoding::Seconds
+                                                 : protocol::RecordTimeEncoding::Legacy;
+}
+
 void SimTerminalState::eraseStoredData() {
     counts = {};
+    ClearRecords(*this);
 }
 
 void SimTerminalState::logCommand(const protocol::Request& request) {

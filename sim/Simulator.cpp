@@ -7,6 +7,7 @@
 
 #include <QHostAddress>
 #include <QSet>
+#include <QTimer>
 
 namespace tavrel::sim {
 
@@ -68,9 +69,19 @@ bool Simulator::openEndpoints(QString* error) {
         if (!endpoint->open(error))
             return false;
         endpoints.append({config.serial, config.transport, endpoint->address()});
+        startRecordGeneration(terminal);
     }
     m_endpoints = endpoints;
     return true;
+}
+
+void Simulator::startRecordGeneration(SimTerminal& terminal) {
+    if (terminal.recordGenerationIntervalMs() <= 0)
+        return;
+    // A child of the host, so that stop() ends it with the endpoints.
+    auto* timer = new QTimer(m_host);
+    QObject::connect(timer, &QTimer::timeout, timer, [&terminal] { terminal.generateRecord(); });
+    timer->start(terminal.recordGenerationIntervalMs());
 }
 
 void Simulator::stop() {

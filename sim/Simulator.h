@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FaultPlan.h"
+#include "SimRecords.h"
 #include "SimTerminalState.h"
 #include "TerminalConfig.h"
 
@@ -51,6 +52,7 @@ public:
 private:
     SimTerminal* find(std::uint32_t serial) const;
     bool openEndpoints(QString* error);
+    void startRecordGeneration(SimTerminal& terminal);
 
     QList<TerminalConfig> m_configs;
     std::vector<std::unique_ptr<SimTerminal>> m_terminals;

@@ -14,6 +14,13 @@ TcpEndpoint::TcpEndpoint(SimTerminal& terminal, QHostAddress host, std::uint16_t
     connect(&m_server, &QTcpServer::newConnection, this, &TcpEndpoint::acceptConnections);
 }
 
+TcpEndpoint::~TcpEndpoint() {
+    // A client still connected is aborted while the server deletes it, after m_client is
+    // gone; its disconnection must not reach this half-destroyed endpoint.
+    if (m_client)
+        m_client->disconnect(this);
+}
+
 bool TcpEndpoint::open(QString* error) {
     if (m_server.listen(m_host, m_port))
         return true;

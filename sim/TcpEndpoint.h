@@ -21,6 +21,7 @@ class TcpEndpoint : public SimEndpoint {
 public:
     TcpEndpoint(SimTerminal& terminal, QHostAddress host, std::uint16_t port,
                 QObject* parent = nullptr);
+    ~TcpEndpoint() override;
 
     bool open(QString* error) override;
     QString address() const override;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FaultPlan.h"
+#include "RecordGeneration.h"
 #include "SimTerminalState.h"
 
 #include <QString>
@@ -21,6 +22,7 @@ struct TerminalConfig {
     // 0 lets the system pick a free port; the simulator reports the one it got.
     std::uint16_t port = 0;
     RecordCounts counts;
+    RecordGeneration records;
     FaultPlan faults;
 };
 

@@ -51,6 +51,9 @@ SELECT Checkinout.Logid, Checkinout.Userid, Checkinout.CheckTime, Checkinout.Che
 Userinfo.Deptid, Userinfo.Duty, Dept.DeptName, FingerClient.Clientid,FingerClient.ClientName, Status.StatusText
 FROM (((Checkinout INNER JOIN Userinfo ON Checkinout.Userid = Userinfo.Userid) INNER JOIN Dept ON Userinfo.Deptid = Dept.Deptid) 
 INNER JOIN FingerClient ON Checkinout.Sensorid = FingerClient.ClientNumber) INNER JOIN Status ON Checkinout.CheckType = Status.StatusChar)")}},
+        // Record query and export select by time range; without it they read the whole table.
+        {QStringLiteral("index Checkinout.CheckTime"),
+         {QStringLiteral("CREATE INDEX Checkinout_CheckTime ON Checkinout (CheckTime)")}},
     };
 }
 

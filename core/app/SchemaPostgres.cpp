@@ -9,6 +9,9 @@ namespace {
 const char* const kCheckinoutUnique =
     "CREATE UNIQUE INDEX IF NOT EXISTS Checkinout_UseridCheckTime ON Checkinout (Userid, "
     "CheckTime)";
+// Record query and export select by time range; without it they read the whole table.
+const char* const kCheckinoutTimeIndex =
+    "CREATE INDEX IF NOT EXISTS Checkinout_CheckTime ON Checkinout (CheckTime)";
 const char* const kDeptUnique =
     "CREATE UNIQUE INDEX IF NOT EXISTS Dept_DeptName ON Dept (DeptName)";
 
@@ -66,7 +69,7 @@ Sensorid varchar(10),
 WorkType integer NOT NULL DEFAULT 0,
 AttFlag integer NOT NULL DEFAULT 0,
 Checked boolean NOT NULL DEFAULT false))"),
-          QString::fromLatin1(kCheckinoutUnique)}},
+          QString::fromLatin1(kCheckinoutUnique), QString::fromLatin1(kCheckinoutTimeIndex)}},
         {QStringLiteral("BasePara"), {QStringLiteral(R"(CREATE TABLE BasePara (
 Company varchar(100),
 IsAutoDownRec boolean,
@@ -150,6 +153,7 @@ INNER JOIN FingerClient ON Checkinout.Sensorid = FingerClient.ClientNumber INNER
         {QStringLiteral("index Checkinout (Userid, CheckTime)"),
          {QString::fromLatin1(kCheckinoutUnique)}},
         {QStringLiteral("index Dept.DeptName"), {QString::fromLatin1(kDeptUnique)}},
+        {QStringLiteral("index Checkinout.CheckTime"), {QString::fromLatin1(kCheckinoutTimeIndex)}},
     };
 }
 

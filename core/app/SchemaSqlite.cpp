@@ -24,6 +24,9 @@ Checked boolean NOT NULL DEFAULT 0))";
 const char* const kCheckinoutUnique =
     "CREATE UNIQUE INDEX IF NOT EXISTS Checkinout_UseridCheckTime ON Checkinout (Userid, "
     "CheckTime)";
+// Record query and export select by time range; without it they read the whole table.
+const char* const kCheckinoutTimeIndex =
+    "CREATE INDEX IF NOT EXISTS Checkinout_CheckTime ON Checkinout (CheckTime)";
 const char* const kDeptUnique =
     "CREATE UNIQUE INDEX IF NOT EXISTS Dept_DeptName ON Dept (DeptName)";
 
@@ -72,7 +75,8 @@ RecStatus integer DEFAULT 0,
 FloorID integer NOT NULL DEFAULT 0,
 MachineType integer DEFAULT 0))")}},
         {QStringLiteral("Checkinout"),
-         {QString::fromLatin1(kCheckinoutTable), QString::fromLatin1(kCheckinoutUnique)}},
+         {QString::fromLatin1(kCheckinoutTable), QString::fromLatin1(kCheckinoutUnique),
+          QString::fromLatin1(kCheckinoutTimeIndex)}},
         {QStringLiteral("BasePara"), {QStringLiteral(R"(CREATE TABLE BasePara (
 Company varchar(100),
 IsAutoDownRec boolean,
@@ -166,6 +170,7 @@ INNER JOIN FingerClient ON Checkinout.Sensorid = FingerClient.ClientNumber INNER
         {QStringLiteral("index Checkinout (Userid, CheckTime)"),
          {QString::fromLatin1(kCheckinoutUnique)}},
         {QStringLiteral("index Dept.DeptName"), {QString::fromLatin1(kDeptUnique)}},
+        {QStringLiteral("index Checkinout.CheckTime"), {QString::fromLatin1(kCheckinoutTimeIndex)}},
     };
 }
 

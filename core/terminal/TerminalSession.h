@@ -40,6 +40,8 @@ public:
     bool running() const { return m_running.load(); }
 
     void writeResult(const QString& text) { m_results.appendResultLine(ResultLine(label(), text)); }
+    // A line as it is, without time stamp or label.
+    void writeLine(const QString& line) { m_results.appendResultLine(line); }
 
     // Builds the request for the current terminal, exchanges it and checks that the reply
     // answers it (reply code and status 0). `reply` holds whatever arrived.

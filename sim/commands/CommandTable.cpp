@@ -17,6 +17,7 @@ const CommandTable& DefaultCommandTable() {
         AddControlCommands(built);
         AddCountCommands(built);
         AddInfoCommands(built);
+        AddRecordCommands(built);
         return built;
     }();
     return table;

@@ -44,5 +44,6 @@ void AddClockCommands(CommandTable& table);
 void AddControlCommands(CommandTable& table);
 void AddCountCommands(CommandTable& table);
 void AddInfoCommands(CommandTable& table);
+void AddRecordCommands(CommandTable& table);
 
 } // namespace tavrel::sim

@@ -1,4 +1,5 @@
 #include "CommandTable.h"
+#include "SimRecords.h"
 #include "protocol/CommandCodes.h"
 
 #include <algorithm>
@@ -6,8 +7,8 @@
 namespace tavrel::sim {
 namespace {
 
-void appendCount(QByteArray& out, std::uint32_t count) {
-    const std::uint32_t clamped = std::min(count, kMaxCount);
+void appendCount(QByteArray& out, qsizetype count) {
+    const auto clamped = std::uint32_t(std::clamp<qsizetype>(count, 0, kMaxCount));
     out.append(static_cast<char>(clamped >> 16));
     out.append(static_cast<char>(clamped >> 8));
     out.append(static_cast<char>(clamped));
@@ -16,8 +17,9 @@ void appendCount(QByteArray& out, std::uint32_t count) {
 HandlerResult readRecordCounts(SimTerminalState& state, const protocol::Request&) {
     const RecordCounts& counts = state.counts;
     HandlerResult result;
-    for (std::uint32_t count : {counts.users, counts.fingerprints, counts.passwords, counts.cards,
-                                counts.allRecords, counts.newRecords})
+    for (qsizetype count :
+         {qsizetype(counts.users), qsizetype(counts.fingerprints), qsizetype(counts.passwords),
+          qsizetype(counts.cards), state.records.size(), NewRecordCount(state)})
         appendCount(result.data, count);
     return result;
 }

@@ -21,7 +21,7 @@ TerminalConfig sampleTerminal() {
     config.model = QStringLiteral("MK700");
     config.firmware = QStringLiteral("V1.53 80");
     config.parameterBlock1 = QByteArray::fromHex("0102030405060708");
-    config.counts = {1, 2, 3, 4, 0x010203, 0xFFFFFF};
+    config.counts = {1, 2, 3, 4};
     return config;
 }
 
@@ -57,10 +57,10 @@ private slots:
         QTest::newRow("model padded with zeros")
             << request(Command::ReadModel)
             << EncodeReply(kSerial, 0xC8, 0, QByteArray("MK700\0\0\0", 8));
-        QTest::newRow("counts as 24-bit numbers in order")
+        QTest::newRow("counts as 24-bit numbers in order, no records")
             << request(Command::ReadRecordCounts)
             << EncodeReply(kSerial, 0xBC, 0,
-                           QByteArray::fromHex("000001000002000003000004010203FFFFFF"));
+                           QByteArray::fromHex("000001000002000003000004000000000000"));
         QTest::newRow("clock accepted")
             << request(Command::SetClock, QByteArray::fromHex("1803050E0709"))
             << EncodeReply(kSerial, 0xB9, 0);

@@ -21,12 +21,15 @@ private slots:
             {"serial": 4294967295, "model": "MK700", "firmware": "V1.52 7F",
              "transport": "tcp", "host": "127.0.0.1", "port": 5010,
              "parameterBlock1": "01 02 03 04 05 06 07 08",
-             "counts": {"users": 1, "fingerprints": 2, "passwords": 3, "cards": 4,
-                        "allRecords": 5, "newRecords": 16777215},
+             "counts": {"users": 1, "fingerprints": 2, "passwords": 3, "cards": 16777215},
+             "records": {"generate": 100000, "read": 40, "users": [1001, 1099511627775],
+                         "startTime": "2024-03-05 08:00:00", "stepSeconds": 30,
+                         "everySeconds": 10},
              "faults": {"badCrc": true, "interimReplies": 2, "interimGapMs": 30,
                         "noise": "00:ff", "noiseGapMs": 40, "delayMs": 50, "pieceSize": 3,
                         "pieceGapMs": 6, "silent": true, "dropConnection": true,
-                        "answerToSerial": 7}},
+                        "answerToSerial": 7, "recordReadsBeforeFault": 1,
+                        "badCrcRecordReads": 3, "silentRecordReads": 2}},
             {"serial": 0, "transport": "pty"}]})");
         QVERIFY2(config.ok(), qPrintable(config.error));
         QCOMPARE(config.terminals.size(), 2);
@@ -38,7 +41,15 @@ private slots:
         QCOMPARE(tcp.transport, Transport::Tcp);
         QCOMPARE(tcp.port, 5010);
         QCOMPARE(tcp.parameterBlock1, QByteArray::fromHex("0102030405060708"));
-        QCOMPARE(tcp.counts, (RecordCounts{1, 2, 3, 4, 5, 16777215}));
+        QCOMPARE(tcp.counts, (RecordCounts{1, 2, 3, 16777215}));
+        RecordGeneration records;
+        records.atStart = 100000;
+        records.readAtStart = 40;
+        records.users = {1001, 1099511627775};
+        records.startTime = QDateTime(QDate(2024, 3, 5), QTime(8, 0));
+        records.stepSeconds = 30;
+        records.intervalMs = 10000;
+        QVERIFY(tcp.records == records);
         FaultPlan faults;
         faults.badCrc = true;
         faults.interimReplies = 2;
@@ -51,12 +62,16 @@ private slots:
         faults.silent = true;
         faults.dropConnection = true;
         faults.answerToSerial = 7;
+        faults.recordReadsBeforeFault = 1;
+        faults.badCrcRecordReads = 3;
+        faults.silentRecordReads = 2;
         QVERIFY(tcp.faults == faults);
 
         const TerminalConfig& pty = config.terminals[1];
         QCOMPARE(pty.transport, Transport::Pty);
         QVERIFY(pty.faults == FaultPlan{});
         QCOMPARE(pty.counts, RecordCounts{});
+        QVERIFY(pty.records == RecordGeneration{});
     }
 
     void refusesBadInput_data() {
@@ -99,6 +114,46 @@ private slots:
         QTest::newRow("count too large")
             << withTerminal(R"({"serial": 1, "counts": {"users": 16777216}})")
             << "terminal 1 counts: \"users\" must be";
+        QTest::newRow("record counts are not configured")
+            << withTerminal(R"({"serial": 1, "counts": {"newRecords": 2}})")
+            << "terminal 1 counts: \"newRecords\" is counted from the terminal's records";
+        QTest::newRow("more records than a terminal holds")
+            << withTerminal(R"({"serial": 1, "records": {"generate": 100001}})")
+            << "terminal 1 records: \"generate\" must be a whole number from 0 to 100000";
+        QTest::newRow("more read than generated")
+            << withTerminal(R"({"serial": 1, "records": {"generate": 2, "read": 3}})")
+            << "\"read\" is more than \"generate\"";
+        QTest::newRow("no users") << withTerminal(R"({"serial": 1, "records": {"users": []}})")
+                                  << "\"users\" must be a non-empty list";
+        QTest::newRow("user beyond five bytes")
+            << withTerminal(R"({"serial": 1, "records": {"users": [1, 1099511627776]}})")
+            << "\"users\" must be a non-empty list";
+        QTest::newRow("user as text")
+            << withTerminal(R"({"serial": 1, "records": {"users": ["1001"]}})")
+            << "\"users\" must be a non-empty list";
+        QTest::newRow("start time not a time")
+            << withTerminal(R"({"serial": 1, "records": {"startTime": "2024-03-05"}})")
+            << "\"startTime\" must look like";
+        QTest::newRow("start time the legacy calendar skips")
+            << withTerminal(R"({"serial": 1, "firmware": "V1.52 7F",
+                                "records": {"startTime": "2000-12-31 08:00:00"}})")
+            << "cannot be stored by firmware \"V1.52 7F\"";
+        QTest::newRow("start time before the seconds epoch")
+            << withTerminal(R"({"serial": 1, "firmware": "V1.53 80",
+                                "records": {"startTime": "2000-01-01 08:00:00"}})")
+            << "cannot be stored by firmware";
+        QTest::newRow("step of zero")
+            << withTerminal(R"({"serial": 1, "records": {"stepSeconds": 0}})")
+            << "\"stepSeconds\" must be";
+        QTest::newRow("negative interval")
+            << withTerminal(R"({"serial": 1, "records": {"everySeconds": -1}})")
+            << "\"everySeconds\" must be";
+        QTest::newRow("misspelt record key")
+            << withTerminal(R"({"serial": 1, "records": {"generated": 5}})")
+            << "terminal 1 records: unknown key \"generated\"";
+        QTest::newRow("negative record fault")
+            << withTerminal(R"({"serial": 1, "faults": {"badCrcRecordReads": -1}})")
+            << "\"badCrcRecordReads\" must be";
         QTest::newRow("bad hex noise")
             << withTerminal(R"({"serial": 1, "faults": {"noise": "0G"}})")
             << "terminal 1 faults: \"noise\" is not hexadecimal";
@@ -148,6 +203,14 @@ private slots:
         const SimConfig config = LoadSimConfig(QStringLiteral(TAVREL_SIM_DEMO_CONFIG));
         QVERIFY2(config.ok(), qPrintable(config.error));
         QCOMPARE(config.terminals.size(), 4);
+        int generated = 0;
+        int generatingWhileRunning = 0;
+        for (const TerminalConfig& terminal : config.terminals) {
+            generated += terminal.records.atStart;
+            generatingWhileRunning += terminal.records.intervalMs > 0 ? 1 : 0;
+        }
+        QVERIFY(generated > 0);
+        QCOMPARE(generatingWhileRunning, 1);
     }
 };
 

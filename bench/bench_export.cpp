@@ -1,0 +1,116 @@
+// Exporting 1,000,000 stored records to CSV, all nine fields: records per second, against the
+// sqlite3 command-line program writing the same rows of the same view as CSV in the same run,
+// and the peak memory of the exporting process, against its peak before the export began.
+// The export runs in a child process of its own so that filling the database does not count.
+#include "BenchProcess.h"
+#include "RecordBenchData.h"
+#include "records/ExportFields.h"
+#include "records/RecordExport.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QTemporaryDir>
+
+using namespace tavrel;
+
+namespace {
+
+constexpr int kRepetitions = 3;
+const QString kChildOption = QStringLiteral("--export-child");
+const records::RecordRange kEverything{QDate(2024, 1, 1), QDate(2025, 12, 31)};
+const QString kBaselineSql = QStringLiteral(
+    "Select Userid,Name,CheckTime,Sensorid,ClientName,CheckType,StatusText,DeptName,Duty "
+    "from V_Record Where CheckTime>='2024-01-01 00:00:00' and CheckTime<='2026-01-01 00:00:00' "
+    "order by CheckTime,Logid;");
+
+// In the child: export, then print records, peak memory before and after.
+int ExportChild(const QString& database, const QString& file) {
+    auto opened = app::OpenDatabase(QStringLiteral("sqlite:") + database, {});
+    if (!opened.ok())
+        return 1;
+    const qint64 before = bench::PeakMemoryKiB();
+    records::ExportSettings settings;
+    settings.format = records::ExportFormat::Csv;
+    settings.fieldMask = records::kAllExportFields;
+    const records::ExportResult result =
+        records::ExportRecords(*opened.connection, kEverything, settings, file);
+    if (!result.ok)
+        return 1;
+    QTextStream(stdout) << result.records << " " << before << " " << bench::PeakMemoryKiB() << "\n";
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    QLoggingCategory::setFilterRules(QStringLiteral("tavrel.db.info=false\n"
+                                                    "tavrel.export.info=false"));
+    const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.size() == 4 && arguments[1] == kChildOption)
+        return ExportChild(arguments[2], arguments[3]);
+
+    QTextStream out(stdout);
+    QTemporaryDir dir;
+    const QString database = dir.filePath(QStringLiteral("records.db"));
+    {
+        auto opened = app::OpenDatabase(QStringLiteral("sqlite:") + database, {});
+        if (!opened.ok())
+            return 1;
+        QElapsedTimer clock;
+        clock.start();
+        if (!bench::FillRecords(*opened.connection, bench::kRecords)) {
+            out << "filling the database failed\n";
+            return 1;
+        }
+        out << "fill, one transaction:         "
+            << qRound(bench::kRecords / (double(clock.nsecsElapsed()) / 1e9)) << " rows/s\n";
+    }
+
+    std::vector<double> exportSeconds;
+    qint64 records = 0;
+    qint64 peakBefore = 0;
+    qint64 peakAfter = 0;
+    const QString csv = dir.filePath(QStringLiteral("export.csv"));
+    for (int i = 0; i < kRepetitions; ++i) {
+        const bench::ChildRun run =
+            bench::RunTimed(QCoreApplication::applicationFilePath(), {kChildOption, database, csv});
+        const QList<QByteArray> fields = run.output.trimmed().split(' ');
+        if (!run.ok || fields.size() != 3) {
+            out << "the export failed\n";
+            return 1;
+        }
+        exportSeconds.push_back(run.seconds);
+        records = fields[0].toLongLong();
+        peakBefore = fields[1].toLongLong();
+        peakAfter = std::max(peakAfter, fields[2].toLongLong());
+    }
+    const double exportRate = double(records) / bench::Median(exportSeconds);
+    out << "records exported:              " << records << " (median of " << kRepetitions
+        << " runs, file " << QFileInfo(csv).size() / (1024 * 1024) << " MiB)\n";
+    out << "export to CSV:                 " << qRound(exportRate) << " records/s\n";
+    out << "peak memory before export:     " << peakBefore / 1024 << " MiB\n";
+    out << "peak memory after export:      " << peakAfter / 1024 << " MiB\n";
+
+    const QString sqlite3 = bench::Sqlite3Program();
+    if (sqlite3.isEmpty()) {
+        out << "sqlite3 is not installed: no baseline\n";
+        return records == bench::kRecords ? 0 : 1;
+    }
+    std::vector<double> baselineSeconds;
+    for (int i = 0; i < kRepetitions; ++i) {
+        const bench::ChildRun run =
+            bench::RunTimed(sqlite3, {QStringLiteral("-csv"), database, kBaselineSql},
+                            dir.filePath(QStringLiteral("baseline.csv")));
+        if (!run.ok) {
+            out << "sqlite3 failed\n";
+            return 1;
+        }
+        baselineSeconds.push_back(run.seconds);
+    }
+    const double baselineRate = double(bench::kRecords) / bench::Median(baselineSeconds);
+    out << "sqlite3 -csv, same rows:       " << qRound(baselineRate) << " records/s\n";
+    out << "ratio export / sqlite3:        " << exportRate / baselineRate << "\n";
+    return records == bench::kRecords ? 0 : 1;
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "records/ExportSettings.h"
+#include "records/RecordQuery.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace tavrel::records {
+
+// The fields an export can hold, in the order they are written; the field mask has bit i
+// for field i.
+enum class ExportField {
+    PersonnelNumber, // `Userid`, padded to the personnel-number width
+    Name,            // `Name`
+    CheckTime,       // `CheckTime` in the date pattern
+    TerminalNumber,  // `Sensorid`
+    TerminalName,    // `ClientName`
+    Status,          // `CheckType`
+    StatusName,      // `StatusText`
+    Department,      // `DeptName`
+    Duty,            // `Duty`
+};
+inline constexpr int kExportFieldCount = 9;
+inline constexpr unsigned kAllExportFields = (1u << kExportFieldCount) - 1;
+
+// The personnel number for an export: with a width w above 0, nine zeros are put in front
+// and the last w characters kept (so at most nine zeros are ever added, and a number longer
+// than w loses its leading digits, as the width says); with 0 the number as stored.
+QString PadPersonnelNumber(const QString& userid, int width);
+
+// The descriptions of the checked fields as the active language shows them, in field order:
+// the heading of a CSV file or spreadsheet.
+QStringList ExportHeadings(unsigned fieldMask);
+
+// The values of the checked fields of one record, in field order.
+QStringList ExportValues(const ListedRecord& record, const ExportSettings& settings);
+
+} // namespace tavrel::records

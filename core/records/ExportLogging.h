@@ -1,0 +1,7 @@
+#pragma once
+
+#include <QLoggingCategory>
+
+namespace tavrel::records {
+Q_DECLARE_LOGGING_CATEGORY(lcExport)
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "records/ExportSettings.h"
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+namespace tavrel::records {
+
+// Writes one export file: a heading (where the format has one), then one record after the
+// other as they come, so that memory does not grow with the number of records. Nothing
+// replaces an existing file until finish() succeeds; a writer dropped before that leaves any
+// earlier file of that name as it was.
+class ExportWriter {
+public:
+    virtual ~ExportWriter() = default;
+
+    // headings: the descriptions of the exported fields, in field order.
+    virtual bool open(const QString& fileName, const QStringList& headings) = 0;
+    virtual bool writeRecord(const QStringList& values) = 0;
+    virtual bool finish() = 0;
+
+    // Why the last call failed.
+    QString error() const { return m_error; }
+    // True when some character had no place in the file's code page and was replaced.
+    virtual bool replacedCharacters() const { return false; }
+
+protected:
+    bool fail(QString error) {
+        m_error = std::move(error);
+        return false;
+    }
+
+private:
+    QString m_error;
+};
+
+// The writer for the settings' format.
+std::unique_ptr<ExportWriter> MakeExportWriter(const ExportSettings& settings);
+
+} // namespace tavrel::records

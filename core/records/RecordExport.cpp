@@ -1,0 +1,71 @@
+#include "records/RecordExport.h"
+
+#include "records/ExportFields.h"
+#include "records/ExportLogging.h"
+#include "records/ExportMessages.h"
+#include "records/ExportWriter.h"
+
+namespace tavrel::records {
+
+ExportResult ExportRecords(const app::DatabaseConnection& connection, const RecordRange& range,
+                           const ExportSettings& settings, const QString& fileName,
+                           const std::atomic<bool>* stop, const ExportProgress& progress) {
+    ExportResult result;
+    if ((settings.fieldMask & kAllExportFields) == 0) {
+        result.error = NoFieldsMessage();
+        return result;
+    }
+    const ExportSettings used = [&] {
+        ExportSettings copy = settings;
+        copy.fieldMask &= kAllExportFields;
+        return copy;
+    }();
+
+    RecordCursor cursor(connection);
+    if (!cursor.open(range)) {
+        result.error = cursor.error();
+        return result;
+    }
+    const std::unique_ptr<ExportWriter> writer = MakeExportWriter(used);
+    if (!writer->open(fileName, ExportHeadings(used.fieldMask))) {
+        result.error = writer->error();
+        qCWarning(lcExport) << "cannot create" << fileName << ":" << result.error;
+        return result;
+    }
+    while (true) {
+        if (stop && stop->load()) {
+            result.stopped = true;
+            break;
+        }
+        if (!cursor.next())
+            break;
+        if (!writer->writeRecord(ExportValues(cursor.record(), used))) {
+            result.error = writer->error();
+            qCWarning(lcExport) << "cannot write" << fileName << ":" << result.error;
+            return result;
+        }
+        ++result.records;
+        if (progress)
+            progress(result.records);
+    }
+    // A query that broke off part-way is a failure, not a short file passed off as complete.
+    if (!cursor.error().isEmpty()) {
+        result.error = cursor.error();
+        return result;
+    }
+    if (!writer->finish()) {
+        result.error = writer->error();
+        qCWarning(lcExport) << "cannot finish" << fileName << ":" << result.error;
+        return result;
+    }
+    result.replacedCharacters = writer->replacedCharacters();
+    if (result.replacedCharacters)
+        qCWarning(lcExport) << fileName << ": some characters have no place in code page"
+                            << used.encoding << "and were replaced";
+    result.ok = true;
+    qCInfo(lcExport) << "exported" << result.records << "records to" << fileName
+                     << (result.stopped ? "(stopped)" : "");
+    return result;
+}
+
+} // namespace tavrel::records

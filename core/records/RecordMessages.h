@@ -1,0 +1,23 @@
+#pragma once
+
+#include "terminal/TerminalSession.h"
+
+namespace tavrel::records {
+
+// A text of section "Message" that record handling writes: its key and the built-in default.
+struct RecordMessage {
+    const char* key;
+    const char* defaultText;
+    QString text() const { return terminal::MessageText(key, QString::fromUtf8(defaultText)); }
+};
+
+inline constexpr RecordMessage kCountsFailed{"Msg119", "读取考勤机上的记录数信息失败"};
+inline constexpr RecordMessage kBlockFailed{"Msg15", "读取考勤记录失败"};
+inline constexpr RecordMessage kDownloadDone{"Msg16",
+                                             "读取考勤记录完成，记录总数：%d ，读取成功：%d "};
+inline constexpr RecordMessage kNoNewRecords{"Msg47", "没有新记录"};
+inline constexpr RecordMessage kNoRecords{"Msg48", "没有记录"};
+inline constexpr RecordMessage kCleared{"Msg116", "清除考勤记录成功"};
+inline constexpr RecordMessage kClearFailed{"Msg117", "清除考勤记录失败"};
+
+} // namespace tavrel::records

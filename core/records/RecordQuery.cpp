@@ -1,0 +1,123 @@
+#include "records/RecordQuery.h"
+
+#include "records/ExportLogging.h"
+
+#include <QSqlError>
+
+namespace tavrel::records {
+
+namespace {
+
+// Columns by position, so that the spelling the server folds names to does not matter.
+const QString kSelectRecords = QStringLiteral(
+    "Select Logid,Userid,Name,CheckTime,CheckType,StatusText,Sensorid,Clientid,ClientName,"
+    "DeptName,Duty,WorkType,AttFlag from V_Record Where CheckTime>=:Rq1 and CheckTime<=:Rq2 "
+    "order by CheckTime,Logid");
+const QString kCountRecords =
+    QStringLiteral("Select count(*) from V_Record Where CheckTime>=:Rq1 and CheckTime<=:Rq2");
+const QString kDayFormat = QStringLiteral("yyyy-MM-dd");
+const QString kMidnight = QStringLiteral(" 00:00:00");
+
+// The number of `count` digits at `from`, or -1. The stored spelling is fixed
+// ("yyyy-MM-dd HH:mm:ss"), and reading it by position is many times faster than a general
+// date parser, which matters for a month of records.
+int DigitsAt(QStringView text, qsizetype from, qsizetype count) {
+    if (from + count > text.size())
+        return -1;
+    int value = 0;
+    for (qsizetype i = from; i < from + count; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        value = value * 10 + (c - u'0');
+    }
+    return value;
+}
+
+// The wall-clock time as stored, kept in UTC so that no local daylight-saving rule can move
+// or drop a time the terminal's clock showed. SQLite hands the text back, PostgreSQL a
+// date-time with the stored fields. Anything else is an invalid time.
+QDateTime WallClockTime(const QVariant& value) {
+    if (value.metaType().id() == QMetaType::QDateTime) {
+        const QDateTime time = value.toDateTime();
+        return QDateTime(time.date(), time.time(), Qt::UTC);
+    }
+    const QString text = value.toString();
+    const QDate date(DigitsAt(text, 0, 4), DigitsAt(text, 5, 2), DigitsAt(text, 8, 2));
+    const QTime clock(DigitsAt(text, 11, 2), DigitsAt(text, 14, 2), DigitsAt(text, 17, 2));
+    return QDateTime(date, clock, Qt::UTC);
+}
+
+// Both bounds are full times in the one spelling the records are stored in: SQLite compares
+// the text, and a bare "yyyy-MM-dd" bound would sort before midnight of that day. Midnight is
+// written out rather than asked of the local time zone, where a daylight-saving change at
+// midnight would move it.
+void BindRange(QSqlQuery& query, const RecordRange& range) {
+    query.bindValue(QStringLiteral(":Rq1"), range.from.toString(kDayFormat) + kMidnight);
+    query.bindValue(QStringLiteral(":Rq2"), range.to.addDays(1).toString(kDayFormat) + kMidnight);
+}
+
+} // namespace
+
+RecordCursor::RecordCursor(const app::DatabaseConnection& connection)
+    : m_query(connection.database()) {
+    m_query.setForwardOnly(true);
+}
+
+bool RecordCursor::open(const RecordRange& range) {
+    m_error.clear();
+    if (!m_query.prepare(kSelectRecords)) {
+        m_error = m_query.lastError().text();
+        qCWarning(lcExport) << "cannot prepare the record query:" << m_error;
+        return false;
+    }
+    BindRange(m_query, range);
+    if (!m_query.exec()) {
+        m_error = m_query.lastError().text();
+        qCWarning(lcExport) << "the record query failed:" << m_error;
+        return false;
+    }
+    return true;
+}
+
+bool RecordCursor::next() {
+    if (!m_query.next()) {
+        if (m_query.lastError().isValid()) {
+            m_error = m_query.lastError().text();
+            qCWarning(lcExport) << "reading the records failed:" << m_error;
+        }
+        return false;
+    }
+    m_record.logid = m_query.value(0).toLongLong();
+    m_record.userid = m_query.value(1).toString();
+    m_record.name = m_query.value(2).toString();
+    m_record.checkTime = WallClockTime(m_query.value(3));
+    m_record.checkType = m_query.value(4).toString();
+    m_record.statusText = m_query.value(5).toString();
+    m_record.sensorid = m_query.value(6).toString();
+    m_record.clientid = m_query.value(7).toString();
+    m_record.clientName = m_query.value(8).toString();
+    m_record.deptName = m_query.value(9).toString();
+    m_record.duty = m_query.value(10).toString();
+    m_record.workType = m_query.value(11).toInt();
+    m_record.attFlag = m_query.value(12).toInt();
+    return true;
+}
+
+std::optional<qint64> CountRecords(const app::DatabaseConnection& connection,
+                                   const RecordRange& range) {
+    QSqlQuery query(connection.database());
+    query.setForwardOnly(true);
+    if (!query.prepare(kCountRecords)) {
+        qCWarning(lcExport) << "cannot prepare the record count:" << query.lastError().text();
+        return std::nullopt;
+    }
+    BindRange(query, range);
+    if (!query.exec() || !query.next()) {
+        qCWarning(lcExport) << "cannot count the records:" << query.lastError().text();
+        return std::nullopt;
+    }
+    return query.value(0).toLongLong();
+}
+
+} // namespace tavrel::records

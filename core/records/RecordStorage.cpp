@@ -1,0 +1,136 @@
+#include "RecordStorage.h"
+
+#include "RecordLogging.h"
+#include "app/DatabaseTransaction.h"
+#include "app/TerminalRecord.h"
+#include "protocol/RecordTime.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <vector>
+
+namespace tavrel::records {
+namespace {
+
+const QString kSynchronousFull = QStringLiteral("PRAGMA synchronous=FULL");
+const QString kSynchronousNormal = QStringLiteral("PRAGMA synchronous=NORMAL");
+const QString kStoredTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+
+bool SetPragma(const app::DatabaseConnection& connection, const QString& pragma) {
+    QSqlQuery query(connection.database());
+    if (query.exec(pragma))
+        return true;
+    qCWarning(lcRecords) << pragma << "failed:" << query.lastError().text();
+    return false;
+}
+
+} // namespace
+
+QDateTime StoredRecordTime(const QVariant& value) {
+    if (value.metaType().id() == QMetaType::QDateTime) {
+        const QDateTime time = value.toDateTime();
+        return QDateTime(time.date(), time.time(), Qt::UTC);
+    }
+    QDateTime time = QDateTime::fromString(value.toString(), kStoredTimeFormat);
+    time.setTimeSpec(Qt::UTC);
+    return time;
+}
+
+RecordStorage::RecordStorage(const app::DatabaseConnection& connection, app::StatusTable statuses)
+    : m_connection(connection), m_statuses(std::move(statuses)), m_writer(connection) {
+    if (const auto rows = app::ReadTerminalRecordStatus(connection)) {
+        for (const app::TerminalRecordStatus& row : *rows)
+            m_recStatus.insert(row.clientid.trimmed(), row.recStatus);
+    }
+    if (connection.dialect() == app::SqlDialect::Sqlite)
+        m_durableCommits = SetPragma(connection, kSynchronousFull);
+}
+
+RecordStorage::~RecordStorage() {
+    if (m_durableCommits)
+        SetPragma(m_connection, kSynchronousNormal);
+}
+
+int RecordStorage::effectiveStatus(std::int64_t serialNo, int reportedStatus) const {
+    switch (m_recStatus.value(QString::number(serialNo), app::kRecStatusAsReported)) {
+    case app::kRecStatusOnDuty:
+        return 0;
+    case app::kRecStatusOffDuty:
+        return 1;
+    default:
+        return reportedStatus;
+    }
+}
+
+BlockStoreResult RecordStorage::StoreRecordBlock(terminal::TerminalSession& session,
+                                                 QByteArrayView blockData, int blockSizeAsked) {
+    BlockStoreResult result;
+    const std::vector<protocol::AttendanceRecord> records = protocol::DecodeRecordBlock(blockData);
+    result.received = int(records.size());
+    if (records.empty()) {
+        result.stored = true;
+        return result;
+    }
+    if (m_connection.dialect() == app::SqlDialect::Sqlite && !m_durableCommits) {
+        result.error = QStringLiteral("cannot make SQLite commits durable");
+        return result;
+    }
+
+    const link::TMachineInfo& machine = session.machine();
+    const auto encoding = machine.SecondsTimestamps ? protocol::RecordTimeEncoding::Seconds
+                                                    : protocol::RecordTimeEncoding::Legacy;
+    const QString sensorid = session.item().record.clientNumber;
+
+    std::vector<StoredRecord> fresh;
+    app::DatabaseTransaction transaction(m_connection.database());
+    if (!transaction.active()) {
+        result.error = m_connection.database().lastError().text();
+        return result;
+    }
+    for (const protocol::AttendanceRecord& record : records) {
+        StoredRecord stored;
+        stored.record = record;
+        stored.status = effectiveStatus(machine.SerialNo, record.status);
+        if (const app::StatusEntry* entry = m_statuses.entry(stored.status))
+            stored.statusEntry = *entry;
+        // A status the table does not know is stored without a character rather than under
+        // another state's character.
+        stored.row = {QString::number(record.userid),
+                      protocol::DecodeRecordTime(record.checkTime, encoding),
+                      stored.statusEntry ? stored.statusEntry->statusChar : QString(),
+                      sensorid,
+                      int(record.workType),
+                      int(record.attFlag)};
+        switch (m_writer.insert(stored.row)) {
+        case app::InsertOutcome::Inserted:
+            ++result.inserted;
+            if (m_monitor) {
+                stored.terminalNo = machine.TerminalNo;
+                stored.serialNo = machine.SerialNo;
+                stored.terminalName = machine.Name;
+                fresh.push_back(std::move(stored));
+            }
+            break;
+        case app::InsertOutcome::Duplicate:
+            ++result.duplicates;
+            break;
+        case app::InsertOutcome::Failed:
+            result.error = m_writer.lastError().text();
+            qCWarning(lcRecords) << "record of" << stored.row.userid << "from terminal" << sensorid
+                                 << "not stored:" << result.error;
+            return result; // the transaction rolls the block back
+        }
+    }
+    if (!transaction.commit()) {
+        result.error = m_connection.database().lastError().text();
+        qCWarning(lcRecords) << "block from terminal" << sensorid
+                             << "not committed:" << result.error;
+        return result;
+    }
+    result.stored = true;
+    for (const StoredRecord& stored : fresh)
+        m_monitor->recordStored(stored, blockSizeAsked);
+    return result;
+}
+
+} // namespace tavrel::records

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "app/DatabaseConnection.h"
+#include "app/DatabaseQueries.h"
+#include "app/StatusTable.h"
+#include "protocol/AttendanceRecordPayload.h"
+#include "terminal/TerminalSession.h"
+
+#include <QByteArrayView>
+#include <QDateTime>
+#include <QHash>
+#include <QString>
+#include <QVariant>
+#include <optional>
+
+namespace tavrel::records {
+
+// A time read back from `Checkinout`: SQLite hands it back as text, PostgreSQL as a date-time
+// whose fields are what was stored. Either way the wall-clock time, in UTC spec.
+QDateTime StoredRecordTime(const QVariant& value);
+
+// A record that a download has just stored for the first time, as real-time monitoring sees it.
+struct StoredRecord {
+    app::AttendanceRow row;
+    protocol::AttendanceRecord record;           // as the terminal sent it
+    int status = 0;                              // after the terminal's `RecStatus` rule
+    std::optional<app::StatusEntry> statusEntry; // none for a status the table does not know
+    std::int32_t terminalNo = 0;
+    std::int64_t serialNo = 0;
+    QString terminalName;
+};
+
+// Real-time monitoring plugs in here. While one is attached, monitoring is on: the download
+// keeps its quiet lines to itself and every newly stored record is handed over, once its
+// block is committed, so that the grid never shows a record the database does not hold.
+class RecordMonitor {
+public:
+    virtual ~RecordMonitor() = default;
+    // `blockSizeAsked` is how many records the block was asked for; small polls raise notices.
+    virtual void recordStored(const StoredRecord& record, int blockSizeAsked) = 0;
+};
+
+// What became of one block.
+struct BlockStoreResult {
+    bool stored = false; // every record is in the database, durably
+    int received = 0;    // records that arrived whole
+    int inserted = 0;
+    int duplicates = 0;
+    QString error; // why the block is not stored
+};
+
+// Stores downloaded blocks into `Checkinout`, one transaction per block. Only a refusal by
+// the unique index on (`Userid`, `CheckTime`) counts as "already stored"; any other failure
+// rolls the block back and is reported, so that the caller sends the terminal no mark and no
+// clear and the records are fetched again next time.
+//
+// On SQLite the connection commits with synchronous=FULL while a storage lives: a WAL commit
+// is otherwise not on disk yet, and a power cut after the terminal cleared its records would
+// lose them. PostgreSQL commits are durable already.
+class RecordStorage {
+public:
+    // `statuses` is the status table of the program; the `RecStatus` of every terminal is read
+    // once here, as the terminal query of the registry holds it.
+    RecordStorage(const app::DatabaseConnection& connection, app::StatusTable statuses);
+    ~RecordStorage();
+    RecordStorage(const RecordStorage&) = delete;
+    RecordStorage& operator=(const RecordStorage&) = delete;
+
+    const app::DatabaseConnection& connection() const { return m_connection; }
+
+    void setMonitor(RecordMonitor* monitor) { m_monitor = monitor; }
+    bool monitoring() const { return m_monitor != nullptr; }
+
+    // `StoreRecordBlock`: the records of one record-read reply (`blockData` is the reply data:
+    // the count byte, then the records) for the session's current terminal.
+    BlockStoreResult StoreRecordBlock(terminal::TerminalSession& session, QByteArrayView blockData,
+                                      int blockSizeAsked);
+
+    // The status a record of this terminal is stored with.
+    int effectiveStatus(std::int64_t serialNo, int reportedStatus) const;
+
+private:
+    const app::DatabaseConnection& m_connection;
+    app::StatusTable m_statuses;
+    QHash<QString, int> m_recStatus; // by `Clientid`
+    app::CheckinoutWriter m_writer;
+    RecordMonitor* m_monitor = nullptr;
+    bool m_durableCommits = false;
+};
+
+} // namespace tavrel::records

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "records/EncodedLineFile.h"
+#include "records/ExportWriter.h"
+
+namespace tavrel::records {
+
+// A text file: one line per record, the fields joined by the chosen separator written the
+// chosen number of times, no heading and no quoting.
+class TextExportWriter final : public ExportWriter {
+public:
+    explicit TextExportWriter(const ExportSettings& settings);
+
+    bool open(const QString& fileName, const QStringList& headings) override;
+    bool writeRecord(const QStringList& values) override;
+    bool finish() override;
+    bool replacedCharacters() const override { return m_file.replacedCharacters(); }
+
+private:
+    QString m_separator;
+    EncodedLineFile m_file;
+};
+
+} // namespace tavrel::records

@@ -1,0 +1,118 @@
+#include "records/XlsxExportWriter.h"
+
+#include "records/ExportLogging.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+#include <filesystem>
+#include <system_error>
+#include <xlsxwriter.h>
+
+namespace tavrel::records {
+
+namespace {
+
+QString LibraryError(lxw_error error) {
+    return QString::fromUtf8(lxw_strerror(error));
+}
+
+} // namespace
+
+XlsxExportWriter::XlsxExportWriter() = default;
+
+XlsxExportWriter::~XlsxExportWriter() {
+    discard();
+}
+
+void XlsxExportWriter::discard() {
+    if (m_workbook) {
+        // Closing is the only way to free a workbook; what it writes is thrown away with the
+        // temporary file.
+        workbook_close(m_workbook);
+        m_workbook = nullptr;
+    }
+    m_sheet = nullptr;
+    if (!m_partialName.isEmpty())
+        QFile::remove(m_partialName);
+    m_partialName.clear();
+}
+
+bool XlsxExportWriter::open(const QString& fileName, const QStringList& headings) {
+    discard();
+    m_fileName = fileName;
+    m_headings = headings;
+    m_sheetCount = 0;
+    const QFileInfo target(fileName);
+    {
+        // Only a free name is taken here; the library creates the file itself, with the
+        // permissions any new file of the user gets.
+        QTemporaryFile reserve(
+            target.absoluteDir().filePath(QStringLiteral(".%1.XXXXXX").arg(target.fileName())));
+        if (!reserve.open())
+            return fail(reserve.errorString());
+        m_partialName = reserve.fileName();
+    }
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+    const QByteArray path = QFile::encodeName(m_partialName);
+    m_workbook = workbook_new_opt(path.constData(), &options);
+    if (!m_workbook)
+        return fail(QStringLiteral("cannot create the workbook"));
+    return startSheet();
+}
+
+bool XlsxExportWriter::startSheet() {
+    m_sheet = workbook_add_worksheet(m_workbook, nullptr);
+    if (!m_sheet)
+        return fail(QStringLiteral("cannot add a worksheet"));
+    ++m_sheetCount;
+    m_row = 0;
+    return writeRow(m_headings);
+}
+
+bool XlsxExportWriter::writeRow(const QStringList& values) {
+    for (qsizetype column = 0; column < values.size(); ++column) {
+        const QByteArray text = values[column].toUtf8();
+        const lxw_error error =
+            worksheet_write_string(m_sheet, m_row, lxw_col_t(column), text.constData(), nullptr);
+        if (error != LXW_NO_ERROR)
+            return fail(LibraryError(error));
+    }
+    ++m_row;
+    return true;
+}
+
+bool XlsxExportWriter::writeRecord(const QStringList& values) {
+    if (!m_workbook)
+        return fail(QStringLiteral("the workbook is not open"));
+    if (m_row >= LXW_ROW_MAX && !startSheet())
+        return false;
+    return writeRow(values);
+}
+
+bool XlsxExportWriter::finish() {
+    if (!m_workbook)
+        return fail(QStringLiteral("the workbook is not open"));
+    const lxw_error error = workbook_close(m_workbook);
+    m_workbook = nullptr;
+    m_sheet = nullptr;
+    if (error != LXW_NO_ERROR) {
+        discard();
+        return fail(LibraryError(error));
+    }
+    std::error_code renameError;
+    std::filesystem::rename(QFile::encodeName(m_partialName).toStdString(),
+                            QFile::encodeName(m_fileName).toStdString(), renameError);
+    if (renameError) {
+        discard();
+        return fail(QString::fromStdString(renameError.message()));
+    }
+    if (m_sheetCount > 1)
+        qCInfo(lcExport) << m_fileName << "holds" << m_sheetCount << "worksheets";
+    m_partialName.clear();
+    return true;
+}
+
+} // namespace tavrel::records

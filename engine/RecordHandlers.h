@@ -1,0 +1,29 @@
+#pragma once
+
+#include "Handlers.h"
+#include "records/RecordDownload.h"
+
+namespace tavrel::engine {
+
+// The handlers of the record commands, bound to the record job of one run (storage,
+// `AutoDelRec`, the progress bar). They live as long as this object.
+class RecordHandlers {
+public:
+    explicit RecordHandlers(records::RecordJob& job);
+
+    const BatchHandler& readNew() const { return m_readNew; }     // S_ReadNewRecClick
+    const BatchHandler& readAll() const { return m_readAll; }     // S_ReadRecClick
+    const BatchHandler& clear() const { return m_clear; }         // S_DelRecClick
+    const BatchHandler& writeBack() const { return m_writeBack; } // Button2Click
+    // Button1Click: one block of new records from one terminal.
+    const SelectedHandler& testRead() const { return m_testRead; }
+
+private:
+    BatchHandler m_readNew;
+    BatchHandler m_readAll;
+    BatchHandler m_clear;
+    BatchHandler m_writeBack;
+    SelectedHandler m_testRead;
+};
+
+} // namespace tavrel::engine

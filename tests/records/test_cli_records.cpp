@@ -1,0 +1,112 @@
+// The record commands of tavrel-cli as real processes against a simulated terminal, with the
+// CLI's own SQLite database in its program folder.
+#include "../link/LinkFixture.h"
+#include "SimRecords.h"
+#include "Simulator.h"
+#include "protocol/CommandCodes.h"
+
+#include <QProcess>
+#include <QtTest>
+
+using namespace tavrel;
+
+namespace {
+constexpr std::uint32_t kSerial = 1001;
+}
+
+class TestCliRecords : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<sim::Simulator> m_sim;
+    QTemporaryDir m_home;
+
+    struct Result {
+        int exitCode = -1;
+        QStringList lines; // standard output, time stamps removed
+        QString err;
+    };
+
+    Result run(const QStringList& arguments) {
+        QProcess process;
+        process.setStandardInputFile(QProcess::nullDevice());
+        process.start(QStringLiteral(TAVREL_CLI_PATH),
+                      QStringList{QStringLiteral("--home"), m_home.path()} + arguments);
+        if (!process.waitForFinished(30000))
+            return {};
+        Result result{process.exitCode(), {}, QString::fromUtf8(process.readAllStandardError())};
+        for (const QString& line :
+             QString::fromUtf8(process.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts))
+            result.lines << line.mid(21);
+        return result;
+    }
+
+private slots:
+    void initTestCase() {
+        auto terminal = test::simTerminal(kSerial, sim::Transport::Tcp);
+        terminal.firmware = QStringLiteral("V1.53 80");
+        m_sim = std::make_unique<sim::Simulator>(QList<sim::TerminalConfig>{terminal});
+        QString error;
+        QVERIFY2(m_sim->start(&error), qPrintable(error));
+        m_sim->updateState(kSerial, [](sim::SimTerminalState& state) {
+            for (int i = 0; i < 26; ++i)
+                sim::AddRecord(state, std::uint64_t(500 + i),
+                               QDateTime(QDate(2024, 3, 5), QTime(8, i), Qt::UTC));
+        });
+        QCOMPARE(run({"terminal", "add", "--number", "1", "--serial", QString::number(kSerial),
+                      "--name", "Front", "--tcp", m_sim->endpoints().first().address})
+                     .exitCode,
+                 0);
+    }
+
+    // One sequence, as an administrator would run it: each step builds on the one before.
+    void commands_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<int>("recordsOnTerminal");
+        QTest::newRow("download needs --new or --all")
+            << QStringList{"download", "--yes"} << 2 << QStringList{} << 26;
+        QTest::newRow("download new")
+            << QStringList{"download", "--new", "--yes"} << 0
+            << QStringList{"1[Front]读取考勤记录...",
+                           "1[Front]读取考勤记录完成，记录总数：26 ，读取成功：26 "}
+            << 26;
+        QTest::newRow("download new again")
+            << QStringList{"download", "--new", "--yes"} << 0
+            << QStringList{"1[Front]读取考勤记录...", "1[Front]没有新记录"} << 26;
+        QTest::newRow("clear-records needs a confirmation")
+            << QStringList{"clear-records"} << 2 << QStringList{} << 26;
+        QTest::newRow("clear-records")
+            << QStringList{"clear-records", "--terminal", "1", "--yes"} << 0
+            << QStringList{"清除考勤记录...", "1[Front]清除考勤记录成功"} << 0;
+        QTest::newRow("write-back") << QStringList{"write-back", "--yes"} << 0
+                                    << QStringList{"恢复记录...", "恢复记录：1[Front]"} << 26;
+        QTest::newRow("test-read") << QStringList{"test-read"} << 0 << QStringList{} << 26;
+    }
+    void commands() {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, exitCode);
+        QFETCH(QStringList, lines);
+        QFETCH(int, recordsOnTerminal);
+        const Result result = run(arguments);
+        QVERIFY2(result.exitCode == exitCode, qPrintable(result.err));
+        QCOMPARE(result.lines, lines);
+        QCOMPARE(m_sim->state(kSerial)->records.size(), recordsOnTerminal);
+    }
+
+    // The written-back records are new on the terminal; the test read takes one block of
+    // them, stores nothing twice and marks exactly that block.
+    void testReadMarkedOneBlock() {
+        const auto state = *m_sim->state(kSerial);
+        QCOMPARE(sim::NewRecordCount(state), 1);
+        QByteArray lastMark;
+        for (const auto& request : state.receivedCommands) {
+            if (request.command == protocol::Command::ClearOrMarkRecords)
+                lastMark = request.data;
+        }
+        QCOMPARE(lastMark.toHex(' '), QByteArray("02 00 00 19"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCliRecords)
+#include "test_cli_records.moc"

@@ -1,0 +1,280 @@
+// The text, CSV and spreadsheet files as they land on disk: separators, fields, code pages,
+// quoting, empty exports, and earlier files kept when an export does not finish.
+#include "records/ExportFields.h"
+#include "records/ExportWriter.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QStringDecoder>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace tavrel;
+using records::ExportFormat;
+
+Q_DECLARE_METATYPE(tavrel::records::ExportFormat)
+
+namespace {
+
+// Person 123 at 2024-03-05 08:07:09 on terminal 1, status "I"; and a person whose name and
+// duty would break a CSV line.
+std::vector<records::ListedRecord> SampleRecords() {
+    records::ListedRecord plain;
+    plain.userid = QStringLiteral("123");
+    plain.name = QStringLiteral("张三");
+    plain.checkTime = QDateTime(QDate(2024, 3, 5), QTime(8, 7, 9), Qt::UTC);
+    plain.checkType = QStringLiteral("I");
+    plain.statusText = QStringLiteral("In");
+    plain.sensorid = QStringLiteral("1");
+    plain.clientName = QStringLiteral("Front door");
+    plain.deptName = QStringLiteral("Sales");
+    plain.duty = QStringLiteral("Clerk");
+    records::ListedRecord awkward = plain;
+    awkward.userid = QStringLiteral("7");
+    awkward.name = QStringLiteral("Li, \"Wei\"");
+    awkward.checkTime = awkward.checkTime.addSecs(60);
+    awkward.duty = QStringLiteral("Line\nlead");
+    return {plain, awkward};
+}
+
+// Writes the records through the settings' writer; the error text, empty on success.
+QString WriteExport(const QString& file, const records::ExportSettings& settings,
+                    const std::vector<records::ListedRecord>& rows) {
+    const auto writer = records::MakeExportWriter(settings);
+    if (!writer->open(file, records::ExportHeadings(settings.fieldMask)))
+        return writer->error();
+    for (const auto& row : rows) {
+        if (!writer->writeRecord(records::ExportValues(row, settings)))
+            return writer->error();
+    }
+    return writer->finish() ? QString() : writer->error();
+}
+
+QByteArray ReadFile(const QString& file) {
+    QFile in(file);
+    return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray("<missing>");
+}
+
+// The texts of the cells of one sheet, row by row, from the workbook's XML.
+QList<QStringList> SheetRows(const QString& workbook, int sheet) {
+    QProcess unzip;
+    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), workbook,
+                                          QStringLiteral("xl/worksheets/sheet%1.xml").arg(sheet)});
+    if (!unzip.waitForFinished(30000) || unzip.exitCode() != 0)
+        return {};
+    const QString xml = QString::fromUtf8(unzip.readAllStandardOutput());
+    static const QRegularExpression rowPattern(QStringLiteral("<row [^>]*>(.*?)</row>"),
+                                               QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression textPattern(QStringLiteral("<t[^>]*>(.*?)</t>"),
+                                                QRegularExpression::DotMatchesEverythingOption);
+    QList<QStringList> rows;
+    for (const auto& row : rowPattern.globalMatch(xml)) {
+        QStringList cells;
+        for (const auto& text : textPattern.globalMatch(row.captured(1))) {
+            cells << text.captured(1)
+                         .replace(QStringLiteral("&quot;"), QStringLiteral("\""))
+                         .replace(QStringLiteral("&lt;"), QStringLiteral("<"))
+                         .replace(QStringLiteral("&gt;"), QStringLiteral(">"))
+                         .replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+        }
+        rows << cells;
+    }
+    return rows;
+}
+
+} // namespace
+
+class TestExportWriters : public QObject {
+    Q_OBJECT
+
+private slots:
+    void lineFiles_data();
+    void lineFiles();
+    void codePages_data();
+    void codePages();
+    void spreadsheet();
+    void unfinishedExportKeepsTheEarlierFile_data();
+    void unfinishedExportKeepsTheEarlierFile();
+    void unwritableFolder();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void TestExportWriters::lineFiles_data() {
+    QTest::addColumn<ExportFormat>("format");
+    QTest::addColumn<uint>("mask");
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<int>("idWidth");
+    QTest::addColumn<QString>("separator");
+    QTest::addColumn<int>("separatorCount");
+    QTest::addColumn<int>("records"); // how many of the samples
+    QTest::addColumn<QString>("expected");
+
+    const QString defaultPattern = QString::fromLatin1(records::kDefaultDatePattern);
+    QTest::newRow("defaults") << ExportFormat::Text << 45u << defaultPattern << 6 << "\t" << 1 << 1
+                              << "000123\t2024-03-05 08:07:09\t1\tI\r\n";
+    QTest::newRow("three dashes") << ExportFormat::Text << 45u << defaultPattern << 6 << "-" << 3
+                                  << 1 << "000123---2024-03-05 08:07:09---1---I\r\n";
+    QTest::newRow("no separator") << ExportFormat::Text << 45u << defaultPattern << 6 << "-" << 0
+                                  << 1 << "0001232024-03-05 08:07:091I\r\n";
+    QTest::newRow("unpadded number") << ExportFormat::Text << 45u << defaultPattern << 0 << " " << 1
+                                     << 1 << "123 2024-03-05 08:07:09 1 I\r\n";
+    QTest::newRow("width 20") << ExportFormat::Text << 1u << defaultPattern << 20 << "\t" << 1 << 1
+                              << "000000000123\r\n";
+    QTest::newRow("date alone") << ExportFormat::Text << 4u << "yyyymmddhhmmss" << 6 << "\t" << 1
+                                << 2 << "20240305080709\r\n20240305080809\r\n";
+    QTest::newRow("text is never quoted") << ExportFormat::Text << 3u << defaultPattern << 6 << ","
+                                          << 1 << 2 << "000123,张三\r\n000007,Li, \"Wei\"\r\n";
+    QTest::newRow("csv all fields")
+        << ExportFormat::Csv << 511u << defaultPattern << 6 << "\t" << 1 << 2
+        << "编号,姓名,日期/时间,机器号,机器名称,状态,状态名称,部门,职务\r\n"
+           "000123,张三,2024-03-05 08:07:09,1,Front door,I,In,Sales,Clerk\r\n"
+           "000007,\"Li, \"\"Wei\"\"\",2024-03-05 08:08:09,1,Front door,I,In,Sales,"
+           "\"Line\nlead\"\r\n";
+    QTest::newRow("csv ignores the text separator")
+        << ExportFormat::Csv << 45u << "yy-mm-dd hh:mm:ss" << 6 << ";" << 3 << 1
+        << "编号,日期/时间,机器号,状态\r\n000123,24-03-05 08:07:09,1,I\r\n";
+    QTest::newRow("empty text") << ExportFormat::Text << 45u << defaultPattern << 6 << "\t" << 1
+                                << 0 << "";
+    QTest::newRow("empty csv") << ExportFormat::Csv << 2u << defaultPattern << 6 << "\t" << 1 << 0
+                               << "姓名\r\n";
+}
+
+void TestExportWriters::lineFiles() {
+    QFETCH(ExportFormat, format);
+    QFETCH(uint, mask);
+    QFETCH(QString, pattern);
+    QFETCH(int, idWidth);
+    QFETCH(QString, separator);
+    QFETCH(int, separatorCount);
+    QFETCH(int, records);
+    QFETCH(QString, expected);
+    records::ExportSettings settings;
+    settings.format = format;
+    settings.fieldMask = mask;
+    settings.datePattern = pattern;
+    settings.idWidth = idWidth;
+    settings.separator = separator.front();
+    settings.separatorCount = separatorCount;
+    settings.encoding = "UTF-8";
+    auto rows = SampleRecords();
+    rows.resize(std::size_t(records));
+    const QString file = m_dir.filePath(QString::fromLatin1(QTest::currentDataTag()));
+    QCOMPARE(WriteExport(file, settings, rows), QString());
+    QCOMPARE(QString::fromUtf8(ReadFile(file)), expected);
+}
+
+void TestExportWriters::codePages_data() {
+    QTest::addColumn<QByteArray>("encoding");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::addColumn<bool>("replaced");
+    QTest::newRow("GBK") << QByteArray("GBK") << "张三" << QByteArray("000123,\xD5\xC5\xC8\xFD\r\n")
+                         << false;
+    QTest::newRow("UTF-8") << QByteArray("UTF-8") << "张三"
+                           << QByteArray("000123,\xE5\xBC\xA0\xE4\xB8\x89\r\n") << false;
+    QTest::newRow("GBK lacks the character")
+        << QByteArray("GBK") << QString::fromUtf8("A\xF0\x9F\x98\x80") << QByteArray() << true;
+}
+
+void TestExportWriters::codePages() {
+    QFETCH(QByteArray, encoding);
+    QFETCH(QString, name);
+    QFETCH(QByteArray, expected);
+    QFETCH(bool, replaced);
+    records::ExportSettings settings;
+    settings.fieldMask = 3;
+    settings.separator = u',';
+    settings.encoding = encoding;
+    auto rows = SampleRecords();
+    rows.resize(1);
+    rows[0].name = name;
+    const QString file = m_dir.filePath(QStringLiteral("page-") + QTest::currentDataTag());
+    const auto writer = records::MakeExportWriter(settings);
+    QVERIFY(writer->open(file, {}));
+    QVERIFY(writer->writeRecord(records::ExportValues(rows[0], settings)));
+    QVERIFY(writer->finish());
+    QCOMPARE(writer->replacedCharacters(), replaced);
+    const QByteArray bytes = ReadFile(file);
+    if (!expected.isEmpty())
+        QCOMPARE(bytes, expected);
+    // Whatever was replaced, the rest of the line is there and reads back in the code page.
+    QVERIFY(QStringDecoder(encoding.constData())
+                .decode(bytes)
+                .
+                operator QString()
+                .startsWith(QStringLiteral("000123,")));
+}
+
+void TestExportWriters::spreadsheet() {
+    if (QStandardPaths::findExecutable(QStringLiteral("unzip")).isEmpty())
+        QSKIP("unzip is not installed");
+    records::ExportSettings settings;
+    settings.format = ExportFormat::Xlsx;
+    settings.fieldMask = 511;
+    const QString file = m_dir.filePath(QStringLiteral("book.xlsx"));
+    QCOMPARE(WriteExport(file, settings, SampleRecords()), QString());
+    QVERIFY(ReadFile(file).startsWith("PK\x03\x04"));
+    const QList<QStringList> rows = SheetRows(file, 1);
+    QCOMPARE(rows.size(), 3);
+    QCOMPARE(rows[0], records::ExportHeadings(511));
+    QCOMPARE(rows[1], (QStringList{"000123", "张三", "2024-03-05 08:07:09", "1", "Front door", "I",
+                                   "In", "Sales", "Clerk"}));
+    QCOMPARE(rows[2], (QStringList{"000007", "Li, \"Wei\"", "2024-03-05 08:08:09", "1",
+                                   "Front door", "I", "In", "Sales", "Line\nlead"}));
+
+    // No records: the heading row alone.
+    const QString empty = m_dir.filePath(QStringLiteral("empty.xlsx"));
+    QCOMPARE(WriteExport(empty, settings, {}), QString());
+    QCOMPARE(SheetRows(empty, 1), (QList<QStringList>{records::ExportHeadings(511)}));
+}
+
+void TestExportWriters::unfinishedExportKeepsTheEarlierFile_data() {
+    QTest::addColumn<ExportFormat>("format");
+    QTest::newRow("txt") << ExportFormat::Text;
+    QTest::newRow("csv") << ExportFormat::Csv;
+    QTest::newRow("xlsx") << ExportFormat::Xlsx;
+}
+
+// A writer that never reaches finish() (a failed query, a crash of the caller) must not have
+// replaced what the file held before.
+void TestExportWriters::unfinishedExportKeepsTheEarlierFile() {
+    QFETCH(ExportFormat, format);
+    records::ExportSettings settings;
+    settings.format = format;
+    const QString name = QStringLiteral("earlier-") + QTest::currentDataTag();
+    const QString file = m_dir.filePath(name + records::ExportExtension(format));
+    {
+        QFile earlier(file);
+        QVERIFY(earlier.open(QIODevice::WriteOnly));
+        earlier.write("earlier export\r\n");
+    }
+    {
+        const auto writer = records::MakeExportWriter(settings);
+        QVERIFY(writer->open(file, records::ExportHeadings(settings.fieldMask)));
+        QVERIFY(writer->writeRecord(records::ExportValues(SampleRecords()[0], settings)));
+    }
+    QCOMPARE(ReadFile(file), QByteArray("earlier export\r\n"));
+    // Nothing half-written is left behind either.
+    QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden).filter(name),
+             QStringList{name + records::ExportExtension(format)});
+
+    QCOMPARE(WriteExport(file, settings, SampleRecords()), QString());
+    QVERIFY(ReadFile(file) != QByteArray("earlier export\r\n"));
+}
+
+void TestExportWriters::unwritableFolder() {
+    for (const ExportFormat format : {ExportFormat::Text, ExportFormat::Csv, ExportFormat::Xlsx}) {
+        records::ExportSettings settings;
+        settings.format = format;
+        const auto writer = records::MakeExportWriter(settings);
+        QVERIFY(!writer->open(m_dir.filePath(QStringLiteral("missing/folder/file")), {}));
+        QVERIFY(!writer->error().isEmpty());
+    }
+}
+
+QTEST_GUILESS_MAIN(TestExportWriters)
+#include "test_export_writers.moc"

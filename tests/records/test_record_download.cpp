@@ -1,0 +1,328 @@
+// Record download and storage end to end: a simulated terminal on a real socket, a real
+// SQLite or PostgreSQL database, and the exact frames the terminal heard.
+#include "DownloadRig.h"
+#include "app/StatusTable.h"
+#include "protocol/CommandCodes.h"
+#include "protocol/RecordTime.h"
+#include "records/RecordMaintenance.h"
+
+#include <QtTest>
+
+using namespace tavrel;
+using protocol::Command::ClearOrMarkRecords;
+using protocol::Command::ReadRecords;
+
+namespace {
+constexpr std::uint32_t kSeconds = 1;
+constexpr std::uint32_t kLegacy = 2;
+const QString kCount = QStringLiteral("Select count(*) from Checkinout");
+} // namespace
+
+class TestRecordDownload : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<sim::Simulator> m_sim;
+    QMap<std::uint32_t, QString> m_address;
+    test::TestDatabases m_databases;
+    QTemporaryDir m_home;
+
+    std::unique_ptr<app::DatabaseConnection> openDatabase(app::SqlDialect dialect) {
+        return test::openPrepared(m_databases, dialect);
+    }
+
+private slots:
+    void initTestCase() {
+        auto seconds = test::simTerminal(kSeconds, sim::Transport::Tcp);
+        seconds.firmware = QString::fromLatin1(test::kSecondsFirmware);
+        auto legacy = test::simTerminal(kLegacy, sim::Transport::Tcp);
+        legacy.firmware = QString::fromLatin1(test::kLegacyFirmware);
+        m_sim = std::make_unique<sim::Simulator>(QList<sim::TerminalConfig>{seconds, legacy});
+        QString error;
+        QVERIFY2(m_sim->start(&error), qPrintable(error));
+        for (const auto& endpoint : m_sim->endpoints())
+            m_address.insert(endpoint.serial, endpoint.address);
+    }
+    void init() {
+        test::resetTerminal(*m_sim, kSeconds);
+        test::resetTerminal(*m_sim, kLegacy);
+    }
+
+    void newRecordsInBlocks_data() {
+        TAVREL_DIALECT_COLUMN();
+        QTest::addColumn<int>("records");
+        QTest::addColumn<QStringList>("reads");
+        QTest::addColumn<QStringList>("marks");
+        QTest::addColumn<QStringList>("lines");
+        for (const auto dialect : {app::SqlDialect::Sqlite, app::SqlDialect::PostgreSql}) {
+            const QString name = test::DialectName(dialect);
+            QTest::addRow("%s: none", qPrintable(name))
+                << dialect << 0 << QStringList{} << QStringList{} << QStringList{"1[T1]没有新记录"};
+            QTest::addRow("%s: one block", qPrintable(name))
+                << dialect << 25 << QStringList{"02 19"} << QStringList{"02 00 00 19"}
+                << QStringList{"1[T1]读取考勤记录完成，记录总数：25 ，读取成功：25 "};
+            QTest::addRow("%s: two blocks", qPrintable(name))
+                << dialect << 26 << QStringList{"02 19", "00 01"} << QStringList{"02 00 00 1a"}
+                << QStringList{"1[T1]读取考勤记录完成，记录总数：26 ，读取成功：26 "};
+        }
+    }
+    void newRecordsInBlocks() {
+        QFETCH(app::SqlDialect, dialect);
+        QFETCH(int, records);
+        QFETCH(QStringList, reads);
+        QFETCH(QStringList, marks);
+        QFETCH(QStringList, lines);
+        TAVREL_REQUIRE_DIALECT(m_databases, dialect);
+        auto db = openDatabase(dialect);
+        QVERIFY(db);
+        test::addRecords(*m_sim, kSeconds, records);
+        test::DownloadRig rig(m_home.path(), m_address[kSeconds], kSeconds, *db);
+        QVERIFY(rig.connect(true));
+        auto session = rig.session();
+        QVERIFY(records::ReadNewRecords(session, rig.job));
+        QCOMPARE(test::requestsOf(*m_sim, kSeconds, ReadRecords), reads);
+        QCOMPARE(test::requestsOf(*m_sim, kSeconds, ClearOrMarkRecords), marks);
+        QCOMPARE(rig.view.lines, lines);
+        QCOMPARE(test::column(*db, kCount), QStringList{QString::number(records)});
+        QCOMPARE(sim::NewRecordCount(*m_sim->state(kSeconds)), 0);
+
+        // Fetching the same records again (a full download) stores nothing twice.
+        QVERIFY(records::ReadAllRecords(session, rig.job));
+        QCOMPARE(test::column(*db, kCount), QStringList{QString::number(records)});
+    }
+
+    void damagedBlocks_data() {
+        TAVREL_DIALECT_COLUMN();
+        QTest::addColumn<sim::FaultPlan>("faults");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QStringList>("reads");
+        for (const auto dialect : {app::SqlDialect::Sqlite, app::SqlDialect::PostgreSql}) {
+            const QString name = test::DialectName(dialect);
+            sim::FaultPlan plan;
+            plan.recordReadsBeforeFault = 1;
+            plan.badCrcRecordReads = 3;
+            QTest::addRow("%s: three repeats then whole", qPrintable(name))
+                << dialect << plan << true
+                << QStringList{"02 19", "00 01", "10 01", "10 01", "10 01"};
+            plan.badCrcRecordReads = 4;
+            QTest::addRow("%s: fourth damage ends it", qPrintable(name))
+                << dialect << plan << false
+                << QStringList{"02 19", "00 01", "10 01", "10 01", "10 01"};
+            plan.badCrcRecordReads = 1;
+            plan.silentRecordReads = 1;
+            QTest::addRow("%s: silence after damage is repeated", qPrintable(name))
+                << dialect << plan << true << QStringList{"02 19", "00 01", "10 01", "10 01"};
+            plan = {};
+            plan.recordReadsBeforeFault = 1;
+            plan.silentRecordReads = 1;
+            QTest::addRow("%s: silent first attempt is not repeated", qPrintable(name))
+                << dialect << plan << false << QStringList{"02 19", "00 01"};
+        }
+    }
+    void damagedBlocks() {
+        QFETCH(app::SqlDialect, dialect);
+        QFETCH(sim::FaultPlan, faults);
+        QFETCH(bool, ok);
+        QFETCH(QStringList, reads);
+        TAVREL_REQUIRE_DIALECT(m_databases, dialect);
+        auto db = openDatabase(dialect);
+        QVERIFY(db);
+        test::addRecords(*m_sim, kSeconds, 26);
+        m_sim->setFaults(kSeconds, faults);
+        test::DownloadRig rig(m_home.path(), m_address[kSeconds], kSeconds, *db);
+        QVERIFY(rig.connect(true));
+        auto session = rig.session();
+        QCOMPARE(records::ReadNewRecords(session, rig.job), ok);
+        QCOMPARE(test::requestsOf(*m_sim, kSeconds, ReadRecords), reads);
+        QCOMPARE(test::requestsOf(*m_sim, kSeconds, ClearOrMarkRecords),
+                 ok ? QStringList{"02 00 00 1a"} : QStringList{});
+        QCOMPARE(test::column(*db, kCount), QStringList{ok ? "26" : "25"});
+        if (!ok)
+            QCOMPARE(rig.view.lines, QStringList{"1[T1]读取考勤记录失败"});
+    }
+
+    void autoDelRec_data() {
+        TAVREL_DIALECT_COLUMN();
+        QTest::addColumn<bool>("all");
+        for (const auto dialect : {app::SqlDialect::Sqlite, app::SqlDialect::PostgreSql}) {
+            QTest::addRow("%s: new", qPrintable(test::DialectName(dialect))) << dialect << false;
+            QTest::addRow("%s: all", qPrintable(test::DialectName(dialect))) << dialect << true;
+        }
+    }
+    void autoDelRec() {
+        QFETCH(app::SqlDialect, dialect);
+        QFETCH(bool, all);
+        TAVREL_REQUIRE_DIALECT(m_databases, dialect);
+        auto db = openDatabase(dialect);
+        QVERIFY(db);
+        test::addRecords(*m_sim, kSeconds, 3);
+        test::DownloadRig rig(m_home.path(), m_address[kSeconds], kSeconds, *db, true);
+        QVERIFY(rig.connect(true));
+        auto session = rig.session();
+        QVERIFY(all ? records::ReadAllRecords(session, rig.job)
+                    : records::ReadNewRecords(session, rig.job));
+        QCOMPARE(test::requestsOf(*m_sim, kSeconds, ClearOrMarkRecords),
+                 QStringList{"00 00 00 00"});
+        QVERIFY(m_sim->state(kSeconds)->records.isEmpty());
+        QCOMPARE(test::column(*db, kCount), QStringList{"3"});
+    }
+
+    // The database refuses a record of the second block as a full disk or a lost server
+    // would: the first block stays stored, the terminal hears no mark and no clear, and the
+    // next download brings every record.
+    void refusedStoreKeepsRecordsNew_data() {
+        TAVREL_DIALECT_COLUMN();
+        QTest::addColumn<bool>("autoDelRec");
+        for (const auto dialect : {app::SqlDialect::Sqlite, app::SqlDialect::PostgreSql}) {
+            QTest::addRow("%s: mark", qPrintable(test::DialectName(dialect))) << dialect << false;
+            QTest::addRow("%s: clear", qPrintable(test::DialectName(dialect))) << dialect << true;
+        }
+    }
+    void refusedStoreKeepsRecordsNew() {
+        QFETCH(app::SqlDialect, dialect);
+        QFETCH(bool, autoDelRec);
+        TAVREL_REQUIRE_DIALECT(m_databases, dialect);
+        auto db = openDatabase(dialect);
+        QVERIFY(db);
+        const bool sqlite = dialect == app::SqlDialect::Sqlite;
+        QVERIFY(test::exec(
+            *db, sqlite ? QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Checkinout WHEN "
+                                         "NEW.Userid='127' BEGIN SELECT RAISE(ABORT,'disk "
+                                         "full'); END")
+                        : QStringLiteral("CREATE FUNCTION refuse() RETURNS trigger AS $$ BEGIN "
+                                         "IF NEW.Userid='127' THEN RAISE EXCEPTION 'disk full'; "
+                                         "END IF; RETURN NEW; END $$ LANGUAGE plpgsql")));
+        if (!sqlite)
+            QVERIFY(test::exec(*db, QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON "
+                                                   "Checkinout FOR EACH ROW EXECUTE FUNCTION "
+                                                   "refuse()")));
+        test::addRecords(*m_sim, kSeconds, 30);
+        test::DownloadRig rig(m_home.path(), m_address[kSeconds], kSeconds, *db, autoDelRec);
+        QVERIFY(rig.connect(true));
+        auto session = rig.session();
+        QVERIFY(!records::ReadNewRecords(session, rig.job));
+        QCOMPARE(rig.view.lines, QStringList{"1[T1]读取考勤记录失败"});
+        QCOMPARE(test::requestsOf(*m_sim, kSeconds, ClearOrMarkRecords), QStringList{});
+        QCOMPARE(test::column(*db, kCount), QStringList{"25"});
+        QCOMPARE(sim::NewRecordCount(*m_sim->state(kSeconds)), 30);
+
+        QVERIFY(test::exec(*db, sqlite ? QStringLiteral("DROP TRIGGER refuse")
+                                       : QStringLiteral("DROP TRIGGER refuse ON Checkinout")));
+        QVERIFY(records::ReadNewRecords(session, rig.job));
+        QCOMPARE(test::column(*db, kCount), QStringList{"30"});
+        QCOMPARE(test::requestsOf(*m_sim, kSeconds, ClearOrMarkRecords),
+                 QStringList{autoDelRec ? "00 00 00 00" : "02 00 00 1e"});
+    }
+
+    void storedValues_data() {
+        TAVREL_DIALECT_COLUMN();
+        QTest::addColumn<std::uint32_t>("serial");
+        QTest::addColumn<std::uint32_t>("timeValue");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("recStatus");
+        QTest::addColumn<QString>("stored");
+        // The legacy value that decodes to 2013-01-01 10:00:00 before the calendar's shift.
+        std::uint32_t shifted = 0;
+        for (std::uint32_t days = 4700; days < 4800 && !shifted; ++days) {
+            const std::uint32_t value = days * 86400 + 10 * 3600;
+            if (protocol::DecodeRecordTime(value, protocol::RecordTimeEncoding::Legacy) ==
+                QDateTime(QDate(2012, 12, 31), QTime(10, 0), Qt::UTC))
+                shifted = value;
+        }
+        QVERIFY(shifted);
+        for (const auto dialect : {app::SqlDialect::Sqlite, app::SqlDialect::PostgreSql}) {
+            const QString name = test::DialectName(dialect);
+            QTest::addRow("%s: seconds 86400", qPrintable(name))
+                << dialect << kSeconds << 86400U << 0 << 0 << "2000-01-03 00:00:00|I";
+            QTest::addRow("%s: legacy 2013-01-01 shift", qPrintable(name))
+                << dialect << kLegacy << shifted << 1 << 0 << "2012-12-31 10:00:00|O";
+            QTest::addRow("%s: RecStatus 2", qPrintable(name))
+                << dialect << kSeconds << 86400U << 5 << 2 << "2000-01-03 00:00:00|O";
+            QTest::addRow("%s: RecStatus 1", qPrintable(name))
+                << dialect << kSeconds << 86400U << 5 << 1 << "2000-01-03 00:00:00|I";
+            QTest::addRow("%s: unknown status", qPrintable(name))
+                << dialect << kSeconds << 86400U << 16 << 0 << "2000-01-03 00:00:00|";
+        }
+    }
+    void storedValues() {
+        QFETCH(app::SqlDialect, dialect);
+        QFETCH(std::uint32_t, serial);
+        QFETCH(std::uint32_t, timeValue);
+        QFETCH(int, status);
+        QFETCH(int, recStatus);
+        QFETCH(QString, stored);
+        TAVREL_REQUIRE_DIALECT(m_databases, dialect);
+        auto db = openDatabase(dialect);
+        QVERIFY(db);
+        QVERIFY(test::exec(*db, QStringLiteral("Insert into FingerClient(Clientid,ClientName,"
+                                               "ClientNumber,RecStatus) values('%1','T','%1',%2)")
+                                    .arg(serial)
+                                    .arg(recStatus)));
+        m_sim->updateState(serial, [&](sim::SimTerminalState& state) {
+            protocol::AttendanceRecord record;
+            record.userid = 42;
+            record.checkTime = timeValue;
+            record.attFlag = 1;
+            record.status = std::uint8_t(status);
+            sim::AppendRecord(state, record);
+        });
+        test::DownloadRig rig(m_home.path(), m_address[serial], serial, *db);
+        QVERIFY(rig.connect(serial == kSeconds));
+        auto session = rig.session();
+        QVERIFY(records::ReadNewRecords(session, rig.job));
+        const QStringList times = test::column(*db, "Select CheckTime from Checkinout");
+        const QStringList types = test::column(*db, "Select CheckType from Checkinout");
+        QCOMPARE(times.size(), 1);
+        QCOMPARE(times.first() + u'|' + types.first(), stored);
+        QCOMPARE(test::column(*db, "Select Sensorid from Checkinout"),
+                 QStringList{QString::number(serial)});
+    }
+
+    // A monitor sees each record once, after its block is committed, with the block size
+    // asked for; the quiet lines stay out of the pane and `AutoDelRec` does not clear.
+    void monitorSeesNewRecordsOnce() {
+        TAVREL_REQUIRE_DIALECT(m_databases, app::SqlDialect::Sqlite);
+        auto db = openDatabase(app::SqlDialect::Sqlite);
+        QVERIFY(db);
+        struct Monitor : records::RecordMonitor {
+            QStringList seen;
+            void recordStored(const records::StoredRecord& record, int asked) override {
+                seen << QStringLiteral("%1/%2/%3")
+                            .arg(record.row.userid)
+                            .arg(asked)
+                            .arg(record.statusEntry ? record.statusEntry->statusText : QString());
+            }
+        } monitor;
+        test::addRecords(*m_sim, kSeconds, 2);
+        test::DownloadRig rig(m_home.path(), m_address[kSeconds], kSeconds, *db, true);
+        rig.storage.setMonitor(&monitor);
+        QVERIFY(rig.connect(true));
+        auto session = rig.session();
+        QVERIFY(records::ReadNewRecords(session, rig.job));
+        QVERIFY(records::ReadAllRecords(session, rig.job)); // the same records again
+        QCOMPARE(monitor.seen, (QStringList{"100/2/0", "101/2/0"}));
+        QCOMPARE(rig.view.lines, QStringList{"1[T1]读取考勤记录完成，记录总数：2 ，读取成功：2 "});
+        QCOMPARE(test::requestsOf(*m_sim, kSeconds, ClearOrMarkRecords).first(),
+                 QStringLiteral("02 00 00 02"));
+    }
+
+    void stopBetweenBlocks() {
+        TAVREL_REQUIRE_DIALECT(m_databases, app::SqlDialect::Sqlite);
+        auto db = openDatabase(app::SqlDialect::Sqlite);
+        QVERIFY(db);
+        test::addRecords(*m_sim, kSeconds, 60);
+        test::DownloadRig rig(m_home.path(), m_address[kSeconds], kSeconds, *db);
+        rig.job.progress = [&rig](int position, int) {
+            if (position >= 25)
+                rig.running = false;
+        };
+        QVERIFY(rig.connect(true));
+        auto session = rig.session();
+        QVERIFY(!records::ReadNewRecords(session, rig.job));
+        QCOMPARE(test::requestsOf(*m_sim, kSeconds, ReadRecords), QStringList{"02 19"});
+        QCOMPARE(test::requestsOf(*m_sim, kSeconds, ClearOrMarkRecords), QStringList{});
+        QVERIFY(rig.view.lines.isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRecordDownload)
+#include "test_record_download.moc"

@@ -1,0 +1,244 @@
+// The date-range query of `V_Record` and the whole export path on SQLite and on a real
+// PostgreSQL server: range edges, order, joined columns, the time index, stop and progress.
+#include "../app/PostgresCluster.h"
+#include "RecordFixture.h"
+#include "records/ExportMessages.h"
+#include "records/RecordExport.h"
+#include "records/RecordQuery.h"
+
+#include <QFile>
+#include <QTest>
+
+using namespace tavrel;
+using app::SqlDialect;
+
+namespace {
+
+const QDate kFrom(2024, 3, 5);
+const QDate kTo(2024, 3, 7);
+
+QDateTime At(int day, int hour, int minute, int second) {
+    return QDateTime(QDate(2024, 3, day), QTime(hour, minute, second));
+}
+
+struct Listed {
+    QString userid;
+    QString time;
+};
+
+std::vector<Listed> ListAll(const app::DatabaseConnection& connection,
+                            const records::RecordRange& range) {
+    std::vector<Listed> rows;
+    records::RecordCursor cursor(connection);
+    if (!cursor.open(range))
+        return rows;
+    while (cursor.next()) {
+        rows.push_back({cursor.record().userid,
+                        cursor.record().checkTime.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))});
+    }
+    return rows;
+}
+
+bool HasTimeIndex(const app::DatabaseConnection& connection) {
+    QSqlQuery query(connection.database());
+    const QString statement =
+        connection.dialect() == SqlDialect::Sqlite
+            ? QStringLiteral("Select name from sqlite_master where type='index' and "
+                             "name='Checkinout_CheckTime'")
+            : QStringLiteral("Select indexname from pg_indexes where "
+                             "indexname='checkinout_checktime'");
+    return query.exec(statement) && query.next();
+}
+
+} // namespace
+
+class TestRecordQuery : public QObject {
+    Q_OBJECT
+
+private slots:
+    void rangeEdgesAndOrder_data() { addDialects(); }
+    void rangeEdgesAndOrder();
+    void listsTheJoinedColumns_data() { addDialects(); }
+    void listsTheJoinedColumns();
+    void emptyRange_data() { addDialects(); }
+    void emptyRange();
+    void timeIndexOnNewAndUpgradedDatabases_data() { addDialects(); }
+    void timeIndexOnNewAndUpgradedDatabases();
+    void exportsTheRange_data() { addDialects(); }
+    void exportsTheRange();
+    void stopKeepsWhatWasWritten_data() { addDialects(); }
+    void stopKeepsWhatWasWritten();
+    void refusesWithoutFields();
+
+private:
+    void addDialects() {
+        TAVREL_DIALECT_COLUMN();
+        QTest::newRow("sqlite") << SqlDialect::Sqlite;
+        QTest::newRow("postgresql") << SqlDialect::PostgreSql;
+    }
+    test::TestDatabases m_databases;
+};
+
+// Whole days from the first through the last, plus a record at midnight right after the
+// last; time order, records of the same second in storage order.
+void TestRecordQuery::rangeEdgesAndOrder() {
+    QFETCH(SqlDialect, dialect);
+    TAVREL_OPEN_EMPTY(m_databases, dialect, connection);
+    QVERIFY(test::PrepareRecordWorld(*connection));
+    const struct {
+        QString userid;
+        QDateTime time;
+    } stored[] = {
+        {test::kPlainUser, At(7, 12, 0, 0)},  {test::kPlainUser, At(4, 23, 59, 59)},
+        {test::kPlainUser, At(8, 0, 0, 1)},   {test::kPlainUser, At(8, 0, 0, 0)},
+        {test::kQuotedUser, At(5, 0, 0, 0)},  {test::kPlainUser, At(5, 0, 0, 0)},
+        {test::kPlainUser, At(6, 9, 30, 15)},
+    };
+    for (const auto& record : stored)
+        QVERIFY(test::StoreRecord(*connection, record.userid, record.time));
+
+    const std::vector<Listed> rows = ListAll(*connection, {kFrom, kTo});
+    const std::vector<std::pair<QString, QString>> expected{
+        {test::kQuotedUser, "2024-03-05 00:00:00"}, {test::kPlainUser, "2024-03-05 00:00:00"},
+        {test::kPlainUser, "2024-03-06 09:30:15"},  {test::kPlainUser, "2024-03-07 12:00:00"},
+        {test::kPlainUser, "2024-03-08 00:00:00"},
+    };
+    QCOMPARE(rows.size(), expected.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        QCOMPARE(rows[i].userid, expected[i].first);
+        QCOMPARE(rows[i].time, expected[i].second);
+    }
+    QCOMPARE(records::CountRecords(*connection, {kFrom, kTo}), qint64(expected.size()));
+    // One day alone.
+    QCOMPARE(records::CountRecords(*connection, {QDate(2024, 3, 6), QDate(2024, 3, 6)}), qint64(1));
+}
+
+void TestRecordQuery::listsTheJoinedColumns() {
+    QFETCH(SqlDialect, dialect);
+    TAVREL_OPEN_EMPTY(m_databases, dialect, connection);
+    QVERIFY(test::PrepareRecordWorld(*connection));
+    QVERIFY(test::StoreRecord(*connection, test::kQuotedUser, At(5, 8, 7, 9), "O"));
+    // A record whose person is unknown has nothing to join with and is not listed.
+    QVERIFY(test::StoreRecord(*connection, QStringLiteral("999"), At(5, 8, 7, 9)));
+
+    records::RecordCursor cursor(*connection);
+    QVERIFY2(cursor.open({kFrom, kTo}), qPrintable(cursor.error()));
+    QVERIFY(cursor.next());
+    const records::ListedRecord& record = cursor.record();
+    QCOMPARE(record.userid, test::kQuotedUser);
+    QCOMPARE(record.name, QStringLiteral("Li, \"Wei\""));
+    QCOMPARE(record.checkTime.time(), QTime(8, 7, 9));
+    QCOMPARE(record.checkType, QStringLiteral("O"));
+    QCOMPARE(record.statusText, QStringLiteral("1"));
+    QCOMPARE(record.sensorid, QStringLiteral("1"));
+    QCOMPARE(record.clientid, QStringLiteral("1001"));
+    QCOMPARE(record.clientName, QStringLiteral("Front door"));
+    QCOMPARE(record.deptName, QStringLiteral("Sales"));
+    QCOMPARE(record.duty, QStringLiteral("Line\nlead"));
+    QCOMPARE(record.attFlag, 1);
+    QVERIFY(!cursor.next());
+    QVERIFY(cursor.error().isEmpty());
+}
+
+void TestRecordQuery::emptyRange() {
+    QFETCH(SqlDialect, dialect);
+    TAVREL_OPEN_EMPTY(m_databases, dialect, connection);
+    QVERIFY(test::PrepareRecordWorld(*connection));
+    QVERIFY(test::StoreRecord(*connection, test::kPlainUser, At(5, 8, 0, 0)));
+    const records::RecordRange range{QDate(2024, 4, 1), QDate(2024, 4, 30)};
+    QCOMPARE(records::CountRecords(*connection, range), qint64(0));
+    QVERIFY(ListAll(*connection, range).empty());
+
+    const QString file = m_databases.folder().filePath(
+        QStringLiteral("empty-%1.csv").arg(test::DialectName(dialect)));
+    records::ExportSettings settings;
+    settings.format = records::ExportFormat::Csv;
+    settings.encoding = "UTF-8";
+    const records::ExportResult result = records::ExportRecords(*connection, range, settings, file);
+    QVERIFY2(result.ok, qPrintable(result.error));
+    QCOMPARE(result.records, 0);
+    QFile written(file);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QCOMPARE(written.readAll(), QByteArray("编号,日期/时间,机器号,状态\r\n"));
+}
+
+// New databases get the index with their tables, older ones through the upgrade.
+void TestRecordQuery::timeIndexOnNewAndUpgradedDatabases() {
+    QFETCH(SqlDialect, dialect);
+    TAVREL_OPEN_EMPTY(m_databases, dialect, connection);
+    app::PrepareSchema(*connection);
+    QVERIFY(HasTimeIndex(*connection));
+
+    QVERIFY(
+        test::ExecuteAll(connection->database(), {QStringLiteral("DROP INDEX Checkinout_CheckTime"),
+                                                  QStringLiteral("DROP TABLE T_UpdateClient")}));
+    QVERIFY(!HasTimeIndex(*connection));
+    const app::UpgradeResult upgrade = app::PrepareSchema(*connection);
+    QVERIFY(upgrade.ran);
+    QVERIFY(!upgrade.failedSteps.contains(QStringLiteral("index Checkinout.CheckTime")));
+    QVERIFY(HasTimeIndex(*connection));
+}
+
+void TestRecordQuery::exportsTheRange() {
+    QFETCH(SqlDialect, dialect);
+    TAVREL_OPEN_EMPTY(m_databases, dialect, connection);
+    QVERIFY(test::PrepareRecordWorld(*connection));
+    QVERIFY(test::StoreRecord(*connection, test::kPlainUser, At(5, 8, 7, 9)));
+    QVERIFY(test::StoreRecord(*connection, test::kQuotedUser, At(6, 17, 30, 0), "O"));
+    QVERIFY(test::StoreRecord(*connection, test::kPlainUser, At(9, 8, 0, 0)));
+
+    const QString file = m_databases.folder().filePath(
+        QStringLiteral("range-%1.txt").arg(test::DialectName(dialect)));
+    std::vector<qint64> progress;
+    const records::ExportResult result =
+        records::ExportRecords(*connection, {kFrom, kTo}, records::ExportSettings{}, file, nullptr,
+                               [&](qint64 written) { progress.push_back(written); });
+    QVERIFY2(result.ok, qPrintable(result.error));
+    QVERIFY(!result.stopped);
+    QCOMPARE(result.records, 2);
+    QCOMPARE(progress, (std::vector<qint64>{1, 2}));
+    QFile written(file);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QCOMPARE(written.readAll(), QByteArray("000123\t2024-03-05 08:07:09\t1\tI\r\n"
+                                           "000007\t2024-03-06 17:30:00\t1\tO\r\n"));
+}
+
+void TestRecordQuery::stopKeepsWhatWasWritten() {
+    QFETCH(SqlDialect, dialect);
+    TAVREL_OPEN_EMPTY(m_databases, dialect, connection);
+    QVERIFY(test::PrepareRecordWorld(*connection));
+    for (int minute = 0; minute < 5; ++minute)
+        QVERIFY(test::StoreRecord(*connection, test::kPlainUser, At(5, 8, minute, 0)));
+
+    const QString file = m_databases.folder().filePath(
+        QStringLiteral("stopped-%1.txt").arg(test::DialectName(dialect)));
+    records::ExportSettings settings;
+    settings.fieldMask = 4; // the time alone
+    settings.datePattern = QStringLiteral("hh:nn");
+    std::atomic<bool> stop{false};
+    const records::ExportResult result =
+        records::ExportRecords(*connection, {kFrom, kTo}, settings, file, &stop,
+                               [&](qint64 written) { stop = written == 2; });
+    QVERIFY2(result.ok, qPrintable(result.error));
+    QVERIFY(result.stopped);
+    QCOMPARE(result.records, 2);
+    QFile written(file);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QCOMPARE(written.readAll(), QByteArray("08:00\r\n08:01\r\n"));
+}
+
+void TestRecordQuery::refusesWithoutFields() {
+    TAVREL_OPEN_EMPTY(m_databases, SqlDialect::Sqlite, connection);
+    QVERIFY(test::PrepareRecordWorld(*connection));
+    records::ExportSettings settings;
+    settings.fieldMask = 0;
+    const QString file = m_databases.folder().filePath(QStringLiteral("nothing.txt"));
+    const records::ExportResult result =
+        records::ExportRecords(*connection, {kFrom, kTo}, settings, file);
+    QVERIFY(!result.ok);
+    QCOMPARE(result.error, records::NoFieldsMessage());
+    QVERIFY(!QFile::exists(file));
+}
+
+QTEST_GUILESS_MAIN(TestRecordQuery)
+#include "test_record_query.moc"
