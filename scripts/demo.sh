@@ -16,19 +16,40 @@ echo "== simulated terminals"
 cat "$ports"
 
 address() { grep "^serial=$1 " "$ports" | sed 's/.*=//'; }
-read -r tcp_serial < <(grep tcp= "$ports" | head -1 | sed 's/serial=\([0-9]*\).*/\1/')
+mapfile -t tcp_serials < <(grep tcp= "$ports" | sed 's/serial=\([0-9]*\).*/\1/')
 mapfile -t pty_serials < <(grep pty= "$ports" | sed 's/serial=\([0-9]*\).*/\1/')
-com_map=(--serial-port "3=$(address "${pty_serials[0]}")" --serial-port "4=$(address "${pty_serials[1]}")")
+
+# The program folder: settings with the two pseudo-terminals as COM3 and COM4, the English
+# language file, and the default SQLite database created on first use.
+printf '[System]\r\nLanguage=English\r\n[SerialPorts]\r\nCOM3=%s\r\nCOM4=%s\r\n' \
+    "$(address "${pty_serials[0]}")" "$(address "${pty_serials[1]}")" >"$home/RIRuzuz.dat"
+cp lang/English.ini "$home/"
 
 cli=build/cli/tavrel-cli
-run() { echo "\$ tavrel-cli $*"; "$cli" --home "$home" "$@" && echo "(exit 0)" || echo "(exit $?)"; }
-echo "== read the model over TCP"
-run exchange --tcp "$(address "$tcp_serial")" --serial "$tcp_serial" --command 48
-echo "== set the clock over a COM port (2024-03-05 14:07:09)"
-run exchange --com 3 "${com_map[@]}" --serial "${pty_serials[0]}" --command 39 --data "18 03 05 0E 07 09"
-echo "== read the counts from a USB terminal found by probing"
-run exchange --usb "${com_map[@]}" --serial "${pty_serials[1]}" --command 3C
-echo "== a terminal that refuses: month 13"
-run exchange --tcp "$(address "$tcp_serial")" --serial "$tcp_serial" --command 39 --data "18 0D 05 0E 07 09"
-echo "== the daily frame log ($home/Log)"
-cat "$home"/Log/*.txt
+run() { echo "\$ tavrel-cli $*"; "$cli" --home "$home" "$@" 2>/dev/null && echo "(exit 0)" || echo "(exit $?)"; }
+echo "== register the terminals"
+run terminal add --number 1 --serial "${tcp_serials[0]}" --name "Front door" --tcp "$(address "${tcp_serials[0]}")"
+run terminal add --number 2 --serial "${tcp_serials[1]}" --name "Canteen" --tcp "$(address "${tcp_serials[1]}")" --floor 2
+run terminal add --number 3 --serial "${pty_serials[0]}" --name "Workshop" --com 3 --floor 2
+run terminal add --number 4 --serial "${pty_serials[1]}" --name "Office" --usb
+run terminal list
+echo "== set every terminal's clock"
+run sync-time --yes
+echo "== terminal information"
+run info --terminal 1 --terminal 3
+echo "== download the new records, then again (nothing twice)"
+run download --new --yes
+run download --new --yes
+echo "== a few persons (the personnel editor comes with the desktop program), then export"
+# Records are listed with their person, department and terminal, so the demo enters the
+# people the simulated terminals know.
+sqlite3 "$home/Viz2003.db" "INSERT INTO Dept (DeptName) VALUES ('Production');
+  INSERT INTO Userinfo (Userid, Name, Deptid, Duty)
+  SELECT u, 'Person ' || u, (SELECT Deptid FROM Dept), 'Staff' FROM (
+    SELECT DISTINCT Userid AS u FROM Checkinout);"
+run export --from 2024-03-01 --to 2024-03-31 --format csv --output "$home/march.csv" --yes
+head -n 5 "$home/march.csv"
+echo "== one command by hand: the model of terminal ${tcp_serials[0]}"
+run exchange --tcp "$(address "${tcp_serials[0]}")" --serial "${tcp_serials[0]}" --command 48
+echo "== the daily frame log ($home/Log), first lines"
+head -n 8 "$home"/Log/*.txt
