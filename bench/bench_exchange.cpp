@@ -22,20 +22,20 @@ constexpr int kRoundTrips = 2000;
 constexpr int kRepetitions = 5;
 constexpr int kReadTimeoutMs = 5000;
 
-// Median of several runs, in round trips per second; 0 when a run failed.
-double measure(const std::function<bool()>& roundTrip) {
-    std::vector<double> rates;
-    for (int run = 0; run < kRepetitions; ++run) {
-        QElapsedTimer clock;
-        clock.start();
-        for (int i = 0; i < kRoundTrips; ++i) {
-            if (!roundTrip())
-                return 0;
-        }
-        rates.push_back(kRoundTrips * 1e9 / double(std::max<qint64>(clock.nsecsElapsed(), 1)));
+// Round trips per second of one timed run; 0 when a round trip failed.
+double timedRun(const std::function<bool()>& roundTrip) {
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < kRoundTrips; ++i) {
+        if (!roundTrip())
+            return 0;
     }
-    std::sort(rates.begin(), rates.end());
-    return rates[rates.size() / 2];
+    return kRoundTrips * 1e9 / double(std::max<qint64>(clock.nsecsElapsed(), 1));
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
 }
 
 } // namespace
@@ -58,45 +58,59 @@ int main(int argc, char* argv[]) {
     const QByteArray request = *protocol::EncodeRequest(1, protocol::Command::ReadModel);
     const int replySize = protocol::kReplyOverhead + 8;
 
-    QTcpSocket bare;
-    bare.connectToHost(hostPort.host, hostPort.port);
-    if (!bare.waitForConnected(kReadTimeoutMs))
-        return 1;
-    const double bareRate = measure([&] {
-        bare.write(request);
-        while (bare.bytesAvailable() < replySize) {
-            if (!bare.waitForReadyRead(kReadTimeoutMs))
-                return false;
-        }
-        return bare.read(replySize).size() == replySize;
-    });
-    bare.disconnectFromHost();
-
-    auto linkRate = [&](std::shared_ptr<link::FrameLog> log) {
+    // One run of each kind per repetition, so that both see the same machine load; the
+    // ratios are taken within a repetition and their median reported.
+    const auto bareRun = [&]() -> double {
+        QTcpSocket bare;
+        bare.connectToHost(hostPort.host, hostPort.port);
+        if (!bare.waitForConnected(kReadTimeoutMs))
+            return 0;
+        return timedRun([&] {
+            bare.write(request);
+            while (bare.bytesAvailable() < replySize) {
+                if (!bare.waitForReadyRead(kReadTimeoutMs))
+                    return false;
+            }
+            return bare.read(replySize).size() == replySize;
+        });
+    };
+    const auto linkRun = [&](std::shared_ptr<link::FrameLog> log) -> double {
         link::TerminalLink terminal(link::LinkSettings{}, link::PortDirectory(), log);
         terminal.machineInfo().SerialNo = 1;
         terminal.machineInfo().Address = address;
         if (!terminal.ConnectTerminal())
-            return 0.0;
+            return 0;
         protocol::ReplyFrame reply;
-        const double rate = measure([&] { return terminal.ExchangeFrame(request, reply); });
+        const double rate = timedRun([&] { return terminal.ExchangeFrame(request, reply); });
         terminal.DisconnectTerminal();
         return rate;
     };
     QTemporaryDir logFolder;
-    const double unloggedRate = linkRate(nullptr);
-    const double loggedRate = linkRate(std::make_shared<link::FrameLog>(logFolder.path()));
+    const auto log = std::make_shared<link::FrameLog>(logFolder.path());
+    std::vector<double> bareRates, unloggedRates, loggedRates, unloggedRatios, loggedRatios;
+    for (int run = 0; run < kRepetitions; ++run) {
+        bareRates.push_back(bareRun());
+        unloggedRates.push_back(linkRun(nullptr));
+        loggedRates.push_back(linkRun(log));
+        if (bareRates.back() <= 0 || unloggedRates.back() <= 0 || loggedRates.back() <= 0)
+            return 1;
+        unloggedRatios.push_back(unloggedRates.back() / bareRates.back());
+        loggedRatios.push_back(loggedRates.back() / bareRates.back());
+    }
+    const double bareRate = median(bareRates);
+    const double unloggedRate = median(unloggedRates);
+    const double loggedRate = median(loggedRates);
 
-    out << QStringLiteral(
-               "round trips of a model read over loopback TCP, median of %1 runs of %2\n")
+    out << QStringLiteral("round trips of a model read over loopback TCP, medians of %1 "
+                          "interleaved runs of %2\n")
                .arg(kRepetitions)
                .arg(kRoundTrips);
     out << QStringLiteral("bare socket loop          %1 /s\n").arg(bareRate, 0, 'f', 0);
     out << QStringLiteral("ExchangeFrame, no log     %1 /s  ratio %2\n")
                .arg(unloggedRate, 0, 'f', 0)
-               .arg(unloggedRate / bareRate, 0, 'f', 3);
+               .arg(median(unloggedRatios), 0, 'f', 3);
     out << QStringLiteral("ExchangeFrame, daily log  %1 /s  ratio %2\n")
                .arg(loggedRate, 0, 'f', 0)
-               .arg(loggedRate / bareRate, 0, 'f', 3);
-    return bareRate > 0 && unloggedRate > 0 && loggedRate > 0 ? 0 : 1;
+               .arg(median(loggedRatios), 0, 'f', 3);
+    return 0;
 }
