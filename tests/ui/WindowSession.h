@@ -1,0 +1,60 @@
+#pragma once
+
+// One start of the desktop program's main window for a test: the program folder's start-up,
+// the window shown, message boxes answered by a recording prompter.
+#include "RecordingPrompter.h"
+#include "app/InfoPane.h"
+#include "app/MainWindow.h"
+#include "app/ProgramStart.h"
+#include "app/Ribbon.h"
+#include "app/TerminalArea.h"
+
+#include <QDir>
+#include <QToolButton>
+
+namespace tavrel::test {
+
+inline const QSize kScreen(1280, 1024);
+inline constexpr int kTimeStampLength = 21; // "[yyyy-mm-dd hh:mm:ss]"
+
+// One start of the program against the test's folder.
+struct Session {
+    test::RecordingPrompter prompter;
+    std::unique_ptr<ui::ProgramContext> context;
+    std::unique_ptr<ui::TFrmMain> window;
+
+    explicit Session(const QString& home) {
+        context = ui::StartProgram(home, kScreen, prompter);
+        window = std::make_unique<ui::TFrmMain>(*context, prompter);
+        window->show();
+    }
+
+    QStringList paneLines() const {
+        QStringList lines;
+        for (const QString& line : window->infoPane().lines())
+            lines << line.mid(kTimeStampLength);
+        return lines;
+    }
+    QToolButton* button(const char* name) const {
+        return window->ribbon().button(QString::fromLatin1(name));
+    }
+    QStringList reachedColumn() const {
+        QStringList marks;
+        for (const app::TerminalItem& item : window->terminalArea().model().items())
+            marks << item.subItem(app::SubItemReached);
+        return marks;
+    }
+    QStringList labels() const {
+        QStringList labels;
+        for (const app::TerminalItem& item : window->terminalArea().model().items())
+            labels << item.label();
+        return labels;
+    }
+    bool screenshot(const QString& name) const {
+        const QString folder = QStringLiteral(TAVREL_SCREENSHOT_DIR);
+        return QDir().mkpath(folder) && window->grab().save(QDir(folder).filePath(
+                                            QStringLiteral("main-window-%1.png").arg(name)));
+    }
+};
+
+} // namespace tavrel::test

@@ -1,0 +1,114 @@
+#include "CommandEngine.h"
+
+#include "app/ProgramFolder.h"
+#include "engine/RecordHandlers.h"
+#include "link/PortDirectory.h"
+
+#include <QLoggingCategory>
+
+namespace tavrel::ui {
+namespace {
+Q_LOGGING_CATEGORY(lcEngine, "tavrel.ui.engine")
+}
+
+// Record storage reads the registry's status overrides when it is made; a fresh one for each
+// command sees terminals added or changed since.
+struct CommandEngine::RecordRun {
+    RecordRun(const app::DatabaseConnection& database, app::StatusTable statuses, bool autoDelRec,
+              engine::OperationView& view)
+        : storage(database, std::move(statuses)), job{storage, autoDelRec,
+                                                      [&view](int position, int maximum) {
+                                                          view.setProgress(position, maximum);
+                                                      }},
+          handlers(job) {}
+    records::RecordStorage storage;
+    records::RecordJob job;
+    engine::RecordHandlers handlers;
+
+    const engine::BatchHandler& handler(RecordCommand command) const {
+        switch (command) {
+        case RecordCommand::ReadNew:
+            return handlers.readNew();
+        case RecordCommand::ReadAll:
+            return handlers.readAll();
+        case RecordCommand::Clear:
+            break;
+        }
+        return handlers.clear();
+    }
+};
+
+CommandEngine::CommandEngine(const ProgramContext& context, engine::OperationView& view)
+    : m_context(context), m_view(view),
+      m_link(app::LinkSettingsFrom(context.settings),
+             link::PortDirectory::fromSystem(context.settings.SerialPorts),
+             std::make_shared<link::FrameLog>(app::LogFolder(context.folder))),
+      m_runner(m_link, view) {
+    if (context.database && context.statuses) {
+        m_thread.post([this] { openRecordRun(); });
+        if (!m_thread.waitIdle(kDatabaseOpenWaitMs))
+            qCWarning(lcEngine) << "the engine's database connection is still opening";
+    }
+}
+
+CommandEngine::~CommandEngine() {
+    m_runner.stop();
+    if (!m_thread.waitIdle(kShutdownWaitMs))
+        qCWarning(lcEngine) << "the running job did not end in time";
+    // The connection belongs to the engine thread and is closed there.
+    m_thread.post([this] {
+        m_records.reset();
+        m_engineDatabase.reset();
+    });
+    m_thread.waitIdle(kShutdownWaitMs);
+}
+
+void CommandEngine::openRecordRun() {
+    if (!m_engineDatabase) {
+        auto opened = app::OpenDatabase(m_context.settings.DBConnection, m_context.folder);
+        if (!opened.ok()) {
+            qCWarning(lcEngine) << "engine database not opened:" << opened.error;
+            return;
+        }
+        m_engineDatabase = std::move(opened.connection);
+    }
+    m_records.reset();
+    m_records = std::make_unique<RecordRun>(*m_engineDatabase, *m_context.statuses,
+                                            m_context.settings.AutoDelRec, m_view);
+}
+
+bool CommandEngine::confirmCheckedTerminals(const engine::TerminalList& terminals) {
+    engine::BatchHandler questions{};
+    questions.name = "confirmCheckedTerminals";
+    questions.defaultButton = engine::DefaultButton::Ok;
+    return !busy() && m_runner.prepareBatch(questions, terminals);
+}
+
+bool CommandEngine::startBatch(const engine::BatchHandler& handler,
+                               const engine::TerminalList& terminals) {
+    if (busy() || !m_runner.prepareBatch(handler, terminals))
+        return false;
+    return m_thread.post(
+        [this, &handler, items = terminals]() mutable { m_runner.runBatch(handler, items); });
+}
+
+bool CommandEngine::startRecords(RecordCommand command, const engine::TerminalList& terminals) {
+    if (busy() || !m_records || !m_runner.prepareBatch(m_records->handler(command), terminals))
+        return false;
+    return m_thread.post([this, command, items = terminals]() mutable {
+        openRecordRun();
+        if (m_records)
+            m_runner.runBatch(m_records->handler(command), items);
+    });
+}
+
+bool CommandEngine::startSelected(const engine::SelectedHandler& handler,
+                                  const engine::TerminalList& terminals, int index) {
+    if (busy() || index < 0 || index >= int(terminals.size()) || !m_runner.prepareSelected(handler))
+        return false;
+    return m_thread.post([this, &handler, items = terminals, index]() mutable {
+        m_runner.runSelected(handler, items, index);
+    });
+}
+
+} // namespace tavrel::ui

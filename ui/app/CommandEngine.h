@@ -1,0 +1,65 @@
+#pragma once
+
+#include "ProgramStart.h"
+#include "engine/EngineThread.h"
+#include "engine/OperationRunner.h"
+#include "link/TerminalLink.h"
+
+#include <memory>
+
+namespace tavrel::ui {
+
+// The window's way into the engine: asks what has to be asked on the window's thread, then
+// posts the job to the engine thread, which has the link and a database connection of its
+// own. One job at a time; a command while one runs is refused.
+class CommandEngine {
+public:
+    enum class RecordCommand { ReadNew, ReadAll, Clear };
+
+    // How long closing the window waits for a stopped job to notice the stop.
+    static constexpr int kShutdownWaitMs = 30000;
+    // How long start-up waits for the engine thread to open its database connection.
+    static constexpr int kDatabaseOpenWaitMs = 15000;
+
+    CommandEngine(const ProgramContext& context, engine::OperationView& view);
+    ~CommandEngine(); // stops a running job and waits for it
+    CommandEngine(const CommandEngine&) = delete;
+    CommandEngine& operator=(const CommandEngine&) = delete;
+
+    bool busy() const { return m_thread.busy(); }
+    bool hasRecordStorage() const { return m_records != nullptr; }
+
+    // Each returns whether a job was posted: false when one runs, nothing is checked or the
+    // confirmation was declined. The terminal list is the window's; the job works on a copy
+    // and reports every change to an item through the view.
+    bool startBatch(const engine::BatchHandler& handler, const engine::TerminalList& terminals);
+    bool startRecords(RecordCommand command, const engine::TerminalList& terminals);
+    bool startSelected(const engine::SelectedHandler& handler,
+                       const engine::TerminalList& terminals, int index);
+
+    // The questions a batch asks before it starts ("Msg40" when nothing is checked, "Msg00"
+    // with the checked labels), for a command on checked terminals that runs no job.
+    bool confirmCheckedTerminals(const engine::TerminalList& terminals);
+
+    // `SP_StopClick`; on the window's thread, which asks the confirmation.
+    void stopClicked() { m_runner.stopClicked(); }
+    bool waitIdle(int timeoutMs) const { return m_thread.waitIdle(timeoutMs); }
+
+private:
+    struct RecordRun;
+
+    // Engine thread only.
+    void openRecordRun();
+
+    const ProgramContext& m_context;
+    engine::OperationView& m_view;
+    link::TerminalLink m_link;
+    engine::OperationRunner m_runner;
+    engine::EngineThread m_thread;
+    // Made and destroyed on the engine thread; read on the window's thread only while no job
+    // runs (for the confirmation's default button).
+    std::unique_ptr<app::DatabaseConnection> m_engineDatabase;
+    std::unique_ptr<RecordRun> m_records;
+};
+
+} // namespace tavrel::ui

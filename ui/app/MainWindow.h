@@ -1,0 +1,70 @@
+#pragma once
+
+#include "CommandEngine.h"
+#include "ProgramStart.h"
+#include "RegistryCommands.h"
+#include "WindowOperationView.h"
+
+#include <QMainWindow>
+#include <memory>
+#include <optional>
+
+class QSplitter;
+class QStackedWidget;
+
+namespace tavrel::ui {
+
+class InfoPane;
+class Ribbon;
+class StatusArea;
+class TerminalArea;
+
+// The main window `TFrmMain`: the ribbon over the terminal area and the work areas, the status
+// bar at the bottom. It wires commands to the engine and keeps no work area's logic itself.
+class TFrmMain : public QMainWindow {
+    Q_OBJECT
+public:
+    static constexpr int kDesignWidth = 1024;
+    static constexpr int kDesignHeight = 754;
+    static constexpr int kTerminalAreaHeight = 200;
+
+    TFrmMain(ProgramContext& context, Prompter& prompter, QWidget* parent = nullptr);
+    ~TFrmMain() override;
+
+    Ribbon& ribbon() const { return *m_ribbon; }
+    TerminalArea& terminalArea() const { return *m_terminals; }
+    InfoPane& infoPane() const { return *m_info; }
+    StatusArea& statusArea() const { return *m_status; }
+    // Nothing without a database.
+    RegistryCommands* registryCommands() const { return m_registry; }
+    // Whether a job is on the engine thread.
+    bool operationBusy() const { return m_engine && m_engine->busy(); }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildLayout();
+    void wireCommands();
+    void setControlsEnabled(engine::Controls controls, bool enabled);
+    void runBatch(const engine::BatchHandler& handler);
+    void runRecords(CommandEngine::RecordCommand command);
+    void runSelected(const engine::SelectedHandler& handler, int row);
+    void showFloor(std::optional<int> floor);
+    void tabChanged(int tab);
+    bool saveShutdownState();
+
+    ProgramContext& m_context;
+    Prompter& m_prompter;
+    Ribbon* m_ribbon = nullptr;
+    TerminalArea* m_terminals = nullptr;
+    QSplitter* m_splitter = nullptr;
+    QStackedWidget* m_workAreas = nullptr;
+    InfoPane* m_info = nullptr;
+    StatusArea* m_status = nullptr;
+    RegistryCommands* m_registry = nullptr;
+    std::unique_ptr<WindowOperationView> m_view;
+    std::unique_ptr<CommandEngine> m_engine; // after m_view: it reports through it
+};
+
+} // namespace tavrel::ui

@@ -1,0 +1,62 @@
+#include "ProgramStart.h"
+
+#include "app/ActiveLanguage.h"
+#include "app/LanguageFiles.h"
+#include "app/LanguageTexts.h"
+#include "app/ProgramFolder.h"
+#include "app/SchemaUpgrade.h"
+#include "app/TerminalRegistry.h"
+
+#include <QLoggingCategory>
+
+namespace tavrel::ui {
+namespace {
+
+Q_LOGGING_CATEGORY(lcStart, "tavrel.ui.start")
+
+void applyLanguage(const QString& folder, const QString& name) {
+    const QString file = app::LanguageFilePath(folder, name);
+    if (file.isEmpty())
+        return;
+    auto loaded = app::LanguageTexts::load(file);
+    if (loaded.texts)
+        app::SetActiveLanguage(loaded.texts);
+    else
+        qCWarning(lcStart) << "language file" << file << "not taken:" << loaded.error;
+}
+
+} // namespace
+
+std::unique_ptr<ProgramContext> StartProgram(const QString& folder, QSize screen,
+                                             Prompter& prompter) {
+    auto context = std::make_unique<ProgramContext>();
+    context->folder = folder;
+    context->settings = app::LoadSystemSettings(folder);
+    context->window = app::LoadWindowSettings(folder, screen);
+    applyLanguage(folder, context->window.language);
+    if (!app::EnsureProgramFolders(folder))
+        qCWarning(lcStart) << "the working folders cannot be created in" << folder;
+
+    auto opened = app::OpenDatabase(context->settings.DBConnection, folder);
+    if (!opened.ok()) {
+        qCWarning(lcStart) << "database not opened:" << opened.error;
+        prompter.notice(app::LangText(QStringLiteral("Resource"),
+                                      QString::fromLatin1(app::kLinkDbErrorKey),
+                                      QString::fromUtf8(app::kLinkDbErrorDefault)));
+        return context;
+    }
+    context->database = std::move(opened.connection);
+    app::PrepareSchema(*context->database);
+    if (auto items = app::LoadTerminalItems(*context->database))
+        context->terminals = std::move(*items);
+    else
+        qCWarning(lcStart) << "the terminal list cannot be read";
+    app::StatusRowsResult statuses = app::EnsureStatusRows(*context->database);
+    if (statuses.table)
+        context->statuses = std::move(*statuses.table);
+    else
+        qCWarning(lcStart) << "the status rows cannot be read:" << statuses.error;
+    return context;
+}
+
+} // namespace tavrel::ui

@@ -1,0 +1,141 @@
+#include "Ribbon.h"
+
+#include "MainTexts.h"
+
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace tavrel::ui {
+namespace {
+
+constexpr int kButtonWidth = 92;
+constexpr int kButtonHeight = 44;
+
+} // namespace
+
+Ribbon::Ribbon(QWidget* parent)
+    : QWidget(parent), m_tabs(new QTabBar(this)), m_pages(new QStackedWidget(this)),
+      m_applicationButton(new QToolButton(this)), m_applicationMenu(new QMenu(this)) {
+    setObjectName(QStringLiteral("dxRibbon1"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* tabRow = new QHBoxLayout;
+    tabRow->addWidget(m_applicationButton);
+    tabRow->addWidget(m_tabs);
+    tabRow->addStretch(1);
+    layout->addLayout(tabRow);
+    layout->addWidget(m_pages);
+    // A narrow window cuts the groups off at the right rather than growing past the screen.
+    m_pages->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    buildApplicationMenu();
+
+    QWidget* terminals = addPage("dxRibbon1Tab1", "考勤机管理");
+    addGroup(terminals, "dxBarManager1Bar1", "终端管理",
+             {{"S_AddC", "增加终端"}, {"S_ModifyC", "修改终端"}, {"S_DelC", "删除终端"}});
+    addGroup(terminals, "dxBarManager1Bar2", "考勤机管理",
+             {{"S_SyncTime", "同步时间"},
+              {"S_Init", "初始化设备"},
+              {"S_Set", "考勤机参数"},
+              {"S_SetRing", "打铃设置"},
+              {"S_SetGroup", "时段/组 设置"},
+              {"S_ReadNewRec", "读取  新记录"},
+              {"S_ReadRec", "读取   全部记录"},
+              {"S_DelRec", "清除记录"},
+              {"S_Backup", "备份人员"},
+              {"S_Restore", "恢复人员"}});
+    QWidget* realTime = addPage("dxRibbon1Tab2", "实时监控");
+    addGroup(realTime, "dxBarManager1Bar3", "实时管理",
+             {{"S_Start", "启用实时"}, {"S_End", "禁用实时"}});
+    QWidget* personnel = addPage("dxRibbon1Tab3", "人员管理");
+    addGroup(personnel, "dxBarManager1Bar5", "数据库人员管理",
+             {{"S_AddU", "增加人员"},
+              {"S_ModifyU", "修改人员"},
+              {"S_DelU", "删除人员"},
+              {"S_Move", "调动部门"},
+              {"S_SetPower", "设置权限"},
+              {"S_Copypower", "复制权限"}});
+    addGroup(
+        personnel, "dxBarManager1Bar6", "人员通讯管理",
+        {{"S_DownFP", "下载指纹"}, {"S_UpFP", "上传人员及指纹"}, {"S_DelU2", "从设备删除人员"}});
+    addGroup(personnel, "dxBarManager1Bar7", "人员查询", {{"S_SearchU", "查询人员"}});
+    QWidget* records = addPage("dxRibbon1Tab4", "记录管理");
+    addGroup(records, "dxBarManager1Bar8", "记录查询", {{"S_Search", "查询记录"}});
+    addGroup(records, "dxBarManager1Bar9", "导出记录", {{"S_Export", "导出记录"}});
+
+    connect(m_tabs, &QTabBar::currentChanged, this, [this](int tab) {
+        m_pages->setCurrentIndex(tab);
+        emit tabChanged(tab);
+    });
+}
+
+QWidget* Ribbon::addPage(const char* tabName, const char* tabCaption) {
+    auto* page = new QWidget(m_pages);
+    page->setObjectName(QString::fromLatin1(tabName) + QStringLiteral("Page"));
+    auto* layout = new QHBoxLayout(page);
+    layout->setContentsMargins(4, 2, 4, 2);
+    layout->addStretch(1);
+    m_pages->addWidget(page);
+    m_tabs->addTab(MainCaption(QString::fromLatin1(tabName), tabCaption));
+    return page;
+}
+
+QWidget* Ribbon::addGroup(QWidget* page, const char* name, const char* groupCaption,
+                          const QList<QPair<const char*, const char*>>& commands) {
+    auto* group = new QGroupBox(QString::fromUtf8(groupCaption), page);
+    group->setObjectName(QString::fromLatin1(name));
+    auto* row = new QHBoxLayout(group);
+    row->setContentsMargins(2, 2, 2, 2);
+    for (const auto& [commandName, commandCaption] : commands) {
+        auto* button = new QToolButton(group);
+        const QString objectName = QString::fromLatin1(commandName);
+        button->setObjectName(objectName);
+        button->setText(QString::fromUtf8(commandCaption));
+        button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        button->setFixedSize(kButtonWidth, kButtonHeight);
+        button->setEnabled(false);
+        row->addWidget(button);
+    }
+    auto* pageLayout = static_cast<QHBoxLayout*>(page->layout());
+    // Groups go before the stretch that keeps them at the left.
+    pageLayout->insertWidget(pageLayout->count() - 1, group);
+    return group;
+}
+
+void Ribbon::buildApplicationMenu() {
+    m_applicationButton->setObjectName(QStringLiteral("dxRibbon1ApplicationButton"));
+    m_applicationButton->setText(QStringLiteral("≡"));
+    m_applicationButton->setPopupMode(QToolButton::InstantPopup);
+    m_applicationButton->setMenu(m_applicationMenu);
+    const QList<QPair<const char*, const char*>> entries{
+        {"S_BaseSet", "基本参数设置"}, {"S_State", "设置考勤状态"}, {"S_AutoDown", "定时下载记录"},
+        {"S_OP", "设置管理密码"},      {"S_DB", "设置数据库连接"},  {"S_Exit", "退出系统"}};
+    for (const auto& [name, entryCaption] : entries) {
+        const QString objectName = QString::fromLatin1(name);
+        QAction* action = m_applicationMenu->addAction(MainCaption(objectName, entryCaption));
+        action->setObjectName(objectName);
+        action->setEnabled(false);
+    }
+}
+
+QToolButton* Ribbon::button(const QString& name) const {
+    return findChild<QToolButton*>(name);
+}
+
+QAction* Ribbon::menuEntry(const QString& name) const {
+    return m_applicationMenu->findChild<QAction*>(name);
+}
+
+QToolButton* Ribbon::wire(const QString& name) {
+    QToolButton* found = button(name);
+    if (found)
+        found->setEnabled(true);
+    return found;
+}
+
+} // namespace tavrel::ui

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QWidget>
+
+class QMenu;
+class QStackedWidget;
+class QTabBar;
+class QToolButton;
+
+namespace tavrel::ui {
+
+// The ribbon `dxRibbon1`: a tab bar over pages of tool groups, and the application menu.
+// Every command is a button (or menu entry) named after its handler's control; a command
+// that nothing is wired to stays disabled.
+class Ribbon : public QWidget {
+    Q_OBJECT
+public:
+    enum Tab { TerminalsTab, RealTimeTab, PersonnelTab, RecordsTab };
+
+    explicit Ribbon(QWidget* parent = nullptr);
+
+    QToolButton* button(const QString& name) const;
+    QAction* menuEntry(const QString& name) const;
+    // Enables the named command, which is disabled until something handles it.
+    QToolButton* wire(const QString& name);
+    QTabBar* tabs() const { return m_tabs; }
+
+signals:
+    void tabChanged(int tab);
+
+private:
+    QWidget* addPage(const char* tabName, const char* caption);
+    QWidget* addGroup(QWidget* page, const char* name, const char* caption,
+                      const QList<QPair<const char*, const char*>>& commands);
+    void buildApplicationMenu();
+
+    QTabBar* m_tabs;
+    QStackedWidget* m_pages;
+    QToolButton* m_applicationButton;
+    QMenu* m_applicationMenu;
+};
+
+} // namespace tavrel::ui

@@ -1,0 +1,58 @@
+#include "StatusArea.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <algorithm>
+
+namespace tavrel::ui {
+namespace {
+constexpr int kTextPanelWidth = 250;
+}
+
+StatusArea::StatusArea(QWidget* parent)
+    : QStatusBar(parent), m_text(new QLabel(this)), m_progress(new QProgressBar(this)),
+      m_stop(new QPushButton(QStringLiteral("停止"), this)) {
+    setObjectName(QStringLiteral("SB_"));
+    setSizeGripEnabled(false);
+    m_text->setObjectName(QStringLiteral("SB_Panel0"));
+    m_text->setFixedWidth(kTextPanelWidth);
+    m_progress->setObjectName(QStringLiteral("PB_"));
+    m_progress->setTextVisible(false);
+    m_progress->setRange(0, 1);
+    m_progress->setValue(0);
+
+    auto* stopPanel = new QWidget(this);
+    stopPanel->setObjectName(QStringLiteral("Panel3"));
+    auto* stopLayout = new QHBoxLayout(stopPanel);
+    stopLayout->setContentsMargins(0, 0, 0, 0);
+    stopLayout->addWidget(m_stop);
+    m_stop->setObjectName(QStringLiteral("SP_Stop"));
+    m_stop->setEnabled(false);
+    connect(m_stop, &QPushButton::clicked, this, &StatusArea::stopClicked);
+
+    addWidget(m_text);
+    addWidget(m_progress, 1);
+    addPermanentWidget(stopPanel);
+}
+
+void StatusArea::setText(const QString& text) {
+    m_text->setText(text);
+}
+
+QString StatusArea::text() const {
+    return m_text->text();
+}
+
+void StatusArea::setProgress(int position, int maximum) {
+    // A maximum of 0 leaves the bar to the operation, which sets its own range soon.
+    m_progress->setRange(0, std::max(maximum, 1));
+    m_progress->setValue(maximum > 0 ? position : 0);
+}
+
+void StatusArea::setStopEnabled(bool enabled) {
+    m_stop->setEnabled(enabled);
+}
+
+} // namespace tavrel::ui

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "TerminalListModel.h"
+
+#include <QWidget>
+#include <optional>
+
+class QMenu;
+class QTreeView;
+class QTreeWidget;
+class QAction;
+
+namespace tavrel::ui {
+
+// `Panel4`: the floor tree `cxTreeView2` at the left and the terminal list `cxListView1`
+// beside it, with the list's pop-up menu `dxPopupMenu1` and its details hint.
+class TerminalArea : public QWidget {
+    Q_OBJECT
+public:
+    explicit TerminalArea(QWidget* parent = nullptr);
+
+    TerminalListModel& model() { return *m_model; }
+    QTreeView* list() const { return m_list; }
+    QTreeWidget* floorTree() const { return m_tree; }
+    // The highlighted row of the list, or -1.
+    int selectedRow() const;
+    // DeviceType 3 terminals have no door to open.
+    void setDoorCommandsAvailable(bool available) { m_doorAvailable = available; }
+    // The list's hint for a row: the terminal's details, or nothing.
+    void showDetails(int row);
+
+    void setListEnabled(bool enabled);
+    void setTreeEnabled(bool enabled);
+
+signals:
+    // A node of the floor tree was chosen: nothing for all groups, else floor 0..4.
+    void floorChosen(std::optional<int> floor);
+    void openDoorRequested(int row);
+    void clearAdministratorsRequested(int row);
+
+private:
+    void buildTree();
+    void buildMenu();
+    void popUp(const QPoint& position);
+
+    TerminalListModel* m_model;
+    QTreeWidget* m_tree;
+    QTreeView* m_list;
+    QMenu* m_menu;
+    QList<QAction*> m_selectedCommands; // enabled only with a highlighted terminal
+    bool m_doorAvailable = true;
+};
+
+} // namespace tavrel::ui

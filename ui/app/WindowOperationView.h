@@ -1,0 +1,49 @@
+#pragma once
+
+#include "Prompter.h"
+#include "engine/OperationView.h"
+
+#include <QPointer>
+#include <functional>
+
+namespace tavrel::ui {
+
+class InfoPane;
+class StatusArea;
+class TerminalListModel;
+
+// The parts of the window an operation shows itself in.
+struct OperationDisplay {
+    InfoPane* info = nullptr;
+    StatusArea* status = nullptr;
+    TerminalListModel* terminals = nullptr;
+    std::function<void(engine::Controls, bool)> setControlsEnabled;
+};
+
+// The window's side of an operation. Calls from the engine thread are queued to the window's
+// thread, in the order they were made; calls on the window's thread act at once. Notices and
+// confirmations are asked only on the window's thread, before a job is posted (and by the
+// stop button, which runs there too).
+class WindowOperationView : public engine::OperationView {
+public:
+    WindowOperationView(QObject* window, OperationDisplay display, Prompter& prompter);
+
+    void appendResultLine(const QString& line) override;
+    void showNotice(const QString& text) override;
+    bool confirm(const QString& text, engine::DefaultButton defaultButton) override;
+    void setStatusText(const QString& text) override;
+    void setProgress(int position, int maximum) override;
+    void setStopEnabled(bool enabled) override;
+    void setControlsEnabled(engine::Controls controls, bool enabled) override;
+    void terminalChanged(int index, const app::TerminalItem& item) override;
+
+private:
+    void onWindowThread(std::function<void()> call);
+    bool onWindowThreadNow() const;
+
+    QPointer<QObject> m_window;
+    OperationDisplay m_display;
+    Prompter& m_prompter;
+};
+
+} // namespace tavrel::ui
