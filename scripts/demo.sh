@@ -53,3 +53,12 @@ echo "== one command by hand: the model of terminal ${tcp_serials[0]}"
 run exchange --tcp "$(address "${tcp_serials[0]}")" --serial "${tcp_serials[0]}" --command 48
 echo "== the daily frame log ($home/Log), first lines"
 head -n 8 "$home"/Log/*.txt
+
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+    echo "== the desktop program on the same folder and terminals (close it to end the demo)"
+    build/ui/tavrel --home "$home"
+else
+    echo "== no display here: the desktop program would open with"
+    echo "   build/ui/tavrel --home DIR"
+    echo "   on a machine with a display; tavrel-cli above is the same program without one."
+fi
