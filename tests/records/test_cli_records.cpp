@@ -26,17 +26,18 @@ class TestCliRecords : public QObject {
         QString err;
     };
 
-    Result run(const QStringList& arguments) {
+    Result run(const QStringList& arguments, const QString& home = {}) {
         QProcess process;
         process.setStandardInputFile(QProcess::nullDevice());
         process.start(QStringLiteral(TAVREL_CLI_PATH),
-                      QStringList{QStringLiteral("--home"), m_home.path()} + arguments);
+                      QStringList{QStringLiteral("--home"), home.isEmpty() ? m_home.path() : home} +
+                          arguments);
         if (!process.waitForFinished(30000))
             return {};
         Result result{process.exitCode(), {}, QString::fromUtf8(process.readAllStandardError())};
         for (const QString& line :
              QString::fromUtf8(process.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts))
-            result.lines << line.mid(21);
+            result.lines << (line.startsWith(u'[') ? line.mid(21) : line); // "..." has no stamp
         return result;
     }
 
@@ -105,6 +106,52 @@ private slots:
                 lastMark = request.data;
         }
         QCOMPARE(lastMark.toHex(' '), QByteArray("02 00 00 19"));
+    }
+
+    // The same download over the serial paths: an RS485 terminal on a fixed COM port and a
+    // USB terminal found by probing, both with the older time encoding, so that the first
+    // download of each is a full one for the repair.
+    void downloadOverSerialLines() {
+        QList<sim::TerminalConfig> configs{test::simTerminal(2001, sim::Transport::Pty),
+                                           test::simTerminal(2002, sim::Transport::Pty)};
+        for (auto& config : configs)
+            config.firmware = QStringLiteral("V1.52 7F");
+        sim::Simulator serialSim(configs);
+        QString error;
+        QVERIFY2(serialSim.start(&error), qPrintable(error));
+        for (const std::uint32_t serial : {2001U, 2002U}) {
+            serialSim.updateState(serial, [serial](sim::SimTerminalState& state) {
+                for (int i = 0; i < 30; ++i)
+                    sim::AddRecord(state, serial * 10 + std::uint64_t(i % 3),
+                                   QDateTime(QDate(2024, 3, 6), QTime(7, i), Qt::UTC));
+            });
+        }
+        QTemporaryDir home;
+        QFile settings(QDir(home.path()).filePath(QStringLiteral("RIRuzuz.dat")));
+        QVERIFY(settings.open(QIODevice::WriteOnly));
+        settings.write("[SYSCONTROL]\r\nDelayTime=20\r\n[SerialPorts]\r\nCOM3=" +
+                       serialSim.endpoints()[0].address.toLatin1() +
+                       "\r\nCOM4=" + serialSim.endpoints()[1].address.toLatin1() + "\r\n");
+        settings.close();
+        QCOMPARE(run({"terminal", "add", "--number", "7", "--serial", "2001", "--name", "Bus",
+                      "--com", "3"},
+                     home.path())
+                     .exitCode,
+                 0);
+        QCOMPARE(
+            run({"terminal", "add", "--number", "8", "--serial", "2002", "--name", "Desk", "--usb"},
+                home.path())
+                .exitCode,
+            0);
+        const Result result = run({"download", "--new", "--yes"}, home.path());
+        QVERIFY2(result.exitCode == 0, qPrintable(result.err));
+        QCOMPARE(result.lines,
+                 (QStringList{"7[Bus]读取考勤记录...",
+                              "7[Bus]读取考勤记录完成，记录总数：30 ，读取成功：30 ", "...",
+                              "8[Desk]读取考勤记录...",
+                              "8[Desk]读取考勤记录完成，记录总数：30 ，读取成功：30 ", "..."}));
+        for (const std::uint32_t serial : {2001U, 2002U})
+            QCOMPARE(sim::NewRecordCount(*serialSim.state(serial)), 0);
     }
 };
 
