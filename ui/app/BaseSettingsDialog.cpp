@@ -1,5 +1,6 @@
 #include "app/BaseSettingsDialog.h"
 
+#include "app/DialogButtons.h"
 #include "app/FormTexts.h"
 
 #include <QCheckBox>
@@ -63,22 +64,16 @@ BaseSettingsDialog::BaseSettingsDialog(app::SystemSettings& settings, QString pr
     fields->addRow(m_speech);
     fields->addRow(m_autoDelete);
 
-    m_ok = new QPushButton(QStringLiteral("确定(&O)"), this);
-    m_ok->setObjectName(QStringLiteral("S_OK"));
-    m_ok->setDefault(true);
-    m_exit = new QPushButton(QStringLiteral("取消(&C)"), this);
-    m_exit->setObjectName(QStringLiteral("S_Exit"));
-    auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton(m_ok, QDialogButtonBox::AcceptRole);
-    buttons->addButton(m_exit, QDialogButtonBox::RejectRole);
+    const DialogButtons buttons = MakeDialogButtons(this);
+    m_ok = buttons.action;
+    m_exit = buttons.exit;
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(group);
-    layout->addWidget(buttons);
+    layout->addWidget(buttons.box);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(m_ok, &QPushButton::clicked, this, &BaseSettingsDialog::S_OKClick);
-    connect(m_exit, &QPushButton::clicked, this, &QDialog::reject);
 
     ApplyFormTexts(this, QString::fromLatin1(kFormName));
     m_comTimeout->setText(QString::number(m_settings.COM_RespTimeout));

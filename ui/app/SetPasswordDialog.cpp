@@ -1,5 +1,6 @@
 #include "app/SetPasswordDialog.h"
 
+#include "app/DialogButtons.h"
 #include "app/FormTexts.h"
 
 #include <QDialogButtonBox>
@@ -40,22 +41,16 @@ SetPasswordDialog::SetPasswordDialog(app::SystemSettings& settings, QString prog
     m_newPassword = add("NewPass", QStringLiteral("新密码:"));
     m_repeated = add("RePass", QStringLiteral("重复新密码:"));
 
-    m_ok = new QPushButton(QStringLiteral("确定(&O)"), this);
-    m_ok->setObjectName(QStringLiteral("S_OK"));
-    m_ok->setDefault(true);
-    m_exit = new QPushButton(QStringLiteral("取消(&C)"), this);
-    m_exit->setObjectName(QStringLiteral("S_Exit"));
-    auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton(m_ok, QDialogButtonBox::AcceptRole);
-    buttons->addButton(m_exit, QDialogButtonBox::RejectRole);
+    const DialogButtons buttons = MakeDialogButtons(this);
+    m_ok = buttons.action;
+    m_exit = buttons.exit;
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(fields);
-    layout->addWidget(buttons);
+    layout->addWidget(buttons.box);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(m_ok, &QPushButton::clicked, this, &SetPasswordDialog::S_OKClick);
-    connect(m_exit, &QPushButton::clicked, this, &QDialog::reject);
 
     ApplyFormTexts(this, QString::fromLatin1(kFormName));
 }

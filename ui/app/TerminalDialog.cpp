@@ -1,5 +1,6 @@
 #include "app/TerminalDialog.h"
 
+#include "app/DialogButtons.h"
 #include "app/FormTexts.h"
 
 #include <QComboBox>
@@ -124,26 +125,20 @@ void TerminalDialog::buildControls() {
     linkLayout->addWidget(m_comPort, 2, 1);
     m_usb->setChecked(true);
 
-    m_ok = new QPushButton(QStringLiteral("确定(&O)"), this);
-    m_ok->setObjectName(QStringLiteral("S_OK"));
-    m_ok->setDefault(true);
-    m_exit = new QPushButton(QStringLiteral("取消(&C)"), this);
-    m_exit->setObjectName(QStringLiteral("S_Exit"));
-    auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton(m_ok, QDialogButtonBox::AcceptRole);
-    buttons->addButton(m_exit, QDialogButtonBox::RejectRole);
+    const DialogButtons buttons = MakeDialogButtons(this);
+    m_ok = buttons.action;
+    m_exit = buttons.exit;
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(info);
     layout->addWidget(link);
-    layout->addWidget(buttons);
+    layout->addWidget(buttons.box);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     // Only a click on the network choice refills the address; checking it from stored values
     // must not replace the stored address.
     connect(m_network, &QRadioButton::clicked, this, &TerminalDialog::RB2Click);
     connect(m_ok, &QPushButton::clicked, this, &TerminalDialog::S_OKClick);
-    connect(m_exit, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TerminalDialog::fill(const app::TerminalInput& input) {

@@ -1,5 +1,6 @@
 #include "terminal/UnitInfoDialog.h"
 
+#include "app/DialogButtons.h"
 #include "app/FormTexts.h"
 
 #include <QDialogButtonBox>
@@ -44,22 +45,16 @@ UnitInfoDialog::UnitInfoDialog(UnitInfoReader reader, qint32 deviceType, NoticeF
     m_allRecords = add("E_AllRecords", QStringLiteral("总记录数："));
     m_firmware = add("E_Firmware", QStringLiteral("固件版本："));
 
-    m_get = new QPushButton(QStringLiteral("获取(&O)"), this);
-    m_get->setObjectName(QStringLiteral("S_Get"));
-    m_get->setDefault(true);
-    m_exit = new QPushButton(QStringLiteral("取消(&C)"), this);
-    m_exit->setObjectName(QStringLiteral("S_Exit"));
-    auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton(m_get, QDialogButtonBox::ActionRole);
-    buttons->addButton(m_exit, QDialogButtonBox::RejectRole);
+    const DialogButtons buttons = MakeDialogButtons(this, "S_Get", QStringLiteral("获取(&O)"));
+    m_get = buttons.action;
+    m_exit = buttons.exit;
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(fields);
-    layout->addWidget(buttons);
+    layout->addWidget(buttons.box);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(m_get, &QPushButton::clicked, this, &UnitInfoDialog::S_GetClick);
-    connect(m_exit, &QPushButton::clicked, this, &QDialog::reject);
 
     ApplyFormTexts(this, QString::fromLatin1(kFormName));
     if (deviceType == kDeviceTypeWithoutFingerprints) {
