@@ -125,6 +125,15 @@ std::optional<QStringList> holdersOf(QSqlDatabase db, const QString& number, con
     return numbers;
 }
 
+// Reads back the row just written and commits: the caller gets what the database holds.
+RegistryResult commitStored(const DatabaseConnection& db, const QString& number,
+                            DatabaseTransaction& transaction) {
+    const auto stored = readTerminal(db.database(), number);
+    if (!stored || !transaction.commit())
+        return databaseError(db.database().lastError());
+    return {RegistryOutcome::Stored, {}, *stored};
+}
+
 TerminalInput normalised(TerminalInput input) {
     input.number = canonicalNumber(input.number.trimmed());
     input.serial = canonicalNumber(input.serial.trimmed());
@@ -247,10 +256,7 @@ RegistryResult AddTerminal(const DatabaseConnection& db, const TerminalInput& ra
                   .arg(names.join(QStringLiteral(", ")), placeholders.join(QStringLiteral(", "))),
               bindings(columns)))
         return databaseError(insert.lastError());
-    const auto stored = readTerminal(db.database(), input.number);
-    if (!stored || !transaction.commit())
-        return databaseError(db.database().lastError());
-    return {RegistryOutcome::Stored, {}, *stored};
+    return commitStored(db, input.number, transaction);
 }
 
 RegistryResult ChangeTerminal(const DatabaseConnection& db, const TerminalInput& raw) {
@@ -278,10 +284,7 @@ RegistryResult ChangeTerminal(const DatabaseConnection& db, const TerminalInput&
                   .arg(assignments.join(QStringLiteral(", "))),
               bindings(columns)))
         return databaseError(update.lastError());
-    const auto stored = readTerminal(db.database(), input.number);
-    if (!stored || !transaction.commit())
-        return databaseError(db.database().lastError());
-    return {RegistryOutcome::Stored, {}, *stored};
+    return commitStored(db, input.number, transaction);
 }
 
 RegistryResult DeleteTerminal(const DatabaseConnection& db, const QString& rawNumber) {
