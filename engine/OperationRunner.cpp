@@ -122,6 +122,18 @@ void OperationRunner::runBatch(const BatchHandler& handler, TerminalList& items)
     m_view.setControlsEnabled(handler.disabled, true);
 }
 
+void OperationRunner::runStoppable(const StoppableJob& job, Controls disabled) {
+    m_view.setControlsEnabled(disabled, false);
+    m_stoppable = true;
+    m_running = true;
+    m_view.setStopEnabled(true);
+    job(m_running);
+    m_running = false;
+    m_stoppable = false;
+    m_view.setStopEnabled(false);
+    m_view.setControlsEnabled(disabled, true);
+}
+
 bool OperationRunner::prepareSelected(const SelectedHandler& handler) {
     return !handler.confirmation ||
            m_view.confirm(handler.confirmation->text(), DefaultButton::Cancel);

@@ -6,6 +6,7 @@
 #include "link/TerminalLink.h"
 
 #include <atomic>
+#include <functional>
 #include <vector>
 
 namespace tavrel::engine {
@@ -35,6 +36,12 @@ public:
     bool prepareSelected(const SelectedHandler& handler);
     // Returns the operation's result; false also when the terminal cannot be reached.
     bool runSelected(const SelectedHandler& handler, TerminalList& items, int index);
+
+    // A job that walks something other than terminals (an export) under `OperationRunning`:
+    // the controls are disabled and the stop button enabled while it runs; the job tests the
+    // flag it is given and ends early once it is cleared.
+    using StoppableJob = std::function<void(const std::atomic<bool>& running)>;
+    void runStoppable(const StoppableJob& job, Controls disabled);
 
     // `SP_StopClick`: asks "Msg109" and, on OK, clears `OperationRunning`. Only while a
     // stoppable operation runs.

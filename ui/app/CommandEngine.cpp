@@ -102,6 +102,18 @@ bool CommandEngine::startRecords(RecordCommand command, const engine::TerminalLi
     });
 }
 
+bool CommandEngine::startStoppable(StoppableJob job, engine::Controls disabled) {
+    if (busy() || !m_records)
+        return false;
+    return m_thread.post([this, job = std::move(job), disabled] {
+        if (!m_engineDatabase)
+            return;
+        m_runner.runStoppable(
+            [this, &job](const std::atomic<bool>& running) { job(*m_engineDatabase, running); },
+            disabled);
+    });
+}
+
 bool CommandEngine::startSelected(const engine::SelectedHandler& handler,
                                   const engine::TerminalList& terminals, int index) {
     if (busy() || index < 0 || index >= int(terminals.size()) || !m_runner.prepareSelected(handler))

@@ -5,6 +5,8 @@
 #include "engine/OperationRunner.h"
 #include "link/TerminalLink.h"
 
+#include <atomic>
+#include <functional>
 #include <memory>
 
 namespace tavrel::ui {
@@ -27,6 +29,8 @@ public:
     CommandEngine& operator=(const CommandEngine&) = delete;
 
     bool busy() const { return m_thread.busy(); }
+    // What jobs report through; safe from the engine thread.
+    engine::OperationView& view() const { return m_view; }
     bool hasRecordStorage() const { return m_records != nullptr; }
 
     // Each returns whether a job was posted: false when one runs, nothing is checked or the
@@ -36,6 +40,13 @@ public:
     bool startRecords(RecordCommand command, const engine::TerminalList& terminals);
     bool startSelected(const engine::SelectedHandler& handler,
                        const engine::TerminalList& terminals, int index);
+
+    // A job on the engine thread that is not a walk over terminals (an export): it gets the
+    // engine's own database connection and the operation-running flag, which the stop button
+    // clears. False when a job runs or the engine has no database.
+    using StoppableJob = std::function<void(const app::DatabaseConnection& database,
+                                            const std::atomic<bool>& running)>;
+    bool startStoppable(StoppableJob job, engine::Controls disabled);
 
     // The questions a batch asks before it starts ("Msg40" when nothing is checked, "Msg00"
     // with the checked labels), for a command on checked terminals that runs no job.

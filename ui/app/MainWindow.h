@@ -37,6 +37,7 @@ public:
     StatusArea& statusArea() const { return *m_status; }
     // Nothing without a database.
     RegistryCommands* registryCommands() const { return m_registry; }
+    CommandEngine* commandEngine() const { return m_engine.get(); }
     // Whether a job is on the engine thread.
     bool operationBusy() const { return m_engine && m_engine->busy(); }
 

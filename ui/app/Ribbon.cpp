@@ -131,6 +131,10 @@ QAction* Ribbon::menuEntry(const QString& name) const {
     return m_applicationMenu->findChild<QAction*>(name);
 }
 
+QGroupBox* Ribbon::group(const QString& name) const {
+    return findChild<QGroupBox*>(name);
+}
+
 QToolButton* Ribbon::wire(const QString& name) {
     QToolButton* found = button(name);
     if (found)

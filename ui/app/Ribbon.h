@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class QGroupBox;
 class QMenu;
 class QStackedWidget;
 class QTabBar;
@@ -21,6 +22,8 @@ public:
 
     QToolButton* button(const QString& name) const;
     QAction* menuEntry(const QString& name) const;
+    // A tool group by name, for the work areas that put their own fields in it.
+    QGroupBox* group(const QString& name) const;
     // Enables the named command, which is disabled until something handles it.
     QToolButton* wire(const QString& name);
     QTabBar* tabs() const { return m_tabs; }
