@@ -122,6 +122,27 @@ void OperationRunner::runBatch(const BatchHandler& handler, TerminalList& items)
     m_view.setControlsEnabled(handler.disabled, true);
 }
 
+bool OperationRunner::holdSelected(TerminalList& items, int index) {
+    if (index < 0 || index >= int(items.size()) || !connect(items, index))
+        return false;
+    m_running = true;
+    return true;
+}
+
+void OperationRunner::runHeld(TerminalList& items, int index, const HeldJob& job) {
+    if (!m_link.LinkBusy() || index < 0 || index >= int(items.size()))
+        return;
+    terminal::TerminalSession session(m_link, items[std::size_t(index)], m_view, m_running);
+    job(session);
+    // The dialog's reads mark the terminal reached or not.
+    m_view.terminalChanged(index, items[std::size_t(index)]);
+}
+
+void OperationRunner::releaseHeld() {
+    m_link.DisconnectTerminal();
+    m_running = false;
+}
+
 void OperationRunner::runStoppable(const StoppableJob& job, Controls disabled) {
     m_view.setControlsEnabled(disabled, false);
     m_stoppable = true;

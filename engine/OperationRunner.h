@@ -4,6 +4,7 @@
 #include "OperationView.h"
 #include "app/TerminalItem.h"
 #include "link/TerminalLink.h"
+#include "terminal/TerminalSession.h"
 
 #include <atomic>
 #include <functional>
@@ -36,6 +37,15 @@ public:
     bool prepareSelected(const SelectedHandler& handler);
     // Returns the operation's result; false also when the terminal cannot be reached.
     bool runSelected(const SelectedHandler& handler, TerminalList& items, int index);
+
+    // The selected-terminal pattern for a dialog that keeps talking to its terminal while it
+    // is shown (terminal information): connects and sets `OperationRunning`; "Msg42" and the
+    // mark when the terminal cannot be reached. While held, runHeld gives the dialog's reads
+    // a session on it; releaseHeld disconnects and clears the flag.
+    bool holdSelected(TerminalList& items, int index);
+    using HeldJob = std::function<void(terminal::TerminalSession& session)>;
+    void runHeld(TerminalList& items, int index, const HeldJob& job);
+    void releaseHeld();
 
     // A job that walks something other than terminals (an export) under `OperationRunning`:
     // the controls are disabled and the stop button enabled while it runs; the job tests the

@@ -23,7 +23,7 @@ mapfile -t pty_serials < <(grep pty= "$ports" | sed 's/serial=\([0-9]*\).*/\1/')
 # language file, and the default SQLite database created on first use.
 printf '[System]\r\nLanguage=English\r\n[SerialPorts]\r\nCOM3=%s\r\nCOM4=%s\r\n' \
     "$(address "${pty_serials[0]}")" "$(address "${pty_serials[1]}")" >"$home/RIRuzuz.dat"
-cp lang/English.ini "$home/"
+cp lang/English.ini lang/Chinese.ini "$home/"
 
 cli=build/cli/tavrel-cli
 run() { echo "\$ tavrel-cli $*"; "$cli" --home "$home" "$@" 2>/dev/null && echo "(exit 0)" || echo "(exit $?)"; }

@@ -32,6 +32,9 @@ int main(int argc, char* argv[]) {
     const QScreen* screen = QGuiApplication::primaryScreen();
     auto context =
         ui::StartProgram(folder, screen ? screen->availableGeometry().size() : QSize(), prompter);
+    // A failed login ends the program before it takes any command, with nothing saved.
+    if (context->loginFailed)
+        return 0;
     ui::TFrmMain window(*context, prompter);
     prompter.setParent(&window);
     window.show();

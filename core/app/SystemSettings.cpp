@@ -190,6 +190,11 @@ WindowSettings LoadWindowSettings(const QString& programFolder, QSize screen) {
     if (height <= 0 || height > maxHeight)
         height = maxHeight;
     window.size = QSize(width, height);
+    const QString align = file.readString(kSystem, QStringLiteral("ViewAlign"), QString());
+    if (align == QStringLiteral("alTop") || align == QStringLiteral("alLeft")) {
+        window.viewAtTop = align == QStringLiteral("alTop");
+        window.viewLength = file.readInt(kSystem, QStringLiteral("ViewLength"), 0);
+    }
     return window;
 }
 

@@ -77,6 +77,10 @@ struct WindowSettings {
     RibbonStyle style = RibbonStyle::Blue;
     QString language = QString::fromLatin1(kDefaultLanguage); // language file name, no ".ini"
     QSize size; // never larger than the screen less the task bar allowance
+    // Where the terminal list was docked when the program last closed, and its height (top)
+    // or width (left); nothing before the first close.
+    std::optional<bool> viewAtTop;
+    int viewLength = 0;
 };
 
 // screen: the size of the screen the main window opens on, which it always fills from the

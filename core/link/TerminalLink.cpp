@@ -52,6 +52,13 @@ bool TerminalLink::fail(LinkError error, const QString& detail) {
     return false;
 }
 
+bool TerminalLink::applySettings(LinkSettings settings) {
+    if (m_busy.load())
+        return false;
+    m_settings = std::move(settings);
+    return true;
+}
+
 bool TerminalLink::ConnectTerminal() {
     bool expected = false;
     if (!m_busy.compare_exchange_strong(expected, true))

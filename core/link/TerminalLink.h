@@ -50,6 +50,9 @@ public:
     TMachineInfo& machineInfo() { return m_machine; }
     const TMachineInfo& machineInfo() const { return m_machine; }
     const LinkSettings& settings() const { return m_settings; }
+    // New time-outs from the base settings, taken between operations only: refused while the
+    // link is held, so no exchange sees its settings change under it.
+    bool applySettings(LinkSettings settings);
 
     // Opens the link to the current terminal. Refused at once, touching nothing, while the
     // link is held. A failed attempt releases the guard again, so no caller can leave the
@@ -79,7 +82,7 @@ private:
     bool ExchangeTcp(protocol::ReplyFrame& reply);
     bool fail(LinkError error, const QString& detail = {});
 
-    const LinkSettings m_settings;
+    LinkSettings m_settings;
     const PortDirectory m_ports;
     const std::shared_ptr<FrameLog> m_log;
     TMachineInfo m_machine;

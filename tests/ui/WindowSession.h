@@ -9,6 +9,7 @@
 #include "app/Ribbon.h"
 #include "app/TerminalArea.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QToolButton>
 
@@ -51,6 +52,8 @@ struct Session {
         return labels;
     }
     bool screenshot(const QString& name) const {
+        // Layouts settle on posted events; a text just changed is laid out before the grab.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         const QString folder = QStringLiteral(TAVREL_SCREENSHOT_DIR);
         return QDir().mkpath(folder) && window->grab().save(QDir(folder).filePath(
                                             QStringLiteral("main-window-%1.png").arg(name)));

@@ -91,7 +91,7 @@ private slots:
         QVERIFY(session.prompter.asked.isEmpty()); // the database opened
         QVERIFY(QFileInfo(m_home.filePath(QStringLiteral("Template"))).isDir());
         QVERIFY(QFileInfo(m_home.filePath(QStringLiteral("Log"))).isDir());
-        QCOMPARE(session.window->windowTitle(), QStringLiteral("Tavrel 通讯软件"));
+        QCOMPARE(session.window->windowTitle(), QStringLiteral("Tavrel 通讯软件 V1.69"));
         QCOMPARE(session.labels(), kLabels);
         // Nobody has been reached yet, and every terminal is a target.
         QCOMPARE(session.reachedColumn(), QStringList(4, QStringLiteral("0")));

@@ -88,24 +88,76 @@ bool CommandEngine::startBatch(const engine::BatchHandler& handler,
                                const engine::TerminalList& terminals) {
     if (busy() || !m_runner.prepareBatch(handler, terminals))
         return false;
-    return m_thread.post(
+    return post(
         [this, &handler, items = terminals]() mutable { m_runner.runBatch(handler, items); });
 }
 
 bool CommandEngine::startRecords(RecordCommand command, const engine::TerminalList& terminals) {
     if (busy() || !m_records || !m_runner.prepareBatch(m_records->handler(command), terminals))
         return false;
-    return m_thread.post([this, command, items = terminals]() mutable {
+    return post([this, command, items = terminals]() mutable {
         openRecordRun();
         if (m_records)
             m_runner.runBatch(m_records->handler(command), items);
     });
 }
 
+bool CommandEngine::post(std::function<void()> job) {
+    return m_thread.post([this, job = std::move(job)] {
+        std::optional<link::LinkSettings> settings;
+        {
+            const std::lock_guard lock(m_settingsMutex);
+            settings.swap(m_pendingSettings);
+        }
+        if (settings && !m_link.applySettings(*settings))
+            qCWarning(lcEngine) << "the link is held; new settings wait for the next job";
+        job();
+    });
+}
+
+void CommandEngine::setLinkSettings(const link::LinkSettings& settings) {
+    const std::lock_guard lock(m_settingsMutex);
+    m_pendingSettings = settings;
+}
+
+bool CommandEngine::startHeld(const engine::TerminalList& terminals, int index, QObject* receiver,
+                              std::function<void(bool)> opened) {
+    if (busy() || index < 0 || index >= int(terminals.size()))
+        return false;
+    return post([this, items = terminals, index, receiver, opened = std::move(opened)]() mutable {
+        m_heldItems = std::move(items);
+        m_heldIndex = index;
+        const bool reached = m_runner.holdSelected(m_heldItems, m_heldIndex);
+        if (!reached)
+            m_heldIndex = -1;
+        QMetaObject::invokeMethod(
+            receiver, [opened, reached] { opened(reached); }, Qt::QueuedConnection);
+    });
+}
+
+bool CommandEngine::postToHeld(engine::OperationRunner::HeldJob job) {
+    return m_thread.post([this, job = std::move(job)] {
+        if (m_heldIndex >= 0)
+            m_runner.runHeld(m_heldItems, m_heldIndex, job);
+    });
+}
+
+void CommandEngine::releaseHeld() {
+    // A read still running finishes first; the dialog has gone, so its result is dropped.
+    if (!m_thread.waitIdle(kShutdownWaitMs))
+        qCWarning(lcEngine) << "a held dialog's read did not end in time";
+    m_thread.post([this] {
+        if (m_heldIndex >= 0)
+            m_runner.releaseHeld();
+        m_heldIndex = -1;
+        m_heldItems.clear();
+    });
+}
+
 bool CommandEngine::startStoppable(StoppableJob job, engine::Controls disabled) {
     if (busy() || !m_records)
         return false;
-    return m_thread.post([this, job = std::move(job), disabled] {
+    return post([this, job = std::move(job), disabled] {
         if (!m_engineDatabase)
             return;
         m_runner.runStoppable(
@@ -118,7 +170,7 @@ bool CommandEngine::startSelected(const engine::SelectedHandler& handler,
                                   const engine::TerminalList& terminals, int index) {
     if (busy() || index < 0 || index >= int(terminals.size()) || !m_runner.prepareSelected(handler))
         return false;
-    return m_thread.post([this, &handler, items = terminals, index]() mutable {
+    return post([this, &handler, items = terminals, index]() mutable {
         m_runner.runSelected(handler, items, index);
     });
 }

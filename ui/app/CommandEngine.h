@@ -8,6 +8,8 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
 
 namespace tavrel::ui {
 
@@ -48,6 +50,18 @@ public:
                                             const std::atomic<bool>& running)>;
     bool startStoppable(StoppableJob job, engine::Controls disabled);
 
+    // A dialog that keeps its terminal's link open while shown. `opened` is called on the
+    // window's thread (through `receiver`, which outlives the engine) with whether the terminal was
+    // reached; then the dialog's reads go through postToHeld, and releaseHeld ends the hold when it
+    // closes.
+    bool startHeld(const engine::TerminalList& terminals, int index, QObject* receiver,
+                   std::function<void(bool reached)> opened);
+    bool postToHeld(engine::OperationRunner::HeldJob job);
+    void releaseHeld();
+
+    // New link time-outs from the base settings; the link takes them before the next job.
+    void setLinkSettings(const link::LinkSettings& settings);
+
     // The questions a batch asks before it starts ("Msg40" when nothing is checked, "Msg00"
     // with the checked labels), for a command on checked terminals that runs no job.
     bool confirmCheckedTerminals(const engine::TerminalList& terminals);
@@ -58,6 +72,9 @@ public:
 
 private:
     struct RecordRun;
+
+    // Queues a job that first gives the link any settings changed since the last one.
+    bool post(std::function<void()> job);
 
     // Engine thread only.
     void openRecordRun();
@@ -71,6 +88,11 @@ private:
     // runs (for the confirmation's default button).
     std::unique_ptr<app::DatabaseConnection> m_engineDatabase;
     std::unique_ptr<RecordRun> m_records;
+    // The terminal a held dialog talks to: the engine's copy of the list and its index.
+    engine::TerminalList m_heldItems;
+    int m_heldIndex = -1;
+    std::mutex m_settingsMutex;
+    std::optional<link::LinkSettings> m_pendingSettings;
 };
 
 } // namespace tavrel::ui

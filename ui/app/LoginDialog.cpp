@@ -1,5 +1,6 @@
 #include "app/LoginDialog.h"
 
+#include "ColourScheme.h"
 #include "app/ActiveLanguage.h"
 #include "app/FormTexts.h"
 
@@ -73,6 +74,15 @@ LoginDialog::LoginDialog(QString adminPwd, NoticeFunction notice, QWidget* paren
     titleFont.setPointSize(titleFont.pointSize() + kTitlePointSizeIncrease);
     titleFont.setBold(true);
     m_title->setFont(titleFont);
+}
+
+void LoginDialog::setStyle(app::RibbonStyle style) {
+    const ColourScheme colours = SchemeColours(style);
+    setStyleSheet(QStringLiteral("QDialog { background: qlineargradient(x1:0, y1:0, x2:0, y2:1,"
+                                 " stop:0 %1, stop:1 %2); }"
+                                 "QLabel, QPushButton { color: %3; }")
+                      .arg(colours.ribbonBackground.name(), colours.groupBackground.name(),
+                           colours.ribbonText.name()));
 }
 
 void LoginDialog::SP_OKClick() {

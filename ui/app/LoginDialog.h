@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Notice.h"
+#include "app/SystemSettings.h"
 
 #include <QDialog>
 
@@ -20,6 +21,9 @@ public:
     static constexpr int kAllowedAttempts = 3;
 
     explicit LoginDialog(QString adminPwd, NoticeFunction notice = {}, QWidget* parent = nullptr);
+
+    // The background and the text colours follow the main window's colour scheme.
+    void setStyle(app::RibbonStyle style);
 
     bool succeeded() const { return m_succeeded; }
     int failedAttempts() const { return m_failedAttempts; }

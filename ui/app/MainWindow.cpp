@@ -1,21 +1,24 @@
 #include "MainWindow.h"
 
+#include "ColourScheme.h"
 #include "FormTexts.h"
 #include "InfoPane.h"
+#include "QuickAccessBar.h"
 #include "Ribbon.h"
+#include "SettingsCommands.h"
 #include "StatusArea.h"
 #include "TerminalArea.h"
+#include "WorkAreas.h"
 #include "app/ActiveLanguage.h"
+#include "app/LanguageFiles.h"
 #include "app/TerminalRegistry.h"
 #include "engine/Handlers.h"
+#include "terminal/UnitInfoCommand.h"
 
 #include <QCloseEvent>
 #include <QLoggingCategory>
 #include <QSplitter>
-#include <QStackedWidget>
 #include <QToolButton>
-#include <QTreeView>
-#include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace tavrel::ui {
@@ -24,34 +27,35 @@ namespace {
 Q_LOGGING_CATEGORY(lcWindow, "tavrel.ui.window")
 
 const QString kSection = QStringLiteral("FrmMain");
+constexpr char kDesignCaption[] = "Tavrel 通讯软件";
 
 } // namespace
 
 TFrmMain::TFrmMain(ProgramContext& context, Prompter& prompter, QWidget* parent)
     : QMainWindow(parent), m_context(context), m_prompter(prompter) {
     setObjectName(QStringLiteral("FrmMain"));
-    setWindowTitle(QStringLiteral("Tavrel 通讯软件"));
+    setWindowTitle(QString::fromUtf8(kDesignCaption));
     buildLayout();
-    ApplyFormTexts(this, kSection);
 
     m_terminals->model().setItems(m_context.terminals);
-    m_terminals->setDoorCommandsAvailable(m_context.settings.DeviceType != 3);
     m_view = std::make_unique<WindowOperationView>(
         this,
-        OperationDisplay{m_info, m_status, &m_terminals->model(),
+        OperationDisplay{&m_workAreas->infoPane(), m_status, &m_terminals->model(),
                          [this](engine::Controls controls, bool enabled) {
                              setControlsEnabled(controls, enabled);
                          }},
         m_prompter);
     m_engine = std::make_unique<CommandEngine>(m_context, *m_view);
     wireCommands();
-
-    const QSize size = m_context.window.size.isValid() ? m_context.window.size
-                                                       : QSize(kDesignWidth, kDesignHeight);
-    resize(size);
+    applyStartSettings();
+    applyDeviceProfile();
 }
 
 TFrmMain::~TFrmMain() = default;
+
+InfoPane& TFrmMain::infoPane() const {
+    return m_workAreas->infoPane();
+}
 
 void TFrmMain::buildLayout() {
     auto* central = new QWidget(this);
@@ -64,19 +68,49 @@ void TFrmMain::buildLayout() {
     m_splitter = new QSplitter(Qt::Vertical, central);
     m_splitter->setObjectName(QStringLiteral("cxSplitter1"));
     m_terminals = new TerminalArea(m_splitter);
-    m_workAreas = new QStackedWidget(m_splitter);
-    m_workAreas->setObjectName(QStringLiteral("Panel1"));
-    m_info = new InfoPane(m_workAreas);
-    m_workAreas->addWidget(m_info);
+    m_workAreas = new WorkAreas(m_splitter);
     m_splitter->addWidget(m_terminals);
     m_splitter->addWidget(m_workAreas);
     m_splitter->setStretchFactor(1, 1);
-    m_splitter->setSizes({kTerminalAreaHeight, kDesignHeight - kTerminalAreaHeight});
     layout->addWidget(m_splitter, 1);
     setCentralWidget(central);
 
     m_status = new StatusArea(this);
     setStatusBar(m_status);
+}
+
+// `LoadSystemSettings`' share of the window: scheme, size, docking and language.
+void TFrmMain::applyStartSettings() {
+    changeStyle(m_context.window.style);
+    resize(m_context.window.size.isValid() ? m_context.window.size
+                                           : QSize(kDesignWidth, kDesignHeight));
+    dockTerminalList(m_context.window.viewAtTop.value_or(true));
+    if (m_context.window.viewAtTop && m_context.window.viewLength > 0) {
+        const int whole = *m_context.window.viewAtTop ? height() : width();
+        m_splitter->setSizes(
+            {m_context.window.viewLength, std::max(whole - m_context.window.viewLength, 0)});
+    }
+
+    QuickAccessBar& quickAccess = m_ribbon->quickAccess();
+    quickAccess.setLanguages(app::ListLanguageFiles(m_context.folder));
+    connect(&quickAccess, &QuickAccessBar::languageChosen, this, &TFrmMain::changeLanguage);
+    connect(&quickAccess, &QuickAccessBar::styleChosen, this, &TFrmMain::changeStyle);
+    if (!quickAccess.selectLanguage(m_context.window.language)) {
+        // No file of that name: the built-in texts.
+        app::SetActiveLanguage(std::make_shared<app::LanguageTexts>());
+        applyTexts();
+    }
+}
+
+void TFrmMain::applyDeviceProfile() {
+    const qint32 deviceType = m_context.settings.DeviceType;
+    m_terminals->setDeviceType(deviceType);
+    if (deviceType == 2 || deviceType == 3) {
+        for (const char* name : {"S_SetRing", "S_SetGroup"})
+            m_ribbon->button(QString::fromLatin1(name))->setVisible(false);
+    }
+    if (deviceType == 1)
+        m_ribbon->button(QStringLiteral("S_DownFP"))->setVisible(false);
 }
 
 void TFrmMain::wireCommands() {
@@ -100,11 +134,14 @@ void TFrmMain::wireCommands() {
         onClick("S_ModifyC", [this] { m_registry->S_ModifyCClick(); });
         onClick("S_DelC", [this] { m_registry->S_DelCClick(); });
     }
-    if (QAction* exit = m_ribbon->menuEntry(QStringLiteral("S_Exit"))) {
-        exit->setEnabled(true);
-        connect(exit, &QAction::triggered, this, &QWidget::close);
-    }
+    wireApplicationMenu();
 
+    m_unitInfo = new UnitInfoCommand(*m_engine, m_terminals->model(), m_prompter,
+                                     m_context.settings.DeviceType, this);
+    connect(m_terminals, &TerminalArea::unitInfoRequested, this, [this](int row) {
+        if (!operationBusy())
+            m_unitInfo->start(row);
+    });
     connect(m_status, &StatusArea::stopClicked, this, [this] {
         if (m_engine)
             m_engine->stopClicked();
@@ -114,7 +151,64 @@ void TFrmMain::wireCommands() {
             [this](int row) { runSelected(engine::OpenDoorHandler(), row); });
     connect(m_terminals, &TerminalArea::clearAdministratorsRequested, this,
             [this](int row) { runSelected(engine::ClearAdministratorsHandler(), row); });
+    connect(m_terminals, &TerminalArea::dockRequested, this, &TFrmMain::dockTerminalList);
     connect(m_ribbon, &Ribbon::tabChanged, this, &TFrmMain::tabChanged);
+}
+
+void TFrmMain::wireApplicationMenu() {
+    m_settingsCommands = new SettingsCommands(m_context, *m_engine, m_prompter, this);
+    const auto onTrigger = [this](const char* name, auto handler) {
+        if (QAction* entry = m_ribbon->menuEntry(QString::fromLatin1(name))) {
+            entry->setEnabled(true);
+            connect(entry, &QAction::triggered, this, handler);
+        }
+    };
+    onTrigger("S_BaseSet", [this] { m_settingsCommands->S_BaseSetClick(); });
+    onTrigger("S_OP", [this] { m_settingsCommands->S_OPClick(); });
+    onTrigger("S_Exit", [this] { close(); });
+}
+
+void TFrmMain::changeLanguage(const QString& name) {
+    const QString file = app::LanguageFilePath(m_context.folder, name);
+    const app::LanguageLoad loaded =
+        file.isEmpty() ? app::LanguageLoad{nullptr, name} : app::LanguageTexts::load(file);
+    if (!loaded.texts) {
+        qCWarning(lcWindow) << "language" << name << "not taken:" << loaded.error;
+        m_prompter.notice(loaded.error);
+        return;
+    }
+    app::SetActiveLanguage(loaded.texts);
+    m_context.window.language = name;
+    applyTexts();
+}
+
+void TFrmMain::applyTexts() {
+    ApplyFormTexts(this, kSection);
+    m_ribbon->applyTexts();
+    m_terminals->applyTexts();
+    setWindowTitle(app::LangText(kSection, QStringLiteral("FrmMain.Caption"),
+                                 QString::fromUtf8(kDesignCaption)) +
+                   QString::fromLatin1(kVersionSuffix));
+}
+
+void TFrmMain::changeStyle(app::RibbonStyle style) {
+    m_context.window.style = style;
+    m_ribbon->quickAccess().showStyle(style);
+    setStyleSheet(SchemeStyleSheet(style));
+}
+
+void TFrmMain::dockTerminalList(bool top) {
+    if (top != terminalListAtTop() || m_splitter->sizes().value(0) == 0) {
+        m_splitter->setOrientation(top ? Qt::Vertical : Qt::Horizontal);
+        const int whole = top ? height() : width();
+        const int length = top ? kTerminalAreaHeight : kTerminalAreaWidth;
+        m_splitter->setSizes({length, std::max(whole - length, 0)});
+    }
+    m_terminals->showDocking(top);
+}
+
+bool TFrmMain::terminalListAtTop() const {
+    return m_splitter->orientation() == Qt::Vertical;
 }
 
 void TFrmMain::setControlsEnabled(engine::Controls controls, bool enabled) {
@@ -156,19 +250,19 @@ void TFrmMain::showFloor(std::optional<int> floor) {
     m_terminals->showDetails(-1);
 }
 
-void TFrmMain::tabChanged(int) {
-    // The information pane is the one work area so far; every tab shows it.
-    m_workAreas->setCurrentWidget(m_info);
+void TFrmMain::tabChanged(int tab) {
+    m_workAreas->showForTab(tab);
 }
 
 bool TFrmMain::saveShutdownState() {
     app::ShutdownState state;
     state.lastRunTime = QDateTime::currentDateTime();
-    state.language = m_context.window.language;
+    const QString selected = m_ribbon->quickAccess().language();
+    state.language = selected.isEmpty() ? m_context.window.language : selected;
     state.size = size();
     state.style = m_context.window.style;
-    state.viewAtTop = true;
-    state.viewLength = m_terminals->height();
+    state.viewAtTop = terminalListAtTop();
+    state.viewLength = state.viewAtTop ? m_terminals->height() : m_terminals->width();
     return app::SaveShutdownState(m_context.folder, state);
 }
 

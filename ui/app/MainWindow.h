@@ -10,14 +10,16 @@
 #include <optional>
 
 class QSplitter;
-class QStackedWidget;
 
 namespace tavrel::ui {
 
 class InfoPane;
 class Ribbon;
+class SettingsCommands;
 class StatusArea;
 class TerminalArea;
+class UnitInfoCommand;
+class WorkAreas;
 
 // The main window `TFrmMain`: the ribbon over the terminal area and the work areas, the status
 // bar at the bottom. It wires commands to the engine and keeps no work area's logic itself.
@@ -27,19 +29,33 @@ public:
     static constexpr int kDesignWidth = 1024;
     static constexpr int kDesignHeight = 754;
     static constexpr int kTerminalAreaHeight = 200;
+    static constexpr int kTerminalAreaWidth = 420; // docked at the left
+    static constexpr char kVersionSuffix[] = " V1.69";
 
     TFrmMain(ProgramContext& context, Prompter& prompter, QWidget* parent = nullptr);
     ~TFrmMain() override;
 
     Ribbon& ribbon() const { return *m_ribbon; }
     TerminalArea& terminalArea() const { return *m_terminals; }
-    InfoPane& infoPane() const { return *m_info; }
+    InfoPane& infoPane() const;
+    WorkAreas& workAreas() const { return *m_workAreas; }
     StatusArea& statusArea() const { return *m_status; }
     // Nothing without a database.
     RegistryCommands* registryCommands() const { return m_registry; }
+    SettingsCommands* settingsCommands() const { return m_settingsCommands; }
+    UnitInfoCommand* unitInfoCommand() const { return m_unitInfo; }
     CommandEngine* commandEngine() const { return m_engine.get(); }
     // Whether a job is on the engine thread.
     bool operationBusy() const { return m_engine && m_engine->busy(); }
+
+    // `C_LanguageChange`: takes the named language file and relabels the window; a file that
+    // cannot be used is reported and the language before it stays.
+    void changeLanguage(const QString& name);
+    // `S_blueClick`, `S_BlackClick`, `S_SilverClick`.
+    void changeStyle(app::RibbonStyle style);
+    // `S_UPClick` (true) and `S_LeftClick` (false).
+    void dockTerminalList(bool top);
+    bool terminalListAtTop() const;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -47,6 +63,11 @@ protected:
 private:
     void buildLayout();
     void wireCommands();
+    void wireApplicationMenu();
+    void applyStartSettings();
+    void applyDeviceProfile();
+    // `ApplyMainWindowTexts`.
+    void applyTexts();
     void setControlsEnabled(engine::Controls controls, bool enabled);
     void runBatch(const engine::BatchHandler& handler);
     void runRecords(CommandEngine::RecordCommand command);
@@ -60,10 +81,11 @@ private:
     Ribbon* m_ribbon = nullptr;
     TerminalArea* m_terminals = nullptr;
     QSplitter* m_splitter = nullptr;
-    QStackedWidget* m_workAreas = nullptr;
-    InfoPane* m_info = nullptr;
+    WorkAreas* m_workAreas = nullptr;
     StatusArea* m_status = nullptr;
     RegistryCommands* m_registry = nullptr;
+    SettingsCommands* m_settingsCommands = nullptr;
+    UnitInfoCommand* m_unitInfo = nullptr;
     std::unique_ptr<WindowOperationView> m_view;
     std::unique_ptr<CommandEngine> m_engine; // after m_view: it reports through it
 };

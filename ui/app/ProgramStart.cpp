@@ -1,5 +1,6 @@
 #include "ProgramStart.h"
 
+#include "LoginDialog.h"
 #include "app/ActiveLanguage.h"
 #include "app/LanguageFiles.h"
 #include "app/LanguageTexts.h"
@@ -27,8 +28,15 @@ void applyLanguage(const QString& folder, const QString& name) {
 
 } // namespace
 
+bool ShowLoginDialog(const QString& adminPwd, app::RibbonStyle style) {
+    LoginDialog dialog(adminPwd);
+    dialog.setStyle(style);
+    dialog.exec();
+    return dialog.succeeded();
+}
+
 std::unique_ptr<ProgramContext> StartProgram(const QString& folder, QSize screen,
-                                             Prompter& prompter) {
+                                             Prompter& prompter, const LoginFunction& login) {
     auto context = std::make_unique<ProgramContext>();
     context->folder = folder;
     context->settings = app::LoadSystemSettings(folder);
@@ -36,6 +44,11 @@ std::unique_ptr<ProgramContext> StartProgram(const QString& folder, QSize screen
     applyLanguage(folder, context->window.language);
     if (!app::EnsureProgramFolders(folder))
         qCWarning(lcStart) << "the working folders cannot be created in" << folder;
+    if (!context->settings.AdminPwd.isEmpty() &&
+        !login(context->settings.AdminPwd, context->window.style)) {
+        context->loginFailed = true;
+        return context;
+    }
 
     auto opened = app::OpenDatabase(context->settings.DBConnection, folder);
     if (!opened.ok()) {

@@ -1,7 +1,9 @@
 #include "Ribbon.h"
 
 #include "MainTexts.h"
+#include "QuickAccessBar.h"
 
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QMenu>
@@ -9,26 +11,60 @@
 #include <QTabBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <cstdlib>
 
 namespace tavrel::ui {
 namespace {
 
 constexpr int kButtonWidth = 92;
 constexpr int kButtonHeight = 44;
+constexpr int kButtonPadding = 8;
+
+// A caption too wide for its button is broken at the blank nearest its middle: the buttons
+// keep their size in every language.
+QString FitCaption(const QString& caption, const QFontMetrics& metrics, int width) {
+    const QString text = QString(caption).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    if (metrics.horizontalAdvance(text) <= width)
+        return caption;
+    qsizetype best = -1;
+    for (qsizetype at = text.indexOf(QLatin1Char(' ')); at >= 0;
+         at = text.indexOf(QLatin1Char(' '), at + 1)) {
+        if (best < 0 || std::abs(at - text.size() / 2) < std::abs(best - text.size() / 2))
+            best = at;
+    }
+    if (best < 0)
+        return caption;
+    return text.left(best) + QLatin1Char('\n') + text.mid(best + 1);
+}
+
+struct NamedCaption {
+    const char* name;
+    const char* caption;
+};
+constexpr NamedCaption kMenuEntries[] = {
+    {"S_BaseSet", "基本参数设置"}, {"S_State", "设置考勤状态"}, {"S_AutoDown", "定时下载记录"},
+    {"S_OP", "设置管理密码"},      {"S_DB", "设置数据库连接"},  {"S_Exit", "退出系统"}};
 
 } // namespace
 
 Ribbon::Ribbon(QWidget* parent)
     : QWidget(parent), m_tabs(new QTabBar(this)), m_pages(new QStackedWidget(this)),
-      m_applicationButton(new QToolButton(this)), m_applicationMenu(new QMenu(this)) {
+      m_applicationButton(new QToolButton(this)), m_applicationMenu(new QMenu(this)),
+      m_quickAccess(new QuickAccessBar(this)) {
     setObjectName(QStringLiteral("dxRibbon1"));
+    setAttribute(Qt::WA_StyledBackground);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     auto* tabRow = new QHBoxLayout;
     tabRow->addWidget(m_applicationButton);
+    // The tabs keep their full captions; a longer language widens them instead of scrolling.
+    m_tabs->setUsesScrollButtons(false);
+    m_tabs->setElideMode(Qt::ElideNone);
+    m_tabs->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     tabRow->addWidget(m_tabs);
     tabRow->addStretch(1);
+    tabRow->addWidget(m_quickAccess);
     layout->addLayout(tabRow);
     layout->addWidget(m_pages);
     // A narrow window cuts the groups off at the right rather than growing past the screen.
@@ -81,7 +117,8 @@ QWidget* Ribbon::addPage(const char* tabName, const char* tabCaption) {
     layout->setContentsMargins(4, 2, 4, 2);
     layout->addStretch(1);
     m_pages->addWidget(page);
-    m_tabs->addTab(MainCaption(QString::fromLatin1(tabName), tabCaption));
+    m_tabs->addTab(QString::fromUtf8(tabCaption));
+    m_tabCaptions.append(qMakePair(tabName, tabCaption));
     return page;
 }
 
@@ -112,14 +149,28 @@ void Ribbon::buildApplicationMenu() {
     m_applicationButton->setText(QStringLiteral("≡"));
     m_applicationButton->setPopupMode(QToolButton::InstantPopup);
     m_applicationButton->setMenu(m_applicationMenu);
-    const QList<QPair<const char*, const char*>> entries{
-        {"S_BaseSet", "基本参数设置"}, {"S_State", "设置考勤状态"}, {"S_AutoDown", "定时下载记录"},
-        {"S_OP", "设置管理密码"},      {"S_DB", "设置数据库连接"},  {"S_Exit", "退出系统"}};
-    for (const auto& [name, entryCaption] : entries) {
-        const QString objectName = QString::fromLatin1(name);
-        QAction* action = m_applicationMenu->addAction(MainCaption(objectName, entryCaption));
-        action->setObjectName(objectName);
+    for (const NamedCaption& entry : kMenuEntries) {
+        QAction* action = m_applicationMenu->addAction(QString::fromUtf8(entry.caption));
+        action->setObjectName(QString::fromLatin1(entry.name));
         action->setEnabled(false);
+    }
+}
+
+void Ribbon::applyTexts() {
+    for (int tab = 0; tab < m_tabCaptions.size(); ++tab)
+        m_tabs->setTabText(tab, MainCaption(QString::fromLatin1(m_tabCaptions[tab].first),
+                                            m_tabCaptions[tab].second));
+    for (const NamedCaption& entry : kMenuEntries)
+        menuEntry(QString::fromLatin1(entry.name))
+            ->setText(MainCaption(QString::fromLatin1(entry.name), entry.caption));
+    // A large button's hint repeats its caption unless the language has one of its own.
+    for (QToolButton* command : m_pages->findChildren<QToolButton*>()) {
+        command->setText(
+            FitCaption(command->text(), command->fontMetrics(), kButtonWidth - kButtonPadding));
+        if (!command->objectName().isEmpty())
+            command->setToolTip(app::LangText(QStringLiteral("FrmMain"),
+                                              command->objectName() + QStringLiteral(".Hint"),
+                                              command->text()));
     }
 }
 

@@ -9,6 +9,10 @@ class QTabBar;
 class QToolButton;
 
 namespace tavrel::ui {
+class QuickAccessBar;
+}
+
+namespace tavrel::ui {
 
 // The ribbon `dxRibbon1`: a tab bar over pages of tool groups, and the application menu.
 // Every command is a button (or menu entry) named after its handler's control; a command
@@ -27,6 +31,10 @@ public:
     // Enables the named command, which is disabled until something handles it.
     QToolButton* wire(const QString& name);
     QTabBar* tabs() const { return m_tabs; }
+    QuickAccessBar& quickAccess() const { return *m_quickAccess; }
+    // Relabels the tabs, the application menu and the buttons' hints from the active language;
+    // the buttons' and groups' captions go by name with the rest of the window.
+    void applyTexts();
 
 signals:
     void tabChanged(int tab);
@@ -41,6 +49,8 @@ private:
     QStackedWidget* m_pages;
     QToolButton* m_applicationButton;
     QMenu* m_applicationMenu;
+    QuickAccessBar* m_quickAccess;
+    QList<QPair<const char*, const char*>> m_tabCaptions; // tab name, built-in caption
 };
 
 } // namespace tavrel::ui

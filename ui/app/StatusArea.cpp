@@ -1,5 +1,7 @@
 #include "StatusArea.h"
 
+#include "FormTexts.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -9,7 +11,8 @@
 namespace tavrel::ui {
 namespace {
 constexpr int kTextPanelWidth = 250;
-}
+constexpr int kStopPanelMargin = 3;
+} // namespace
 
 StatusArea::StatusArea(QWidget* parent)
     : QStatusBar(parent), m_text(new QLabel(this)), m_progress(new QProgressBar(this)),
@@ -17,6 +20,7 @@ StatusArea::StatusArea(QWidget* parent)
     setObjectName(QStringLiteral("SB_"));
     setSizeGripEnabled(false);
     m_text->setObjectName(QStringLiteral("SB_Panel0"));
+    m_text->setProperty(kNoLanguageTexts, true);
     m_text->setFixedWidth(kTextPanelWidth);
     m_progress->setObjectName(QStringLiteral("PB_"));
     m_progress->setTextVisible(false);
@@ -25,8 +29,11 @@ StatusArea::StatusArea(QWidget* parent)
 
     auto* stopPanel = new QWidget(this);
     stopPanel->setObjectName(QStringLiteral("Panel3"));
+    // The panel's colour follows the scheme and shows as a frame around the button.
+    stopPanel->setAttribute(Qt::WA_StyledBackground);
     auto* stopLayout = new QHBoxLayout(stopPanel);
-    stopLayout->setContentsMargins(0, 0, 0, 0);
+    stopLayout->setContentsMargins(kStopPanelMargin, kStopPanelMargin, kStopPanelMargin,
+                                   kStopPanelMargin);
     stopLayout->addWidget(m_stop);
     m_stop->setObjectName(QStringLiteral("SP_Stop"));
     m_stop->setEnabled(false);

@@ -14,10 +14,27 @@ namespace {
 constexpr int kTreeWidth = 120;
 constexpr int kLabelColumnWidth = 160;
 
-QAction* namedAction(QMenu* menu, const char* name, const char* defaultText) {
-    QAction* action = menu->addAction(MainCaption(QString::fromLatin1(name), defaultText));
-    action->setObjectName(QString::fromLatin1(name));
-    return action;
+// The pop-up's entries with their built-in captions, relabelled from the language by name.
+struct MenuEntry {
+    const char* name;
+    const char* caption;
+};
+constexpr MenuEntry kMenuEntries[] = {{"S_All", "全选"},
+                                      {"S_Other", "反选"},
+                                      {"S_UP", "向上对齐"},
+                                      {"S_Left", "向左对齐"},
+                                      {"S_Setlan", "设置网络参数"},
+                                      {"S_UnitInfo", "终端信息"},
+                                      {"S_OpenDoor", "软件开门"},
+                                      {"S_Message", "消息管理(适用于MK700)"},
+                                      {"S_ClearMG", "清除管理员"}};
+constexpr int kFirstSelectedCommand = 4;
+
+QString TreeNodeText(int node) {
+    const QString key = QStringLiteral("cxTreeView2.Items[%1].Text").arg(node);
+    return node == 0
+               ? MainText(key, "所有组")
+               : app::LangText(QStringLiteral("FrmMain"), key, QStringLiteral("第%1组").arg(node));
 }
 
 } // namespace
@@ -50,6 +67,7 @@ TerminalArea::TerminalArea(QWidget* parent)
     });
 
     buildMenu();
+    applyTexts();
 }
 
 void TerminalArea::buildTree() {
@@ -57,12 +75,8 @@ void TerminalArea::buildTree() {
     m_tree->setHeaderHidden(true);
     m_tree->setFixedWidth(kTreeWidth);
     auto* root = new QTreeWidgetItem(m_tree);
-    root->setText(0, MainText(QStringLiteral("cxTreeView2.Items[0].Text"), "所有组"));
     for (int floor = 0; floor < app::kFloorCount; ++floor) {
         auto* child = new QTreeWidgetItem(root);
-        child->setText(0, app::LangText(QStringLiteral("FrmMain"),
-                                        QStringLiteral("cxTreeView2.Items[%1].Text").arg(floor + 1),
-                                        QStringLiteral("第%1组").arg(floor + 1)));
         child->setData(0, Qt::UserRole, floor);
     }
     m_tree->expandAll();
@@ -74,26 +88,55 @@ void TerminalArea::buildTree() {
 
 void TerminalArea::buildMenu() {
     m_menu->setObjectName(QStringLiteral("dxPopupMenu1"));
-    connect(namedAction(m_menu, "S_All", "全选"), &QAction::triggered, this,
+    for (int i = 0; i < int(std::size(kMenuEntries)); ++i) {
+        if (i == kFirstSelectedCommand)
+            m_menu->addSeparator();
+        QAction* action = m_menu->addAction(QString::fromUtf8(kMenuEntries[i].caption));
+        action->setObjectName(QString::fromLatin1(kMenuEntries[i].name));
+    }
+    connect(menuAction("S_All"), &QAction::triggered, this,
             [this] { m_model->setAllChecked(true); });
-    connect(namedAction(m_menu, "S_Other", "反选"), &QAction::triggered, this,
-            [this] { m_model->invertChecks(); });
-    // Docking the list at the top or the left comes with the layout settings.
-    namedAction(m_menu, "S_UP", "向上对齐")->setEnabled(false);
-    namedAction(m_menu, "S_Left", "向左对齐")->setEnabled(false);
-    m_menu->addSeparator();
-    QAction* network = namedAction(m_menu, "S_Setlan", "设置网络参数");
-    QAction* info = namedAction(m_menu, "S_UnitInfo", "终端信息");
-    QAction* door = namedAction(m_menu, "S_OpenDoor", "软件开门");
-    QAction* messages = namedAction(m_menu, "S_Message", "消息管理(适用于MK700)");
-    QAction* clearAdmins = namedAction(m_menu, "S_ClearMG", "清除管理员");
+    connect(menuAction("S_Other"), &QAction::triggered, this, [this] { m_model->invertChecks(); });
+    for (QAction* dock : {menuAction("S_UP"), menuAction("S_Left")})
+        dock->setCheckable(true);
+    connect(menuAction("S_UP"), &QAction::triggered, this, [this] { emit dockRequested(true); });
+    connect(menuAction("S_Left"), &QAction::triggered, this, [this] { emit dockRequested(false); });
+    QAction* info = menuAction("S_UnitInfo");
+    QAction* door = menuAction("S_OpenDoor");
+    QAction* clearAdmins = menuAction("S_ClearMG");
+    connect(info, &QAction::triggered, this, [this] { emit unitInfoRequested(selectedRow()); });
     connect(door, &QAction::triggered, this, [this] { emit openDoorRequested(selectedRow()); });
     connect(clearAdmins, &QAction::triggered, this,
             [this] { emit clearAdministratorsRequested(selectedRow()); });
-    m_selectedCommands = {door, clearAdmins};
-    // Their dialogs are not part of the window yet.
-    for (QAction* later : {network, info, messages})
-        later->setEnabled(false);
+    m_selectedCommands = {info, door, clearAdmins};
+    // The network parameters and the message dialogs are not part of the window yet.
+    for (const char* later : {"S_Setlan", "S_Message"})
+        menuAction(later)->setEnabled(false);
+}
+
+QAction* TerminalArea::menuAction(const char* name) const {
+    return m_menu->findChild<QAction*>(QString::fromLatin1(name));
+}
+
+void TerminalArea::applyTexts() {
+    for (const MenuEntry& entry : kMenuEntries)
+        menuAction(entry.name)
+            ->setText(MainCaption(QString::fromLatin1(entry.name), entry.caption));
+    QTreeWidgetItem* root = m_tree->topLevelItem(0);
+    root->setText(0, TreeNodeText(0));
+    for (int child = 0; child < root->childCount(); ++child)
+        root->child(child)->setText(0, TreeNodeText(child + 1));
+    m_model->headerDataChanged(Qt::Horizontal, 0, m_model->columnCount() - 1);
+}
+
+void TerminalArea::showDocking(bool top) {
+    menuAction("S_UP")->setChecked(top);
+    menuAction("S_Left")->setChecked(!top);
+}
+
+void TerminalArea::setDeviceType(qint32 deviceType) {
+    m_doorAvailable = deviceType != 3;
+    menuAction("S_Message")->setVisible(deviceType != 2 && deviceType != 3);
 }
 
 int TerminalArea::selectedRow() const {
@@ -115,8 +158,7 @@ void TerminalArea::popUp(const QPoint& position) {
     const bool selected = selectedRow() >= 0;
     for (QAction* action : m_selectedCommands)
         action->setEnabled(selected);
-    if (QAction* door = m_menu->findChild<QAction*>(QStringLiteral("S_OpenDoor")))
-        door->setVisible(m_doorAvailable);
+    menuAction("S_OpenDoor")->setVisible(m_doorAvailable);
     m_menu->popup(m_list->viewport()->mapToGlobal(position));
 }
 

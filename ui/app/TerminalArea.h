@@ -24,8 +24,14 @@ public:
     QTreeWidget* floorTree() const { return m_tree; }
     // The highlighted row of the list, or -1.
     int selectedRow() const;
-    // DeviceType 3 terminals have no door to open.
-    void setDoorCommandsAvailable(bool available) { m_doorAvailable = available; }
+    // The feature profile: DeviceType 3 terminals have no door to open, and neither 2 nor 3
+    // take short messages.
+    void setDeviceType(qint32 deviceType);
+    // Shows S_UP or S_Left pressed.
+    void showDocking(bool top);
+    // Relabels the tree, the pop-up and the list's columns from the active language.
+    void applyTexts();
+    QMenu* popUpMenu() const { return m_menu; }
     // The list's hint for a row: the terminal's details, or nothing.
     void showDetails(int row);
 
@@ -36,12 +42,16 @@ signals:
     // A node of the floor tree was chosen: nothing for all groups, else floor 0..4.
     void floorChosen(std::optional<int> floor);
     void openDoorRequested(int row);
+    void unitInfoRequested(int row);
+    // S_UP (true) or S_Left (false).
+    void dockRequested(bool top);
     void clearAdministratorsRequested(int row);
 
 private:
     void buildTree();
     void buildMenu();
     void popUp(const QPoint& position);
+    QAction* menuAction(const char* name) const;
 
     TerminalListModel* m_model;
     QTreeWidget* m_tree;

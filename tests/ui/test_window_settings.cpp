@@ -1,0 +1,336 @@
+// The main window's own settings and looks: login at start-up, language and colour scheme,
+// docking of the terminal list, the feature profile, and the terminal-information command
+// over a held link to a simulated terminal.
+#include "LinkFixture.h"
+#include "Simulator.h"
+#include "WindowSession.h"
+#include "app/ActiveLanguage.h"
+#include "app/ColourScheme.h"
+#include "app/IniFile.h"
+#include "app/ProgramFolder.h"
+#include "app/QuickAccessBar.h"
+#include "app/SchemaUpgrade.h"
+#include "app/SettingsCommands.h"
+#include "app/StatusArea.h"
+#include "app/TerminalRegistry.h"
+#include "app/WorkAreas.h"
+#include "terminal/UnitInfoCommand.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSplitter>
+#include <QTabBar>
+#include <QToolButton>
+#include <QTreeView>
+#include <QTreeWidget>
+#include <QtTest>
+
+using namespace tavrel;
+
+namespace {
+
+constexpr int kJobTimeoutMs = 20000;
+
+QByteArray ReadFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool WriteFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           file.write(bytes) == bytes.size();
+}
+
+// The stop button's panel shows as a frame around the button.
+QColor PanelFrameColour(QWidget* panel) {
+    return panel->grab().toImage().pixelColor(1, 1);
+}
+
+} // namespace
+
+class TestWindowSettings : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<sim::Simulator> m_sim;
+    QTemporaryDir m_home;
+    QString m_folder;
+
+    QString settingsPath() const { return m_home.filePath(QStringLiteral("RIRuzuz.dat")); }
+
+private slots:
+    void initTestCase() {
+        m_folder = app::ResolveProgramFolder(m_home.path());
+        sim::TerminalConfig config = test::simTerminal(201, sim::Transport::Tcp);
+        config.counts = {12, 34, 5, 6};
+        config.firmware = QStringLiteral("V1.53 80");
+        m_sim = std::make_unique<sim::Simulator>(QList<sim::TerminalConfig>{config});
+        QString error;
+        QVERIFY2(m_sim->start(&error), qPrintable(error));
+
+        auto opened = app::OpenDatabase(app::LoadSystemSettings(m_folder).DBConnection, m_folder);
+        QVERIFY2(opened.ok(), qPrintable(opened.error));
+        app::PrepareSchema(*opened.connection);
+        const QList<app::TerminalInput> terminals{
+            {"1", "201", "Hall", 0, 0, app::kLinkModeNetwork, m_sim->endpoints()[0].address, 1},
+            {"2", "202", "Gone", 0, 0, app::kLinkModeNetwork,
+             QStringLiteral("127.0.0.1:%1").arg(test::closedPort()), 1}};
+        for (const app::TerminalInput& input : terminals) {
+            const auto result = app::AddTerminal(*opened.connection, input);
+            QVERIFY2(result.ok(), qPrintable(app::RegistryMessage(result)));
+        }
+        for (const char* language : {"English.ini", "Chinese.ini"})
+            QVERIFY(QFile::copy(QDir(QStringLiteral(TAVREL_LANG_DIR)).filePath(language),
+                                m_home.filePath(QString::fromLatin1(language))));
+    }
+    void init() { QFile::remove(settingsPath()); }
+
+    // The login is asked only with a password set, and a failed one ends start-up before the
+    // database is opened.
+    void loginAtStart_data() {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("given");
+        QTest::addColumn<int>("asked");
+        QTest::addColumn<bool>("started");
+        QTest::newRow("no password") << QString() << false << 0 << true;
+        QTest::newRow("password given") << QStringLiteral("s3cret") << true << 1 << true;
+        QTest::newRow("login failed") << QStringLiteral("s3cret") << false << 1 << false;
+    }
+    void loginAtStart() {
+        QFETCH(QString, password);
+        QFETCH(bool, given);
+        QFETCH(int, asked);
+        QFETCH(bool, started);
+        if (!password.isEmpty())
+            QVERIFY(app::SavePassword(m_folder, password));
+        test::RecordingPrompter prompter;
+        int logins = 0;
+        QString seen;
+        auto context = ui::StartProgram(m_folder, test::kScreen, prompter,
+                                        [&](const QString& adminPwd, app::RibbonStyle) {
+                                            ++logins;
+                                            seen = adminPwd;
+                                            return given;
+                                        });
+        QCOMPARE(logins, asked);
+        QCOMPARE(seen, password);
+        QCOMPARE(context->loginFailed, !started);
+        QCOMPARE(context->database != nullptr, started);
+        QCOMPARE(context->terminals.size(), started ? std::size_t(2) : std::size_t(0));
+    }
+
+    // Switching the language relabels the window at once, and a dialog opened afterwards;
+    // switching back to the built-in language brings every built-in text back.
+    void languageSwitch() {
+        test::Session session(m_folder);
+        ui::TFrmMain& window = *session.window;
+        ui::QuickAccessBar& quickAccess = window.ribbon().quickAccess();
+        QCOMPARE(quickAccess.languageSelector()->count(), 2);
+        QCOMPARE(window.ribbon().tabs()->tabText(0), QStringLiteral("考勤机管理"));
+
+        quickAccess.languageSelector()->setCurrentText(QStringLiteral("English"));
+        QCOMPARE(window.windowTitle(), QStringLiteral("Tavrel Communication Software V1.69"));
+        QCOMPARE(window.ribbon().tabs()->tabText(0), QStringLiteral("Terminals"));
+        QCOMPARE(session.button("S_SyncTime")->text(),
+                 app::ActiveLanguage()->text(QStringLiteral("FrmMain"),
+                                             QStringLiteral("S_SyncTime.Caption"), {}));
+        QVERIFY(session.button("S_SyncTime")->text() != QStringLiteral("同步时间"));
+        QCOMPARE(window.terminalArea().floorTree()->topLevelItem(0)->text(0),
+                 app::LangText(QStringLiteral("FrmMain"),
+                               QStringLiteral("cxTreeView2.Items[0].Text"), {}));
+        QVERIFY(window.terminalArea().floorTree()->topLevelItem(0)->text(0) !=
+                QStringLiteral("所有组"));
+        QVERIFY(window.terminalArea()
+                    .model()
+                    .headerData(0, Qt::Horizontal, Qt::DisplayRole)
+                    .toString() != QStringLiteral("机器编号及名称"));
+        QVERIFY(session.screenshot(QStringLiteral("english")));
+
+        // A dialog opened now comes up in English.
+        QString dialogTitle;
+        window.settingsCommands()->setDialogRunner([&](QDialog& dialog) {
+            dialog.show();
+            dialogTitle = dialog.windowTitle();
+            return int(QDialog::Rejected);
+        });
+        window.settingsCommands()->S_BaseSetClick();
+        QCOMPARE(dialogTitle, app::LangText(QStringLiteral("FrmBaseSet"),
+                                            QStringLiteral("FrmBaseSet.Caption"), {}));
+        QVERIFY(!dialogTitle.isEmpty());
+
+        quickAccess.languageSelector()->setCurrentText(QStringLiteral("Chinese"));
+        QCOMPARE(window.windowTitle(), QStringLiteral("Tavrel 通讯软件 V1.69"));
+        QCOMPARE(window.ribbon().tabs()->tabText(3), QStringLiteral("记录管理"));
+        QCOMPARE(session.button("S_SyncTime")->text(), QStringLiteral("同步时间"));
+        QCOMPARE(window.ribbon().group(QStringLiteral("dxBarManager1Bar1"))->title(),
+                 QStringLiteral("终端管理"));
+        QCOMPARE(window.terminalArea().floorTree()->topLevelItem(0)->text(0),
+                 QStringLiteral("所有组"));
+
+        session.prompter.answer = true;
+        QVERIFY(window.close());
+        QVERIFY2(ReadFile(settingsPath()).contains("Language=Chinese"),
+                 ReadFile(settingsPath()).constData());
+    }
+
+    // Each scheme colours the stop button's panel and is what shutdown saves; the next start
+    // comes up in it with its button pressed.
+    void colourSchemes_data() {
+        QTest::addColumn<int>("style");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QColor>("panel");
+        QTest::newRow("Black") << int(app::RibbonStyle::Black) << "Black" << QColor(51, 50, 52);
+        QTest::newRow("Silver") << int(app::RibbonStyle::Silver) << "Silver"
+                                << QColor(181, 186, 190);
+        QTest::newRow("Blue") << int(app::RibbonStyle::Blue) << "Blue" << QColor(194, 217, 251);
+    }
+    void colourSchemes() {
+        QFETCH(int, style);
+        QFETCH(QString, name);
+        QFETCH(QColor, panel);
+        const auto scheme = app::RibbonStyle(style);
+        {
+            test::Session session(m_folder);
+            ui::QuickAccessBar& quickAccess = session.window->ribbon().quickAccess();
+            // Start from another scheme, so that the click changes something.
+            const auto other = scheme == app::RibbonStyle::Blue ? app::RibbonStyle::Silver
+                                                                : app::RibbonStyle::Blue;
+            quickAccess.styleButton(other)->click();
+            quickAccess.styleButton(scheme)->click();
+            QVERIFY(quickAccess.styleButton(scheme)->isChecked());
+            QVERIFY(!quickAccess.styleButton(other)->isChecked());
+            QWidget* stopPanel = session.window->findChild<QWidget*>(QStringLiteral("Panel3"));
+            QCOMPARE(PanelFrameColour(stopPanel), panel);
+            QVERIFY(session.screenshot(QStringLiteral("scheme-") + name));
+            QVERIFY(session.window->close());
+        }
+        QVERIFY(ReadFile(settingsPath()).contains(QByteArray("Style=") + name.toLatin1()));
+        test::Session again(m_folder);
+        QVERIFY(again.window->ribbon().quickAccess().styleButton(scheme)->isChecked());
+    }
+
+    // The list docked at the left is saved as "alLeft" with its width, and the next start
+    // docks it there again.
+    void dockingSavedAndRestored() {
+        {
+            test::Session session(m_folder);
+            QMenu* menu = session.window->terminalArea().popUpMenu();
+            menu->findChild<QAction*>(QStringLiteral("S_Left"))->trigger();
+            QVERIFY(!session.window->terminalListAtTop());
+            QVERIFY(menu->findChild<QAction*>(QStringLiteral("S_Left"))->isChecked());
+            QVERIFY(!menu->findChild<QAction*>(QStringLiteral("S_UP"))->isChecked());
+            QVERIFY(session.screenshot(QStringLiteral("docked-left")));
+            const int width = session.window->terminalArea().width();
+            QVERIFY(width > 0);
+            QVERIFY(session.window->close());
+            const QByteArray text = ReadFile(settingsPath());
+            QVERIFY2(text.contains("ViewAlign=alLeft") &&
+                         text.contains("ViewLength=" + QByteArray::number(width)),
+                     text.constData());
+        }
+        test::Session again(m_folder);
+        QVERIFY(!again.window->terminalListAtTop());
+        QVERIFY(again.window->terminalArea()
+                    .popUpMenu()
+                    ->findChild<QAction*>(QStringLiteral("S_Left"))
+                    ->isChecked());
+    }
+
+    // The feature profile hides what a family of terminals lacks.
+    void deviceProfile_data() {
+        QTest::addColumn<int>("deviceType");
+        QTest::addColumn<QStringList>("hidden");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("0") << 0 << QStringList{}
+                           << QStringList{"S_SetRing", "S_SetGroup", "S_Message", "S_OpenDoor",
+                                          "S_DownFP"};
+        QTest::newRow("1") << 1 << QStringList{"S_DownFP"}
+                           << QStringList{"S_SetRing", "S_Message", "S_OpenDoor"};
+        QTest::newRow("2") << 2 << QStringList{"S_SetRing", "S_SetGroup", "S_Message"}
+                           << QStringList{"S_OpenDoor", "S_DownFP"};
+        QTest::newRow("3") << 3 << QStringList{"S_SetRing", "S_SetGroup", "S_Message", "S_OpenDoor"}
+                           << QStringList{"S_DownFP"};
+    }
+    void deviceProfile() {
+        QFETCH(int, deviceType);
+        QFETCH(QStringList, hidden);
+        QFETCH(QStringList, shown);
+        QVERIFY(
+            WriteFile(settingsPath(),
+                      QStringLiteral("[System]\r\nDeviceType=%1\r\n").arg(deviceType).toLatin1()));
+        test::Session session(m_folder);
+        QMenu* menu = session.window->terminalArea().popUpMenu();
+        QTreeView* list = session.window->terminalArea().list();
+        list->setCurrentIndex(list->model()->index(0, 0));
+        // The pop-up decides the door entry's visibility when it opens.
+        QMetaObject::invokeMethod(list, "customContextMenuRequested", Q_ARG(QPoint, QPoint(5, 5)));
+        menu->hide();
+        const auto visible = [&](const QString& name) {
+            if (QToolButton* button = session.window->ribbon().button(name))
+                return !button->isHidden();
+            return menu->findChild<QAction*>(name)->isVisible();
+        };
+        for (const QString& name : hidden)
+            QVERIFY2(!visible(name), qPrintable(name));
+        for (const QString& name : shown)
+            QVERIFY2(visible(name), qPrintable(name));
+    }
+
+    // The information command holds the link while its dialog reads; an unreachable terminal
+    // gets its line and no dialog.
+    void unitInformation() {
+        test::Session session(m_folder);
+        ui::UnitInfoCommand* command = session.window->unitInfoCommand();
+        QStringList shownCounts;
+        command->setDialogRunner([&](QDialog& dialog) {
+            dialog.show();
+            auto* firmware = dialog.findChild<QLineEdit*>(QStringLiteral("E_Firmware"));
+            if (!QTest::qWaitFor([&] { return !firmware->text().isEmpty(); }, kJobTimeoutMs))
+                return int(QDialog::Rejected);
+            for (const char* name : {"E_Users", "E_Fingers", "E_Passwords", "E_Cards"})
+                shownCounts << dialog.findChild<QLineEdit*>(QString::fromLatin1(name))->text();
+            shownCounts << firmware->text();
+            const QString folder = QStringLiteral(TAVREL_SCREENSHOT_DIR);
+            QDir().mkpath(folder);
+            dialog.grab().save(QDir(folder).filePath(QStringLiteral("dialog-unit-info-held.png")));
+            return int(QDialog::Accepted);
+        });
+        QSignalSpy finished(command, &ui::UnitInfoCommand::finished);
+        QVERIFY(command->start(0));
+        QVERIFY(finished.wait(kJobTimeoutMs));
+        QCOMPARE(shownCounts, (QStringList{"12", "34", "5", "6", "V1.53 80"}));
+        QTRY_VERIFY(!session.window->operationBusy());
+        QCOMPARE(session.reachedColumn(), (QStringList{"1", "0"}));
+        // The link was given back: a batch command after it reaches the terminal again.
+        QVERIFY(session.window->commandEngine()->waitIdle(kJobTimeoutMs));
+
+        bool dialogShown = false;
+        command->setDialogRunner([&](QDialog&) {
+            dialogShown = true;
+            return int(QDialog::Rejected);
+        });
+        QVERIFY(command->start(1));
+        QVERIFY(finished.wait(kJobTimeoutMs));
+        QVERIFY(!dialogShown);
+        QCOMPARE(session.paneLines().value(0), QStringLiteral("2[Gone]连接不到机器"));
+        QCOMPARE(session.reachedColumn(), (QStringList{"1", "0"}));
+    }
+
+    // Each tab brings its own work area to front.
+    void workAreasFollowTabs() {
+        test::Session session(m_folder);
+        QStackedWidget& areas = session.window->workAreas();
+        QCOMPARE(areas.currentWidget()->objectName(), QStringLiteral("cx_info"));
+        const QStringList expected{"cx_info", "cxGrid1", "Panel2"};
+        for (int tab = 0; tab < 3; ++tab) {
+            session.window->ribbon().tabs()->setCurrentIndex(tab);
+            QCOMPARE(areas.currentWidget()->objectName(), expected[tab]);
+        }
+    }
+};
+
+QTEST_MAIN(TestWindowSettings)
+#include "test_window_settings.moc"

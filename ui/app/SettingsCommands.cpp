@@ -1,0 +1,31 @@
+#include "SettingsCommands.h"
+
+#include "BaseSettingsDialog.h"
+#include "SetPasswordDialog.h"
+
+#include <QDialog>
+
+namespace tavrel::ui {
+
+SettingsCommands::SettingsCommands(ProgramContext& context, CommandEngine& engine,
+                                   Prompter& prompter, QWidget* window)
+    : QObject(window), m_context(context), m_engine(engine), m_prompter(prompter), m_window(window),
+      m_runDialog([](QDialog& dialog) { return dialog.exec(); }) {}
+
+void SettingsCommands::S_BaseSetClick() {
+    BaseSettingsDialog dialog(
+        m_context.settings, m_context.folder,
+        [this](QWidget*, const QString& text) { m_prompter.notice(text); }, m_window);
+    m_runDialog(dialog);
+    // The time-outs take effect at once: the link takes them before its next job.
+    m_engine.setLinkSettings(app::LinkSettingsFrom(m_context.settings));
+}
+
+void SettingsCommands::S_OPClick() {
+    SetPasswordDialog dialog(
+        m_context.settings, m_context.folder,
+        [this](QWidget*, const QString& text) { m_prompter.notice(text); }, m_window);
+    m_runDialog(dialog);
+}
+
+} // namespace tavrel::ui
