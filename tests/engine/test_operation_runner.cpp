@@ -141,6 +141,27 @@ private slots:
         QCOMPARE(m_sim->state(3)->initialisations, 0);
     }
 
+    // A job that walks no terminals (an export) runs under the flag with the stop button
+    // enabled and the controls disabled; the stop ends its walk and everything is given back.
+    void stoppableJobEndsAtTheStop() {
+        Fixture f(m_home.path());
+        int steps = 0;
+        f.runner.runStoppable(
+            [&](const std::atomic<bool>& running) {
+                QVERIFY(f.runner.operationRunning());
+                while (running && steps < 100) {
+                    if (++steps == 3)
+                        f.runner.stopClicked();
+                }
+            },
+            engine::Control::Ribbon);
+        QCOMPARE(steps, 3);
+        QVERIFY(!f.runner.operationRunning());
+        QCOMPARE(f.view.events,
+                 (QStringList{"controls:1:0", "stop:1", "confirm:ok:确定要结束当前的操作吗？",
+                              "stop:0", "stop:0", "controls:1:1"}));
+    }
+
     void clockCannotBeStopped() {
         Fixture f(m_home.path());
         auto items = threeTerminals();
