@@ -34,6 +34,6 @@ for target in "${fuzz_targets[@]}"; do
 done
 
 echo "== benchmark"
-for bench in exchange record_insert download query export; do
+for bench in exchange record_insert download query export ui_block startup; do
     build/bench/bench_$bench
 done

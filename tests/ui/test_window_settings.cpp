@@ -319,6 +319,37 @@ private slots:
         QCOMPARE(session.reachedColumn(), (QStringList{"1", "0"}));
     }
 
+    // The database command: a new database that opens ends the program without the exit
+    // question; one that does not open is kept for the next start and the program goes on.
+    void databaseCommand_data() {
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("opens") << true;
+        QTest::newRow("does not open") << false;
+    }
+    void databaseCommand() {
+        QFETCH(bool, opens);
+        const QString connection =
+            opens
+                ? QStringLiteral("sqlite:other.db")
+                : QStringLiteral("postgresql://tavrel@127.0.0.1:%1/tavrel").arg(test::closedPort());
+        test::Session session(m_folder);
+        ui::SettingsCommands* commands = session.window->settingsCommands();
+        commands->setConnectionEditor([&](const QString&) { return connection; });
+        QSignalSpy ended(commands, &ui::SettingsCommands::endProgram);
+        commands->S_DBClick();
+        QCOMPARE(ended.size(), opens ? 1 : 0);
+        QCOMPARE(session.prompter.asked,
+                 QStringList{opens ? QStringLiteral("notice:数据库设置成功，需要重新登录软件！")
+                                   : QStringLiteral("notice:数据库连接失败，请重新配置数据库！")});
+        QVERIFY(ReadFile(settingsPath()).contains("DBConnection=" + connection.toUtf8()));
+        QCOMPARE(app::LoadSystemSettings(m_folder).DBConnection, connection);
+        // Choosing the same string again changes nothing.
+        session.prompter.asked.clear();
+        commands->S_DBClick();
+        QVERIFY(session.prompter.asked.isEmpty());
+        QCOMPARE(ended.size(), opens ? 1 : 0);
+    }
+
     // Each tab brings its own work area to front.
     void workAreasFollowTabs() {
         test::Session session(m_folder);

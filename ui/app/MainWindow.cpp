@@ -16,6 +16,7 @@
 #include "terminal/UnitInfoCommand.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QLoggingCategory>
 #include <QSplitter>
 #include <QToolButton>
@@ -165,6 +166,10 @@ void TFrmMain::wireApplicationMenu() {
     };
     onTrigger("S_BaseSet", [this] { m_settingsCommands->S_BaseSetClick(); });
     onTrigger("S_OP", [this] { m_settingsCommands->S_OPClick(); });
+    onTrigger("S_DB", [this] { m_settingsCommands->S_DBClick(); });
+    // A new database takes a new start; nothing of this one is saved.
+    connect(m_settingsCommands, &SettingsCommands::endProgram, this,
+            [] { QCoreApplication::exit(0); });
     onTrigger("S_Exit", [this] { close(); });
 }
 

@@ -1,6 +1,8 @@
 #include "SettingsCommands.h"
 
 #include "BaseSettingsDialog.h"
+#include "DatabaseCommand.h"
+#include "DatabaseDialog.h"
 #include "SetPasswordDialog.h"
 
 #include <QDialog>
@@ -26,6 +28,20 @@ void SettingsCommands::S_OPClick() {
         m_context.settings, m_context.folder,
         [this](QWidget*, const QString& text) { m_prompter.notice(text); }, m_window);
     m_runDialog(dialog);
+}
+
+void SettingsCommands::S_DBClick() {
+    const QString edited = m_editConnection(m_context.settings.DBConnection);
+    switch (RunDatabaseCommand(m_context.settings, edited, m_context.folder, m_prompter)) {
+    case DatabaseCommandOutcome::EndProgram:
+        emit endProgram();
+        break;
+    case DatabaseCommandOutcome::GoOn:
+        // The connections already open stay in use until the program ends; dropping them
+        // under the commands that hold them would gain nothing but failures.
+    case DatabaseCommandOutcome::Unchanged:
+        break;
+    }
 }
 
 } // namespace tavrel::ui

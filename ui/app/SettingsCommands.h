@@ -6,6 +6,7 @@
 #include "RegistryCommands.h"
 
 #include <QObject>
+#include <functional>
 
 class QWidget;
 
@@ -21,9 +22,19 @@ public:
                      QWidget* window);
 
     void setDialogRunner(DialogRunner runner) { m_runDialog = std::move(runner); }
+    // Gives back the connection string the administrator chose; tests answer it themselves.
+    using ConnectionEditor = std::function<QString(const QString& current)>;
+    void setConnectionEditor(ConnectionEditor editor) { m_editConnection = std::move(editor); }
 
     void S_BaseSetClick();
     void S_OPClick();
+    // A new database that opens ends the program (endProgram); one that does not is stored
+    // for the next start and the program goes on with the database it has.
+    void S_DBClick();
+
+signals:
+    // The program must end at once, without the exit question or saving the window state.
+    void endProgram();
 
 private:
     ProgramContext& m_context;
@@ -31,6 +42,7 @@ private:
     Prompter& m_prompter;
     QWidget* m_window;
     DialogRunner m_runDialog;
+    ConnectionEditor m_editConnection;
 };
 
 } // namespace tavrel::ui

@@ -1,0 +1,155 @@
+// The longest time the desktop program's UI thread stays blocked while the main window reads
+// all 100,000 records of a simulated terminal over loopback TCP into its SQLite database:
+// the largest gap between ticks of a 1 ms timer on the UI thread during the download, against
+// the largest gap of the same timer over an idle period of the same length in the same run.
+#include "RecordingPrompter.h"
+#include "Simulator.h"
+#include "app/DatabaseConnection.h"
+#include "app/MainWindow.h"
+#include "app/ProgramFolder.h"
+#include "app/ProgramStart.h"
+#include "app/Ribbon.h"
+#include "app/SchemaUpgrade.h"
+#include "app/TerminalArea.h"
+#include "app/TerminalRegistry.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QLoggingCategory>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextStream>
+#include <QTimer>
+#include <QToolButton>
+#include <functional>
+
+using namespace tavrel;
+
+namespace {
+
+constexpr std::uint32_t kSerial = 101;
+constexpr int kRecords = 100000;
+constexpr int kTickMs = 1;
+constexpr int kDownloadTimeoutMs = 10 * 60 * 1000;
+const QSize kScreen(1280, 1024);
+
+struct Gaps {
+    double longestMs = 0;
+    double elapsedMs = 0;
+};
+
+// Runs the UI thread's event loop with a 1 ms timer until `done` says so or `limitMs` passes,
+// and keeps the longest time between two ticks.
+Gaps MeasureTicks(const std::function<bool()>& done, qint64 limitMs) {
+    Gaps gaps;
+    QEventLoop loop;
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    ticker.setInterval(kTickMs);
+    QElapsedTimer clock;
+    qint64 lastTick = 0;
+    QObject::connect(&ticker, &QTimer::timeout, &loop, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        gaps.longestMs = std::max(gaps.longestMs, double(now - lastTick) / 1e6);
+        lastTick = now;
+        if (done() || now / 1'000'000 >= limitMs)
+            loop.quit();
+    });
+    clock.start();
+    ticker.start();
+    loop.exec();
+    gaps.elapsedMs = double(clock.nsecsElapsed()) / 1e6;
+    return gaps;
+}
+
+bool RegisterTerminal(const QString& folder, const QString& address, QString& error) {
+    auto opened = app::OpenDatabase(app::LoadSystemSettings(folder).DBConnection, folder);
+    if (!opened.ok()) {
+        error = opened.error;
+        return false;
+    }
+    app::PrepareSchema(*opened.connection);
+    const auto added = app::AddTerminal(*opened.connection, {"1", QString::number(kSerial), "Gate",
+                                                             0, app::kRecStatusAsReported,
+                                                             app::kLinkModeNetwork, address, 1});
+    error = app::RegistryMessage(added);
+    return added.ok();
+}
+
+qint64 StoredRecords(const app::DatabaseConnection& db) {
+    QSqlQuery query(db.database());
+    return query.exec(QStringLiteral("Select count(*) from Checkinout")) && query.next()
+               ? query.value(0).toLongLong()
+               : -1;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QLoggingCategory::setFilterRules(QStringLiteral("tavrel.*.info=false"));
+    QTextStream out(stdout);
+
+    QTemporaryDir home;
+    const QString folder = app::ResolveProgramFolder(home.path());
+    sim::TerminalConfig config;
+    config.serial = kSerial;
+    config.transport = sim::Transport::Tcp;
+    config.records.atStart = kRecords;
+    config.records.stepSeconds = 1;
+    sim::Simulator simulator({config});
+    QString error;
+    if (!simulator.start(&error)) {
+        out << "cannot start the simulator: " << error << "\n";
+        return 1;
+    }
+    if (!RegisterTerminal(folder, simulator.endpoints().first().address, error)) {
+        out << "cannot register the terminal: " << error << "\n";
+        return 1;
+    }
+
+    test::RecordingPrompter prompter;
+    auto context = ui::StartProgram(folder, kScreen, prompter);
+    if (!context->database) {
+        out << "the program started without its database\n";
+        return 1;
+    }
+    ui::TFrmMain window(*context, prompter);
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window)) {
+        out << "the main window was not shown\n";
+        return 1;
+    }
+    window.terminalArea().model().setAllChecked(true);
+    QToolButton* readAll = window.ribbon().button(QStringLiteral("S_ReadRec"));
+    if (!readAll) {
+        out << "no S_ReadRec button\n";
+        return 1;
+    }
+
+    // The job starts from the click; the ticks measure the UI thread until it has ended.
+    readAll->click();
+    if (!window.operationBusy()) {
+        out << "the download did not start: " << prompter.asked.join(u'|') << "\n";
+        return 1;
+    }
+    const Gaps busy = MeasureTicks([&] { return !window.operationBusy(); }, kDownloadTimeoutMs);
+    const qint64 stored = StoredRecords(*context->database);
+    if (window.operationBusy() || stored != kRecords) {
+        out << "download failed: " << stored << " records stored\n";
+        return 1;
+    }
+    const Gaps idle = MeasureTicks([] { return false; }, qint64(busy.elapsedMs));
+
+    out << "records: " << kRecords << "\n"
+        << "download time:            " << QString::number(busy.elapsedMs / 1000, 'f', 2) << " s\n"
+        << "longest UI gap, download: " << QString::number(busy.longestMs, 'f', 1) << " ms\n"
+        << "longest UI gap, idle:     " << QString::number(idle.longestMs, 'f', 1) << " ms\n"
+        << "ratio (download/idle): " << QString::number(busy.longestMs / idle.longestMs, 'f', 2)
+        << "\n";
+    return 0;
+}
