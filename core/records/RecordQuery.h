@@ -34,15 +34,27 @@ struct ListedRecord {
     int attFlag = 0;
 };
 
-// The records of a range, in time order (then in storage order), read one at a time so
-// that a range of millions of records never sits in memory at once: SQLite steps its
-// statement, PostgreSQL hands over rows as they come.
+// The order a cursor hands the records over in.
+enum class RecordOrder {
+    // By time, then in storage order: the order of exports.
+    Time,
+    // By personnel number (as text), then by time: the record grid's order. The range is
+    // looked up person by person on the (Userid, CheckTime) index, so the first rows come at
+    // once and nothing is sorted in a temporary table first.
+    PersonThenTime,
+};
+
+// The records of a range, read one at a time so that a range of millions of records never
+// sits in memory at once: SQLite steps its statement, PostgreSQL hands over rows as they come.
 class RecordCursor {
 public:
     explicit RecordCursor(const app::DatabaseConnection& connection);
 
     // Runs the query; false with error() set when the database refuses it.
-    bool open(const RecordRange& range);
+    bool open(const RecordRange& range, RecordOrder order = RecordOrder::Time);
+    // Ends the query early and lets go of what the database holds for it (for SQLite, the
+    // read snapshot that keeps the write-ahead log from being folded back).
+    void close() { m_query.finish(); }
     // Moves to the next record; false at the end or on a failure (error() tells which).
     bool next();
     const ListedRecord& record() const { return m_record; }

@@ -124,8 +124,9 @@ private slots:
                                   << QStringList{"S_Start", "S_End"};
         QTest::newRow("personnel")
             << 2 << "人员管理" << QStringList{} << QStringList{"S_AddU", "S_DownFP", "S_SearchU"};
-        QTest::newRow("records") << 3 << "记录管理" << QStringList{}
-                                 << QStringList{"S_Search", "S_Export"};
+        // Export waits for a query that lists rows.
+        QTest::newRow("records") << 3 << "记录管理" << QStringList{"S_Search"}
+                                 << QStringList{"S_Export"};
     }
     void ribbonTabs() {
         QFETCH(int, tab);

@@ -13,6 +13,7 @@
 #include "app/LanguageFiles.h"
 #include "app/TerminalRegistry.h"
 #include "engine/Handlers.h"
+#include "records/RecordsWorkArea.h"
 #include "terminal/UnitInfoCommand.h"
 
 #include <QCloseEvent>
@@ -47,6 +48,8 @@ TFrmMain::TFrmMain(ProgramContext& context, Prompter& prompter, QWidget* parent)
                          }},
         m_prompter);
     m_engine = std::make_unique<CommandEngine>(m_context, *m_view);
+    m_records = new RecordsWorkArea(m_context, *m_ribbon, *m_engine, m_prompter, m_workAreas);
+    m_workAreas->setRecordArea(m_records);
     wireCommands();
     applyStartSettings();
     applyDeviceProfile();
@@ -191,6 +194,8 @@ void TFrmMain::applyTexts() {
     ApplyFormTexts(this, kSection);
     m_ribbon->applyTexts();
     m_terminals->applyTexts();
+    if (m_records)
+        m_records->applyTexts();
     setWindowTitle(app::LangText(kSection, QStringLiteral("FrmMain.Caption"),
                                  QString::fromUtf8(kDesignCaption)) +
                    QString::fromLatin1(kVersionSuffix));
@@ -256,6 +261,9 @@ void TFrmMain::showFloor(std::optional<int> floor) {
 }
 
 void TFrmMain::tabChanged(int tab) {
+    // The record query's result stays only while its tab is in front.
+    if (tab != Ribbon::RecordsTab)
+        m_records->tabLeft();
     m_workAreas->showForTab(tab);
 }
 

@@ -14,6 +14,7 @@ class QSplitter;
 namespace tavrel::ui {
 
 class InfoPane;
+class RecordsWorkArea;
 class Ribbon;
 class SettingsCommands;
 class StatusArea;
@@ -45,6 +46,7 @@ public:
     SettingsCommands* settingsCommands() const { return m_settingsCommands; }
     UnitInfoCommand* unitInfoCommand() const { return m_unitInfo; }
     CommandEngine* commandEngine() const { return m_engine.get(); }
+    RecordsWorkArea& recordsArea() const { return *m_records; }
     // Whether a job is on the engine thread.
     bool operationBusy() const { return m_engine && m_engine->busy(); }
 
@@ -86,6 +88,7 @@ private:
     RegistryCommands* m_registry = nullptr;
     SettingsCommands* m_settingsCommands = nullptr;
     UnitInfoCommand* m_unitInfo = nullptr;
+    RecordsWorkArea* m_records = nullptr;
     std::unique_ptr<WindowOperationView> m_view;
     std::unique_ptr<CommandEngine> m_engine; // after m_view: it reports through it
 };
