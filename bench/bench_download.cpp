@@ -1,7 +1,7 @@
 // A full download of 100,000 records from a simulated terminal over loopback TCP, stored into
 // a fresh SQLite database (one durable transaction per block), against the same block
 // exchanges with nothing stored. The ratio is what storage costs the download.
-#include "Simulator.h"
+#include "BenchSimulator.h"
 #include "app/DatabaseConnection.h"
 #include "app/SchemaUpgrade.h"
 #include "app/StatusTable.h"
@@ -76,18 +76,10 @@ int main(int argc, char* argv[]) {
     QLoggingCategory::setFilterRules(QStringLiteral("tavrel.db.info=false"));
     QTextStream out(stdout);
     QTemporaryDir dir;
-    sim::TerminalConfig config;
-    config.serial = kSerial;
-    config.transport = sim::Transport::Tcp;
-    config.records.atStart = kRecords;
-    config.records.stepSeconds = 1;
-    sim::Simulator simulator({config});
-    QString error;
-    if (!simulator.start(&error)) {
-        out << "cannot start the simulator: " << error << "\n";
+    const auto simulator = bench::StartRecordTerminal(kSerial, kRecords, out);
+    if (!simulator)
         return 1;
-    }
-    Terminal terminal(dir.path(), simulator.endpoints().first().address);
+    Terminal terminal(dir.path(), simulator->endpoints().first().address);
     if (!terminal.link.ConnectTerminal()) {
         out << "cannot connect\n";
         return 1;

@@ -2,8 +2,8 @@
 // all 100,000 records of a simulated terminal over loopback TCP into its SQLite database:
 // the largest gap between ticks of a 1 ms timer on the UI thread during the download, against
 // the largest gap of the same timer over an idle period of the same length in the same run.
+#include "BenchSimulator.h"
 #include "RecordingPrompter.h"
-#include "Simulator.h"
 #include "app/DatabaseConnection.h"
 #include "app/MainWindow.h"
 #include "app/ProgramFolder.h"
@@ -96,18 +96,11 @@ int main(int argc, char* argv[]) {
 
     QTemporaryDir home;
     const QString folder = app::ResolveProgramFolder(home.path());
-    sim::TerminalConfig config;
-    config.serial = kSerial;
-    config.transport = sim::Transport::Tcp;
-    config.records.atStart = kRecords;
-    config.records.stepSeconds = 1;
-    sim::Simulator simulator({config});
-    QString error;
-    if (!simulator.start(&error)) {
-        out << "cannot start the simulator: " << error << "\n";
+    const auto simulator = bench::StartRecordTerminal(kSerial, kRecords, out);
+    if (!simulator)
         return 1;
-    }
-    if (!RegisterTerminal(folder, simulator.endpoints().first().address, error)) {
+    QString error;
+    if (!RegisterTerminal(folder, simulator->endpoints().first().address, error)) {
         out << "cannot register the terminal: " << error << "\n";
         return 1;
     }

@@ -7,7 +7,9 @@
 #include "app/Notice.h"
 #include "app/SchemaUpgrade.h"
 
+#include <QAbstractButton>
 #include <QDir>
+#include <QLineEdit>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
@@ -15,6 +17,24 @@
 #include <memory>
 
 namespace tavrel::test {
+
+// A dialog's control by its name, its text set, a button clicked.
+template <typename T>
+T* Control(QWidget* dialog, const char* name) {
+    return dialog->findChild<T*>(QString::fromLatin1(name));
+}
+
+inline void SetText(QWidget* dialog, const char* name, const QString& text) {
+    auto* field = Control<QLineEdit>(dialog, name);
+    QVERIFY(field);
+    field->setText(text);
+}
+
+inline void Click(QWidget* dialog, const char* name) {
+    auto* button = Control<QAbstractButton>(dialog, name);
+    QVERIFY(button);
+    QTest::mouseClick(button, Qt::LeftButton);
+}
 
 // An upgraded empty SQLite database in a folder of its own that also serves as the program
 // folder (settings file, language files).

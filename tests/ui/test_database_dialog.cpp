@@ -15,6 +15,9 @@
 #include <QRadioButton>
 
 using namespace tavrel;
+using test::Click;
+using test::Control;
+using test::SetText;
 
 namespace {
 
@@ -23,26 +26,9 @@ const QString kLinkDbError = QStringLiteral("notice:数据库连接失败，请�
 const QString kTestSucceeded = QStringLiteral("测试连接成功！");
 const QString kTestFailed = QStringLiteral("测试连接失败：");
 
-template <typename T>
-T* Control(QWidget* dialog, const char* name) {
-    return dialog->findChild<T*>(QString::fromLatin1(name));
-}
-
 QString Text(QWidget* dialog, const char* name) {
     auto* field = Control<QLineEdit>(dialog, name);
     return field ? field->text() : QStringLiteral("<no %1>").arg(QLatin1String(name));
-}
-
-void SetText(QWidget* dialog, const char* name, const QString& text) {
-    auto* field = Control<QLineEdit>(dialog, name);
-    QVERIFY(field);
-    field->setText(text);
-}
-
-void Click(QWidget* dialog, const char* name) {
-    auto* button = Control<QAbstractButton>(dialog, name);
-    QVERIFY(button);
-    QTest::mouseClick(button, Qt::LeftButton);
 }
 
 QString PostgresAtClosedPort() {

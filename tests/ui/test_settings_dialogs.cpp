@@ -13,6 +13,9 @@
 #include <QSignalSpy>
 
 using namespace tavrel;
+using test::Click;
+using test::Control;
+using test::SetText;
 
 namespace {
 
@@ -26,23 +29,6 @@ const QString kStops = QStringLiteral("管理员密码输入错误，系统终�
 const QString kOldWrong = QStringLiteral("旧密码输入不正确，请重新输入！");
 const QString kMismatch = QStringLiteral("输入的新密码和确认密码不一致，请重新输入！");
 const QString kChanged = QStringLiteral("管理员密码修改成功！");
-
-template <typename T>
-T* Control(QWidget* dialog, const char* name) {
-    return dialog->findChild<T*>(QString::fromLatin1(name));
-}
-
-void SetText(QWidget* dialog, const char* name, const QString& text) {
-    auto* field = Control<QLineEdit>(dialog, name);
-    QVERIFY(field);
-    field->setText(text);
-}
-
-void Click(QWidget* dialog, const char* name) {
-    auto* button = Control<QPushButton>(dialog, name);
-    QVERIFY(button);
-    QTest::mouseClick(button, Qt::LeftButton);
-}
 
 } // namespace
 
