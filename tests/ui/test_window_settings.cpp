@@ -264,6 +264,17 @@ private slots:
         test::Session session(m_folder);
         QMenu* menu = session.window->terminalArea().popUpMenu();
         QTreeView* list = session.window->terminalArea().list();
+        // Without a door, a double click on a terminal does nothing.
+        if (deviceType == 3) {
+            const QRect row = list->visualRect(list->model()->index(0, 0));
+            QTest::mousePress(list->viewport(), Qt::LeftButton, {}, row.center());
+            QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, row.center());
+            QVERIFY(!session.window->operationBusy());
+            QVERIFY(session.window->commandEngine()->waitIdle(kJobTimeoutMs));
+            // A job would have queued its lines by now; let them arrive.
+            QCoreApplication::processEvents();
+            QVERIFY(session.paneLines().isEmpty());
+        }
         list->setCurrentIndex(list->model()->index(0, 0));
         // The pop-up decides the door entry's visibility when it opens.
         QMetaObject::invokeMethod(list, "customContextMenuRequested", Q_ARG(QPoint, QPoint(5, 5)));
