@@ -21,6 +21,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QSplitter>
 #include <QTabBar>
 #include <QToolButton>
@@ -359,6 +360,26 @@ private slots:
         commands->S_DBClick();
         QVERIFY(session.prompter.asked.isEmpty());
         QCOMPARE(ended.size(), opens ? 1 : 0);
+    }
+
+    // New time-outs from the base settings reach the link before its next command.
+    void baseSettingsReachTheLink() {
+        test::Session session(m_folder);
+        ui::TFrmMain& window = *session.window;
+        window.settingsCommands()->setDialogRunner([](QDialog& dialog) {
+            dialog.show();
+            dialog.findChild<QLineEdit*>(QStringLiteral("E_NetOut"))->setText(QStringLiteral("9"));
+            dialog.findChild<QPushButton*>(QStringLiteral("S_OK"))->click();
+            return dialog.result();
+        });
+        window.settingsCommands()->S_BaseSetClick();
+        QCOMPARE(window.commandEngine()->linkSettings().netReadTimeout, link::Milliseconds(5000));
+        session.button("S_SyncTime")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!window.operationBusy() && session.paneLines().size() >= 2,
+                                 kJobTimeoutMs);
+        QVERIFY(window.commandEngine()->waitIdle(kJobTimeoutMs));
+        QCOMPARE(window.commandEngine()->linkSettings().netReadTimeout, link::Milliseconds(9000));
+        QCOMPARE(app::LoadSystemSettings(m_folder).NET_RespTimeout, 9u);
     }
 
     // Each tab brings its own work area to front.

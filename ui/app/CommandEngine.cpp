@@ -109,8 +109,12 @@ bool CommandEngine::post(std::function<void()> job) {
             const std::lock_guard lock(m_settingsMutex);
             settings.swap(m_pendingSettings);
         }
-        if (settings && !m_link.applySettings(*settings))
+        if (settings && !m_link.applySettings(*settings)) {
             qCWarning(lcEngine) << "the link is held; new settings wait for the next job";
+            const std::lock_guard lock(m_settingsMutex);
+            if (!m_pendingSettings)
+                m_pendingSettings = std::move(settings);
+        }
         job();
     });
 }

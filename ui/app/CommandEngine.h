@@ -61,6 +61,8 @@ public:
 
     // New link time-outs from the base settings; the link takes them before the next job.
     void setLinkSettings(const link::LinkSettings& settings);
+    // What the link works with now; read only while no job runs.
+    const link::LinkSettings& linkSettings() const { return m_link.settings(); }
 
     // The questions a batch asks before it starts ("Msg40" when nothing is checked, "Msg00"
     // with the checked labels), for a command on checked terminals that runs no job.
