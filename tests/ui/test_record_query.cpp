@@ -53,6 +53,17 @@ private slots:
                  QStringList({"编号", "姓名", "日期/时间", "机器号", "机器名称", "状态", "状态名称",
                               "部门", "职务"}));
         QCOMPARE(fields.fieldList()->summary(), QStringLiteral("编号;日期/时间;机器号;状态"));
+        // The keyboard ticks an entry too: the space bar on the highlighted one, with the
+        // list staying open for the next.
+        ui::FieldCheckList* list = fields.fieldList();
+        list->showPopup();
+        list->view()->setCurrentIndex(list->model()->index(1, 0));
+        QTest::keyClick(list->view(), Qt::Key_Space);
+        QCOMPARE(list->mask(), 47u);
+        QVERIFY(list->view()->isVisible());
+        QTest::keyClick(list->view(), Qt::Key_Space);
+        QCOMPARE(list->mask(), 45u);
+        list->hidePopup();
         QCOMPARE(fields.datePatternList()->currentText(), QStringLiteral("yyyy-mm-dd hh:mm:ss"));
         QVERIFY(fields.datePatternList()->isEditable());
         QCOMPARE(fields.idWidthEdit()->text(), QStringLiteral("6"));
