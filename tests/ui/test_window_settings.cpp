@@ -177,6 +177,24 @@ private slots:
                  ReadFile(settingsPath()).constData());
     }
 
+    // A language file that cannot be used is reported, and the language before it stays.
+    void unusableLanguageFile() {
+        const QString broken = m_home.filePath(QStringLiteral("Broken.ini"));
+        QVERIFY(WriteFile(broken, "[LanguageOptions]\r\nFontSize=large\r\n"
+                                  "[FrmMain]\r\nFrmMain.Caption=Broken\r\n"));
+        test::Session session(m_folder);
+        QComboBox* selector = session.window->ribbon().quickAccess().languageSelector();
+        selector->setCurrentText(QStringLiteral("English"));
+        const QString english = session.window->windowTitle();
+        selector->setCurrentText(QStringLiteral("Broken"));
+        QCOMPARE(session.prompter.asked.size(), 1);
+        QVERIFY(session.prompter.asked.first().startsWith(QStringLiteral("notice:")));
+        QCOMPARE(session.window->windowTitle(), english);
+        QCOMPARE(app::LangText(QStringLiteral("FrmMain"), QStringLiteral("FrmMain.Caption"), {}),
+                 QStringLiteral("Tavrel Communication Software"));
+        QVERIFY(QFile::remove(broken));
+    }
+
     // Each scheme colours the stop button's panel and is what shutdown saves; the next start
     // comes up in it with its button pressed.
     void colourSchemes_data() {
