@@ -37,6 +37,7 @@ const QSize kScreen(1280, 1024);
 
 struct Gaps {
     double longestMs = 0;
+    double longestAtMs = 0; // when the longest gap ended, from the start of the measurement
     double elapsedMs = 0;
 };
 
@@ -52,7 +53,10 @@ Gaps MeasureTicks(const std::function<bool()>& done, qint64 limitMs) {
     qint64 lastTick = 0;
     QObject::connect(&ticker, &QTimer::timeout, &loop, [&] {
         const qint64 now = clock.nsecsElapsed();
-        gaps.longestMs = std::max(gaps.longestMs, double(now - lastTick) / 1e6);
+        if (double(now - lastTick) / 1e6 > gaps.longestMs) {
+            gaps.longestMs = double(now - lastTick) / 1e6;
+            gaps.longestAtMs = double(now) / 1e6;
+        }
         lastTick = now;
         if (done() || now / 1'000'000 >= limitMs)
             loop.quit();
@@ -140,7 +144,8 @@ int main(int argc, char* argv[]) {
 
     out << "records: " << kRecords << "\n"
         << "download time:            " << QString::number(busy.elapsedMs / 1000, 'f', 2) << " s\n"
-        << "longest UI gap, download: " << QString::number(busy.longestMs, 'f', 1) << " ms\n"
+        << "longest UI gap, download: " << QString::number(busy.longestMs, 'f', 1) << " ms (ending "
+        << QString::number(busy.longestAtMs, 'f', 0) << " ms into the download)\n"
         << "longest UI gap, idle:     " << QString::number(idle.longestMs, 'f', 1) << " ms\n"
         << "ratio (download/idle): " << QString::number(busy.longestMs / idle.longestMs, 'f', 2)
         << "\n";
