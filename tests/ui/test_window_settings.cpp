@@ -1,6 +1,7 @@
 // The main window's own settings and looks: login at start-up, language and colour scheme,
 // docking of the terminal list, the feature profile, and the terminal-information command
 // over a held link to a simulated terminal.
+#include "../records/RecordFixture.h"
 #include "LinkFixture.h"
 #include "Simulator.h"
 #include "WindowSession.h"
@@ -14,9 +15,12 @@
 #include "app/StatusArea.h"
 #include "app/TerminalRegistry.h"
 #include "app/WorkAreas.h"
+#include "records/RecordGridModel.h"
+#include "records/RecordsWorkArea.h"
 #include "terminal/UnitInfoCommand.h"
 
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDialog>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -366,6 +370,9 @@ private slots:
         ui::SettingsCommands* commands = session.window->settingsCommands();
         commands->setConnectionEditor([&](const QString&) { return connection; });
         QSignalSpy ended(commands, &ui::SettingsCommands::endProgram);
+        // The window would end the test's own process; the spy stands in for it.
+        QObject::disconnect(commands, &ui::SettingsCommands::endProgram, session.window.get(),
+                            nullptr);
         commands->S_DBClick();
         QCOMPARE(ended.size(), opens ? 1 : 0);
         QCOMPARE(session.prompter.asked,
@@ -398,6 +405,46 @@ private slots:
         QVERIFY(window.commandEngine()->waitIdle(kJobTimeoutMs));
         QCOMPARE(window.commandEngine()->linkSettings().netReadTimeout, link::Milliseconds(9000));
         QCOMPARE(app::LoadSystemSettings(m_folder).NET_RespTimeout, 9u);
+    }
+
+    // The records tab in the whole window: a query lists the stored records, the export writes
+    // them, and another tab in front closes the query.
+    void recordsTabEndToEnd() {
+        QTemporaryDir home;
+        const QString folder = app::ResolveProgramFolder(home.path());
+        {
+            auto opened = app::OpenDatabase(app::LoadSystemSettings(folder).DBConnection, folder);
+            QVERIFY2(opened.ok(), qPrintable(opened.error));
+            QVERIFY(test::PrepareRecordWorld(*opened.connection));
+            for (int hour : {8, 12, 17})
+                QVERIFY(test::StoreRecord(*opened.connection, test::kPlainUser,
+                                          QDateTime(QDate(2024, 3, 5), QTime(hour, 7, 9))));
+        }
+        test::Session session(folder);
+        ui::TFrmMain& window = *session.window;
+        ui::RecordsWorkArea& records = window.recordsArea();
+        window.ribbon().tabs()->setCurrentIndex(ui::Ribbon::RecordsTab);
+        QCOMPARE(window.workAreas().currentWidget(), &records);
+        records.fromEdit()->setDate(QDate(2024, 3, 1));
+        records.toEdit()->setDate(QDate(2024, 3, 31));
+        session.button("S_Search")->click();
+        QCOMPARE(records.model().rowCount(), 3);
+        QVERIFY(session.button("S_Export")->isEnabled());
+        QVERIFY(session.screenshot(QStringLiteral("records-listed")));
+
+        const QString file = QDir(home.path()).filePath(QStringLiteral("march.txt"));
+        records.setSaveFileChooser([&](QWidget*, const QString&, const QString&) { return file; });
+        QSignalSpy finished(&records, &ui::RecordsWorkArea::exportFinished);
+        session.button("S_Export")->click();
+        QVERIFY(finished.wait(kJobTimeoutMs));
+        QCOMPARE(ReadFile(file), QByteArray("000123\t2024-03-05 08:07:09\t1\tI\r\n"
+                                            "000123\t2024-03-05 12:07:09\t1\tI\r\n"
+                                            "000123\t2024-03-05 17:07:09\t1\tI\r\n"));
+        QTRY_VERIFY(window.ribbon().isEnabled());
+
+        window.ribbon().tabs()->setCurrentIndex(ui::Ribbon::TerminalsTab);
+        QCOMPARE(records.model().rowCount(), 0);
+        QVERIFY(!session.button("S_Export")->isEnabled());
     }
 
     // Each tab brings its own work area to front.
