@@ -235,6 +235,24 @@ inline void PrepareRecordsFolder(const QString& folder, QString& statusI) {
     statusI = status.value(0).toString();
 }
 
+// What every records-tab test class starts from: the program folder with its records, the
+// folder exports go to, and a PostgreSQL server when a test asks for one.
+class RecordsTestCase : public QObject {
+protected:
+    QTemporaryDir m_home;
+    QString m_folder;
+    QTemporaryDir m_out;
+    QString m_statusI; // the status text of status "I"
+    test::TestDatabases m_databases;
+
+    QString outPath(const QString& name) const { return QDir(m_out.path()).filePath(name); }
+    void prepareFolder() {
+        QVERIFY(m_home.isValid() && m_out.isValid());
+        m_folder = app::ResolveProgramFolder(m_home.path());
+        PrepareRecordsFolder(m_folder, m_statusI);
+    }
+};
+
 } // namespace records_test
 
 Q_DECLARE_METATYPE(records_test::FieldValues)

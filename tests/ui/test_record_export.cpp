@@ -6,23 +6,11 @@ using namespace tavrel;
 using namespace records_test;
 using ui::RecordGridModel;
 
-class TestRecordExportArea : public QObject {
+class TestRecordExportArea : public RecordsTestCase {
     Q_OBJECT
 
-    QTemporaryDir m_home;
-    QString m_folder;
-    QTemporaryDir m_out;
-    QString m_statusI; // the status text of status "I"
-    test::TestDatabases m_databases;
-
-    QString outPath(const QString& name) const { return QDir(m_out.path()).filePath(name); }
-
 private slots:
-    void initTestCase() {
-        QVERIFY(m_home.isValid() && m_out.isValid());
-        m_folder = app::ResolveProgramFolder(m_home.path());
-        PrepareRecordsFolder(m_folder, m_statusI);
-    }
+    void initTestCase() { prepareFolder(); }
 
     void exportsFiles_data() {
         QTest::addColumn<FieldValues>("values");
