@@ -3,6 +3,7 @@
 // database with an empty record table, alternated in the same run; medians of several starts.
 // TAVREL_BENCH_STARTUP_RECORDS sets a smaller record count for a quick run.
 #include "BenchProcess.h"
+#include "BenchWindow.h"
 #include "RecordBenchData.h"
 #include "RecordingPrompter.h"
 #include "app/MainWindow.h"
@@ -64,10 +65,8 @@ double TimedStart(const QString& folder) {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::PrepareWindowBench();
     QApplication app(argc, argv);
-    QLoggingCategory::setFilterRules(QStringLiteral("tavrel.*.info=false"));
     QTextStream out(stdout);
     bool given = false;
     const int records = qEnvironmentVariableIntValue("TAVREL_BENCH_STARTUP_RECORDS", &given);

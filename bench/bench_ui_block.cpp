@@ -3,6 +3,7 @@
 // the largest gap between ticks of a 1 ms timer on the UI thread during the download, against
 // the largest gap of the same timer over an idle period of the same length in the same run.
 #include "BenchSimulator.h"
+#include "BenchWindow.h"
 #include "RecordingPrompter.h"
 #include "app/DatabaseConnection.h"
 #include "app/MainWindow.h"
@@ -92,10 +93,8 @@ qint64 StoredRecords(const app::DatabaseConnection& db) {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::PrepareWindowBench();
     QApplication app(argc, argv);
-    QLoggingCategory::setFilterRules(QStringLiteral("tavrel.*.info=false"));
     QTextStream out(stdout);
 
     QTemporaryDir home;
