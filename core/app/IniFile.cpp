@@ -78,6 +78,8 @@ public:
     std::optional<qsizetype> findEntry(const QString& section, const QString& key) const;
     QByteArray serialize() const;
     QByteArray lineEnd() const;
+    // Before a line is added after it: a last line gets a complete line end.
+    static void completeEnd(Line& line, const QByteArray& end);
 
     std::vector<Line> lines;
 
@@ -96,9 +98,11 @@ IniDocument IniDocument::parse(const QByteArray& content, QStringDecoder& decode
             end.clear();
         }
         qsizetype lineEnd = newline;
-        if (!end.isEmpty() && lineEnd > start && content.at(lineEnd - 1) == '\r') {
+        // A carriage return before the newline, or as the file's last byte, ends the line and
+        // is no part of its text: the text must read the same once a write completes the end.
+        if (lineEnd > start && content.at(lineEnd - 1) == '\r') {
             --lineEnd;
-            end = "\r\n";
+            end.prepend('\r');
         }
         document.lines.push_back(
             classify(content.mid(start, lineEnd - start), std::move(end), decoder));
@@ -176,10 +180,17 @@ QByteArray IniDocument::serialize() const {
 
 QByteArray IniDocument::lineEnd() const {
     for (const Line& line : lines) {
-        if (!line.end.isEmpty())
+        if (line.end.endsWith('\n'))
             return line.end;
     }
     return kDefaultLineEnd;
+}
+
+void IniDocument::completeEnd(Line& line, const QByteArray& end) {
+    if (line.end.isEmpty())
+        line.end = end;
+    else if (line.end == "\r")
+        line.end = "\r\n";
 }
 
 IniFile::IniFile(QString path, QByteArray encoding)
@@ -325,12 +336,12 @@ bool IniFile::writeString(const QString& section, const QString& key, const QStr
             if (!lines[size_t(i)].bytes.trimmed().isEmpty())
                 at = i + 1;
         }
-        if (at > 0 && lines[size_t(at - 1)].end.isEmpty())
-            lines[size_t(at - 1)].end = end;
+        if (at > 0)
+            IniDocument::completeEnd(lines[size_t(at - 1)], end);
         lines.insert(lines.begin() + at, entry);
     } else {
-        if (!lines.empty() && lines.back().end.isEmpty())
-            lines.back().end = end;
+        if (!lines.empty())
+            IniDocument::completeEnd(lines.back(), end);
         lines.push_back(
             Line{'[' + *sectionBytes + ']', end, IniDocument::Kind::Section, sectionName, {}});
         lines.push_back(entry);

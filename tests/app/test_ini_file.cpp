@@ -228,6 +228,14 @@ private slots:
             << QByteArray("[A]\n") << "A"
             << "k"
             << " padded " << QByteArray("[A]\nk=\" padded \"\n");
+        QTest::newRow("last line ending in a bare carriage return")
+            << QByteArray("[A]\r\nk=1\r") << "B"
+            << "y"
+            << "2" << QByteArray("[A]\r\nk=1\r\n[B]\r\ny=2\r\n");
+        QTest::newRow("bare carriage return is no line end to copy")
+            << QByteArray("[A]\r") << "A"
+            << "k"
+            << "v" << QByteArray("[A]\r\nk=v\r\n");
         QTest::newRow("empty value") << QByteArray("[A]\nk=1\n") << "A"
                                      << "k"
                                      << "" << QByteArray("[A]\nk=\n");
@@ -344,6 +352,18 @@ private slots:
         IniFile file(path, "GBK");
         QCOMPARE(file.sections(), QStringList{QStringLiteral("輂")});
         QCOMPARE(file.readString(QStringLiteral("輂"), QStringLiteral("k")), QStringLiteral("輂"));
+    }
+
+    void lastLineReadsTheSameAfterAWriteCompletesItsEnd() {
+        // 0x95 is a GBK lead byte: whether the file's last "\r" follows it or a line end
+        // does, the value must read the same before and after another key is written.
+        const QString path = fileWith("[S]\r\nk=a\x95\r");
+        IniFile file(path, "GBK");
+        const QString before = file.readString(QStringLiteral("S"), QStringLiteral("k"));
+        QVERIFY(file.writeString(QStringLiteral("System"), QStringLiteral("Language"),
+                                 QStringLiteral("English")));
+        QCOMPARE(ReadBytes(path), QByteArray("[S]\r\nk=a\x95\r\n[System]\r\nLanguage=English\r\n"));
+        QCOMPARE(file.readString(QStringLiteral("S"), QStringLiteral("k")), before);
     }
 
     void utf8File() {
