@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTcpServer>
 
 using namespace tavrel;
 using test::Click;
@@ -153,7 +154,7 @@ private slots:
         QCOMPARE(askedFrom, home.filePath(QStringLiteral("Viz2003.db")));
         QCOMPARE(Text(&dialog, "E_File"), QStringLiteral("data/att.db"));
         Click(&dialog, "S_Test");
-        QCOMPARE(Control<QLabel>(&dialog, "L_TestResult")->text(), kTestSucceeded);
+        QTRY_COMPARE(Control<QLabel>(&dialog, "L_TestResult")->text(), kTestSucceeded);
         QVERIFY(QFile::exists(home.filePath(QStringLiteral("data/att.db"))));
         QVERIFY(test::SaveScreenshot(&dialog, QStringLiteral("DatabaseDialog-sqlite")));
 
@@ -174,9 +175,39 @@ private slots:
         dialog.show();
         SetText(&dialog, "E_Password", QStringLiteral("secret"));
         Click(&dialog, "S_Test");
-        QVERIFY2(Control<QLabel>(&dialog, "L_TestResult")->text().startsWith(kTestFailed),
-                 qPrintable(Control<QLabel>(&dialog, "L_TestResult")->text()));
+        QTRY_VERIFY2(Control<QLabel>(&dialog, "L_TestResult")->text().startsWith(kTestFailed),
+                     qPrintable(Control<QLabel>(&dialog, "L_TestResult")->text()));
         QVERIFY(test::SaveScreenshot(&dialog, QStringLiteral("DatabaseDialog-postgresql")));
+    }
+
+    // A server that accepts and then says nothing holds the attempt until the connect
+    // time-out; the dialog keeps taking input, and an answer about fields since changed is
+    // not shown as if it were about the new ones.
+    void silentServerLeavesTheDialogUsable() {
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        QTemporaryDir home;
+        const QString connection =
+            QStringLiteral("postgresql://tavrel@127.0.0.1:%1/attendance").arg(silent.serverPort());
+        for (const bool edited : {false, true}) {
+            ui::DatabaseDialog dialog(connection, Folder(home));
+            dialog.show();
+            auto* result = Control<QLabel>(&dialog, "L_TestResult");
+            Click(&dialog, "S_Test");
+            QVERIFY(!Control<QPushButton>(&dialog, "S_Test")->isEnabled());
+            QTRY_VERIFY(silent.hasPendingConnections());
+            QVERIFY(!result->text().isEmpty());
+            QVERIFY(!result->text().startsWith(kTestFailed));
+            if (edited)
+                SetText(&dialog, "E_Database", QStringLiteral("other"));
+            QTRY_VERIFY_WITH_TIMEOUT(Control<QPushButton>(&dialog, "S_Test")->isEnabled(), 15000);
+            if (edited)
+                QCOMPARE(result->text(), QString());
+            else
+                QVERIFY2(result->text().startsWith(kTestFailed), qPrintable(result->text()));
+            while (silent.hasPendingConnections())
+                delete silent.nextPendingConnection();
+        }
     }
 
     void command_data() {

@@ -9,7 +9,6 @@
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QIntValidator>
 #include <QLabel>
@@ -17,6 +16,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace tavrel::ui {
 
@@ -40,12 +40,12 @@ QString ChooseFileWithDialog(QWidget* parent, const QString& current) {
 }
 
 // A PostgreSQL server that does not answer keeps the dialog busy until the connect time-out.
-struct WaitCursor {
-    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
+// Opens and closes the database on the calling thread: a connection belongs to the thread
+// that opened it. Empty when it opened.
+QString TryConnection(const QString& connection, const QString& programFolder) {
+    const app::DatabaseOpenResult opened = app::OpenDatabase(connection, programFolder);
+    return opened.ok() ? QString() : opened.error.simplified();
+}
 
 } // namespace
 
@@ -145,6 +145,8 @@ void DatabaseDialog::buildControls() {
     connect(m_sqlite, &QRadioButton::toggled, this, &DatabaseDialog::showDialect);
     connect(m_browse, &QPushButton::clicked, this, &DatabaseDialog::S_BrowseClick);
     connect(m_test, &QPushButton::clicked, this, &DatabaseDialog::S_TestClick);
+    m_testRun = new QFutureWatcher<QString>(this);
+    connect(m_testRun, &QFutureWatcher<QString>::finished, this, &DatabaseDialog::showTestResult);
     connect(m_ok, &QPushButton::clicked, this, &DatabaseDialog::S_OKClick);
 }
 
@@ -211,16 +213,27 @@ void DatabaseDialog::S_BrowseClick() {
 void DatabaseDialog::S_TestClick() {
     if (!fieldsComplete())
         return;
-    app::DatabaseOpenResult opened;
-    {
-        const WaitCursor busy;
-        opened = app::OpenDatabase(ConnectionFromFields(fields()), m_programFolder);
+    // A server that does not answer holds the attempt until its connect time-out; the dialog
+    // stays usable meanwhile, and closing it leaves the attempt to finish on its own.
+    m_tested = fields();
+    m_test->setEnabled(false);
+    m_testResult->setText(FormText("Testing", QStringLiteral("正在测试连接……")));
+    m_testRun->setFuture(
+        QtConcurrent::run(TryConnection, ConnectionFromFields(m_tested), m_programFolder));
+}
+
+void DatabaseDialog::showTestResult() {
+    m_test->setEnabled(true);
+    // Fields changed during the attempt: its answer is about a connection no longer shown.
+    if (fields() != m_tested) {
+        m_testResult->clear();
+        return;
     }
-    if (opened.ok())
+    const QString error = m_testRun->result();
+    if (error.isEmpty())
         m_testResult->setText(FormText("TestSucceeded", QStringLiteral("测试连接成功！")));
     else
-        m_testResult->setText(FormText("TestFailed", QStringLiteral("测试连接失败：")) +
-                              opened.error.simplified());
+        m_testResult->setText(FormText("TestFailed", QStringLiteral("测试连接失败：")) + error);
 }
 
 void DatabaseDialog::S_OKClick() {

@@ -3,6 +3,7 @@
 #include "app/DatabaseFields.h"
 
 #include <QDialog>
+#include <QFutureWatcher>
 #include <functional>
 
 class QLabel;
@@ -46,6 +47,7 @@ private:
     // Points at the first empty field that the string needs, and says so.
     bool fieldsComplete();
     void showDialect();
+    void showTestResult();
 
     QString m_given;
     QString m_programFolder;
@@ -66,6 +68,8 @@ private:
     QLineEdit* m_password = nullptr;
     QPushButton* m_test = nullptr;
     QLabel* m_testResult = nullptr;
+    QFutureWatcher<QString>* m_testRun = nullptr;
+    DatabaseFields m_tested; // what the running or last test tried
     QPushButton* m_ok = nullptr;
 };
 
