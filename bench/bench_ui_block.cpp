@@ -1,7 +1,8 @@
 // The longest time the desktop program's UI thread stays blocked while the main window reads
 // all 100,000 records of a simulated terminal over loopback TCP into its SQLite database:
 // the largest gap between ticks of a 1 ms timer on the UI thread during the download, against
-// the largest gap of the same timer over an idle period of the same length in the same run.
+// the largest gap of the same timer over an idle period of the same length in the same run,
+// which starts with a repaint of the whole window as the download starts with one.
 #include "BenchSimulator.h"
 #include "BenchWindow.h"
 #include "RecordingPrompter.h"
@@ -24,6 +25,7 @@
 #include <QTextStream>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 #include <functional>
 
 using namespace tavrel;
@@ -33,18 +35,23 @@ namespace {
 constexpr std::uint32_t kSerial = 101;
 constexpr int kRecords = 100000;
 constexpr int kTickMs = 1;
+// Gaps that end this long after the start no longer contain the start's own repaint.
+constexpr double kSettledAfterMs = 50;
 constexpr int kDownloadTimeoutMs = 10 * 60 * 1000;
 const QSize kScreen(1280, 1024);
 
 struct Gaps {
     double longestMs = 0;
-    double longestAtMs = 0; // when the longest gap ended, from the start of the measurement
+    double longestAtMs = 0;      // when the longest gap ended, from the start of the measurement
+    double longestSettledMs = 0; // the longest of those that ended kSettledAfterMs or later
     double elapsedMs = 0;
 };
 
-// Runs the UI thread's event loop with a 1 ms timer until `done` says so or `limitMs` passes,
-// and keeps the longest time between two ticks.
-Gaps MeasureTicks(const std::function<bool()>& done, qint64 limitMs) {
+// Runs the UI thread's event loop with a 1 ms timer, calls `start` from that loop, and goes on
+// until `done` says so or `limitMs` passes, keeping the longest time between two ticks. The
+// time `start` itself takes on the UI thread counts as a gap too.
+Gaps MeasureTicks(const std::function<void()>& start, const std::function<bool()>& done,
+                  qint64 limitMs) {
     Gaps gaps;
     QEventLoop loop;
     QTimer ticker;
@@ -54,14 +61,18 @@ Gaps MeasureTicks(const std::function<bool()>& done, qint64 limitMs) {
     qint64 lastTick = 0;
     QObject::connect(&ticker, &QTimer::timeout, &loop, [&] {
         const qint64 now = clock.nsecsElapsed();
-        if (double(now - lastTick) / 1e6 > gaps.longestMs) {
-            gaps.longestMs = double(now - lastTick) / 1e6;
+        const double gapMs = double(now - lastTick) / 1e6;
+        if (gapMs > gaps.longestMs) {
+            gaps.longestMs = gapMs;
             gaps.longestAtMs = double(now) / 1e6;
         }
+        if (double(now) / 1e6 >= kSettledAfterMs)
+            gaps.longestSettledMs = std::max(gaps.longestSettledMs, gapMs);
         lastTick = now;
         if (done() || now / 1'000'000 >= limitMs)
             loop.quit();
     });
+    QTimer::singleShot(0, &loop, start);
     clock.start();
     ticker.start();
     loop.exec();
@@ -127,26 +138,43 @@ int main(int argc, char* argv[]) {
         return 1;
     }
 
-    // The job starts from the click; the ticks measure the UI thread until it has ended.
-    readAll->click();
-    if (!window.operationBusy()) {
+    // The ticks measure the UI thread from the click until the job has ended.
+    bool clicked = false;
+    bool started = false;
+    const Gaps busy = MeasureTicks(
+        [&] {
+            readAll->click();
+            clicked = true;
+            started = window.operationBusy();
+        },
+        [&] { return clicked && (!started || !window.operationBusy()); }, kDownloadTimeoutMs);
+    if (!started) {
         out << "the download did not start: " << prompter.asked.join(u'|') << "\n";
         return 1;
     }
-    const Gaps busy = MeasureTicks([&] { return !window.operationBusy(); }, kDownloadTimeoutMs);
     const qint64 stored = StoredRecords(*context->database);
     if (window.operationBusy() || stored != kRecords) {
         out << "download failed: " << stored << " records stored\n";
         return 1;
     }
-    const Gaps idle = MeasureTicks([] { return false; }, qint64(busy.elapsedMs));
+    // The click repaints the window (disabled commands, status bar, progress) before the
+    // first tick of the download; the idle stretch starts with a full repaint too, so that
+    // the ratio compares the download with the same painting and not with none.
+    const Gaps idle =
+        MeasureTicks([&] { window.update(); }, [] { return false; }, qint64(busy.elapsedMs));
 
     out << "records: " << kRecords << "\n"
         << "download time:            " << QString::number(busy.elapsedMs / 1000, 'f', 2) << " s\n"
         << "longest UI gap, download: " << QString::number(busy.longestMs, 'f', 1) << " ms (ending "
         << QString::number(busy.longestAtMs, 'f', 0) << " ms into the download)\n"
-        << "longest UI gap, idle:     " << QString::number(idle.longestMs, 'f', 1) << " ms\n"
+        << "longest UI gap, idle:     " << QString::number(idle.longestMs, 'f', 1) << " ms (ending "
+        << QString::number(idle.longestAtMs, 'f', 0) << " ms into the idle stretch)\n"
         << "ratio (download/idle): " << QString::number(busy.longestMs / idle.longestMs, 'f', 2)
-        << "\n";
+        << "\n"
+        << "after the first " << kSettledAfterMs
+        << " ms, longest UI gap, download: " << QString::number(busy.longestSettledMs, 'f', 1)
+        << " ms, idle: " << QString::number(idle.longestSettledMs, 'f', 1) << " ms\n"
+        << "ratio after the start (download/idle): "
+        << QString::number(busy.longestSettledMs / idle.longestSettledMs, 'f', 2) << "\n";
     return 0;
 }
