@@ -49,20 +49,6 @@ int usage(const QString& command, const QString& message) {
     return ExitUsage;
 }
 
-// The record commands need the database and the status table; they are bound to this run.
-struct RecordRun {
-    RecordRun(const app::DatabaseConnection& database, app::StatusTable statuses, bool autoDelRec,
-              CliView& view)
-        : storage(database, std::move(statuses)), job{storage, autoDelRec,
-                                                      [&view](int position, int maximum) {
-                                                          view.setProgress(position, maximum);
-                                                      }},
-          handlers(job) {}
-    records::RecordStorage storage;
-    records::RecordJob job;
-    engine::RecordHandlers handlers;
-};
-
 QString unitInfoText(const terminal::UnitInfo& info) {
     const auto caption = [](const char* key, const char* defaultText) {
         return app::LangText(QStringLiteral("FrmUnitInfo"), QString::fromLatin1(key),
@@ -172,15 +158,15 @@ int RunOperationCommand(const QString& command, const QStringList& arguments) {
     CliView view(parser.isSet(yes));
     engine::OperationRunner runner(terminalLink, view);
 
-    std::unique_ptr<RecordRun> recordRun;
+    std::unique_ptr<engine::RecordRun> recordRun;
     if (isRecordCommand(command)) {
         app::StatusRowsResult statuses = app::EnsureStatusRows(*context->database);
         if (!statuses.table) {
             QTextStream(stderr) << "the status table cannot be read: " << statuses.error << "\n";
             return ExitFailure;
         }
-        recordRun = std::make_unique<RecordRun>(*context->database, std::move(*statuses.table),
-                                                context->settings.AutoDelRec, view);
+        recordRun = std::make_unique<engine::RecordRun>(
+            *context->database, std::move(*statuses.table), context->settings.AutoDelRec, view);
         const engine::RecordHandlers& handlers = recordRun->handlers;
         if (command == kDownload)
             batch = parser.isSet(newRecords) ? &handlers.readNew() : &handlers.readAll();

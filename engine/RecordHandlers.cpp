@@ -79,4 +79,12 @@ RecordHandlers::RecordHandlers(records::RecordJob& job) {
                   }};
 }
 
+RecordRun::RecordRun(const app::DatabaseConnection& database, app::StatusTable statuses,
+                     bool autoDelRec, OperationView& view)
+    : storage(database, std::move(statuses)), job{storage, autoDelRec,
+                                                  [&view](int position, int maximum) {
+                                                      view.setProgress(position, maximum);
+                                                  }},
+      handlers(job) {}
+
 } // namespace tavrel::engine

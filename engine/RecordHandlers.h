@@ -1,7 +1,9 @@
 #pragma once
 
 #include "Handlers.h"
+#include "OperationView.h"
 #include "records/RecordDownload.h"
+#include "records/RecordStorage.h"
 
 namespace tavrel::engine {
 
@@ -24,6 +26,17 @@ private:
     BatchHandler m_clear;
     BatchHandler m_writeBack;
     SelectedHandler m_testRead;
+};
+
+// Everything a record command needs for one run: storage over the database and the status
+// table, the job with `AutoDelRec` and the view's progress bar, and its handlers. Storage
+// reads the status overrides when it is made, so a fresh run sees terminals changed since.
+struct RecordRun {
+    RecordRun(const app::DatabaseConnection& database, app::StatusTable statuses, bool autoDelRec,
+              OperationView& view);
+    records::RecordStorage storage;
+    records::RecordJob job;
+    RecordHandlers handlers;
 };
 
 } // namespace tavrel::engine

@@ -9,34 +9,20 @@
 namespace tavrel::ui {
 namespace {
 Q_LOGGING_CATEGORY(lcEngine, "tavrel.ui.engine")
-}
 
-// Record storage reads the registry's status overrides when it is made; a fresh one for each
-// command sees terminals added or changed since.
-struct CommandEngine::RecordRun {
-    RecordRun(const app::DatabaseConnection& database, app::StatusTable statuses, bool autoDelRec,
-              engine::OperationView& view)
-        : storage(database, std::move(statuses)), job{storage, autoDelRec,
-                                                      [&view](int position, int maximum) {
-                                                          view.setProgress(position, maximum);
-                                                      }},
-          handlers(job) {}
-    records::RecordStorage storage;
-    records::RecordJob job;
-    engine::RecordHandlers handlers;
-
-    const engine::BatchHandler& handler(RecordCommand command) const {
-        switch (command) {
-        case RecordCommand::ReadNew:
-            return handlers.readNew();
-        case RecordCommand::ReadAll:
-            return handlers.readAll();
-        case RecordCommand::Clear:
-            break;
-        }
-        return handlers.clear();
+const engine::BatchHandler& HandlerFor(const engine::RecordHandlers& handlers,
+                                       CommandEngine::RecordCommand command) {
+    switch (command) {
+    case CommandEngine::RecordCommand::ReadNew:
+        return handlers.readNew();
+    case CommandEngine::RecordCommand::ReadAll:
+        return handlers.readAll();
+    case CommandEngine::RecordCommand::Clear:
+        break;
     }
-};
+    return handlers.clear();
+}
+} // namespace
 
 CommandEngine::CommandEngine(const ProgramContext& context, engine::OperationView& view)
     : m_context(context), m_view(view),
@@ -73,8 +59,8 @@ void CommandEngine::openRecordRun() {
         m_engineDatabase = std::move(opened.connection);
     }
     m_records.reset();
-    m_records = std::make_unique<RecordRun>(*m_engineDatabase, *m_context.statuses,
-                                            m_context.settings.AutoDelRec, m_view);
+    m_records = std::make_unique<engine::RecordRun>(*m_engineDatabase, *m_context.statuses,
+                                                    m_context.settings.AutoDelRec, m_view);
 }
 
 bool CommandEngine::confirmCheckedTerminals(const engine::TerminalList& terminals) {
@@ -93,12 +79,13 @@ bool CommandEngine::startBatch(const engine::BatchHandler& handler,
 }
 
 bool CommandEngine::startRecords(RecordCommand command, const engine::TerminalList& terminals) {
-    if (busy() || !m_records || !m_runner.prepareBatch(m_records->handler(command), terminals))
+    if (busy() || !m_records ||
+        !m_runner.prepareBatch(HandlerFor(m_records->handlers, command), terminals))
         return false;
     return post([this, command, items = terminals]() mutable {
         openRecordRun();
         if (m_records)
-            m_runner.runBatch(m_records->handler(command), items);
+            m_runner.runBatch(HandlerFor(m_records->handlers, command), items);
     });
 }
 

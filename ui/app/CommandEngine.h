@@ -11,6 +11,10 @@
 #include <mutex>
 #include <optional>
 
+namespace tavrel::engine {
+struct RecordRun;
+}
+
 namespace tavrel::ui {
 
 // The window's way into the engine: asks what has to be asked on the window's thread, then
@@ -73,8 +77,6 @@ public:
     bool waitIdle(int timeoutMs) const { return m_thread.waitIdle(timeoutMs); }
 
 private:
-    struct RecordRun;
-
     // Queues a job that first gives the link any settings changed since the last one.
     bool post(std::function<void()> job);
 
@@ -89,7 +91,7 @@ private:
     // Made and destroyed on the engine thread; read on the window's thread only while no job
     // runs (for the confirmation's default button).
     std::unique_ptr<app::DatabaseConnection> m_engineDatabase;
-    std::unique_ptr<RecordRun> m_records;
+    std::unique_ptr<engine::RecordRun> m_records;
     // The terminal a held dialog talks to: the engine's copy of the list and its index.
     engine::TerminalList m_heldItems;
     int m_heldIndex = -1;
