@@ -15,11 +15,14 @@
 #include "app/TerminalArea.h"
 #include "app/TerminalRegistry.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
+#include <QMenu>
 #include <QProcess>
 #include <QPushButton>
 #include <QTabBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 #include <QTreeWidget>
@@ -363,6 +366,66 @@ private slots:
                      text.constData());
             QVERIFY2(text.contains("ViewAlign=alTop"), text.constData());
         }
+    }
+
+    // The application menu's database entry of a window built as the program builds it: the
+    // connection dialog comes up and closes without a change, with or without a database. It is
+    // the administrator's way out when the stored database does not open.
+    void databaseMenuEntryOpensTheDialog_data() {
+        QTest::addColumn<bool>("databaseOpens");
+        QTest::newRow("database opened") << true;
+        QTest::newRow("database not opened") << false;
+    }
+    void databaseMenuEntryOpensTheDialog() {
+        QFETCH(bool, databaseOpens);
+        const QString broken =
+            QStringLiteral("postgresql://tavrel@127.0.0.1:%1/tavrel").arg(test::closedPort());
+        if (!databaseOpens)
+            QVERIFY(app::SaveDBConnection(m_folder, broken));
+        const QByteArray settingsBefore = [&] {
+            QFile file(m_home.filePath(QStringLiteral("RIRuzuz.dat")));
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        }();
+        test::Session session(m_folder);
+        QCOMPARE(session.window->registryCommands() != nullptr, databaseOpens);
+        session.prompter.asked.clear();
+
+        auto* applicationButton =
+            session.window->findChild<QToolButton*>(QStringLiteral("dxRibbon1ApplicationButton"));
+        QVERIFY(applicationButton);
+        QStringList shown;
+        QTimer driver;
+        driver.setInterval(20);
+        connect(&driver, &QTimer::timeout, this, [&] {
+            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                QAction* entry = menu->findChild<QAction*>(QStringLiteral("S_DB"));
+                if (!entry || !entry->isEnabled()) {
+                    menu->close();
+                    return;
+                }
+                // Clicked outside this handler: the dialog's own loop must see the timer again.
+                const QPoint centre = menu->actionGeometry(entry).center();
+                QMetaObject::invokeMethod(
+                    menu, [menu, centre] { QTest::mouseClick(menu, Qt::LeftButton, {}, centre); },
+                    Qt::QueuedConnection);
+                return;
+            }
+            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                shown << dialog->objectName();
+                dialog->reject();
+            }
+        });
+        driver.start();
+        QTest::mouseClick(applicationButton, Qt::LeftButton);
+        QTRY_COMPARE(shown, QStringList{QStringLiteral("FrmDBLink")});
+        driver.stop();
+        // Cancelled: nothing asked, nothing stored, the window goes on.
+        QVERIFY(session.prompter.asked.isEmpty());
+        QFile settings(m_home.filePath(QStringLiteral("RIRuzuz.dat")));
+        QCOMPARE(settings.open(QIODevice::ReadOnly) ? settings.readAll() : QByteArray(),
+                 settingsBefore);
+        QVERIFY(session.window->isVisible());
+        QFile::remove(m_home.filePath(QStringLiteral("RIRuzuz.dat")));
     }
 
     // The program itself, started twice on one folder.

@@ -12,7 +12,10 @@ namespace tavrel::ui {
 SettingsCommands::SettingsCommands(ProgramContext& context, CommandEngine& engine,
                                    Prompter& prompter, QWidget* window)
     : QObject(window), m_context(context), m_engine(engine), m_prompter(prompter), m_window(window),
-      m_runDialog([](QDialog& dialog) { return dialog.exec(); }) {}
+      m_runDialog([](QDialog& dialog) { return dialog.exec(); }),
+      m_editConnection([this](const QString& current) {
+          return DatabaseDialog::edit(current, m_context.folder, m_window);
+      }) {}
 
 void SettingsCommands::S_BaseSetClick() {
     BaseSettingsDialog dialog(

@@ -22,7 +22,8 @@ public:
                      QWidget* window);
 
     void setDialogRunner(DialogRunner runner) { m_runDialog = std::move(runner); }
-    // Gives back the connection string the administrator chose; tests answer it themselves.
+    // Gives back the connection string the administrator chose; the database dialog unless
+    // another editor is set.
     using ConnectionEditor = std::function<QString(const QString& current)>;
     void setConnectionEditor(ConnectionEditor editor) { m_editConnection = std::move(editor); }
 
