@@ -80,6 +80,62 @@ private slots:
         QVERIFY(fields.separatorCountEdit()->isEnabled());
     }
 
+    // The release of the click that opens the field list lands on its first entry; only a
+    // click that starts inside the opened list ticks an entry.
+    void fieldListOpeningClickTicksNothing() {
+        Rig rig(m_folder);
+        rig.host->show();
+        QVERIFY(QTest::qWaitForWindowExposed(rig.host.get()));
+        ui::FieldCheckList* list = rig.fields().fieldList();
+        QTest::mousePress(list, Qt::LeftButton, {}, list->rect().center());
+        QTRY_VERIFY(list->view()->isVisible());
+        QWidget* viewport = list->view()->viewport();
+        const QPoint first = list->view()->visualRect(list->model()->index(0, 0)).center();
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, first);
+        QCOMPARE(list->mask(), 45u);
+        QVERIFY(list->view()->isVisible());
+        // A whole click on an entry of the open list ticks it, and the list stays open.
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, first);
+        QCOMPARE(list->mask(), 44u);
+        QVERIFY(list->view()->isVisible());
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, first);
+        QCOMPARE(list->mask(), 45u);
+        list->hidePopup();
+    }
+
+    // One click into a date box, then typing, sets the date: no double click needed.
+    void dateBoxesTakeTypingAfterOneClick_data() {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("from, with separators") << QStringLiteral("E_From") << "2024-03-05";
+        QTest::newRow("to, digits only") << QStringLiteral("E_To") << "20240305";
+    }
+    void dateBoxesTakeTypingAfterOneClick() {
+        QFETCH(QString, box);
+        QFETCH(QString, typed);
+        Rig rig(m_folder);
+        rig.host->show();
+        QVERIFY(QTest::qWaitForWindowExposed(rig.host.get()));
+        auto* edit = rig.ribbon->findChild<QDateEdit*>(box);
+        QVERIFY(edit);
+        edit->setDate(QDate(2020, 1, 1));
+        auto* text = edit->findChild<QLineEdit*>();
+        QVERIFY(text);
+        // The text starts at the edit's left margin: "2024-03-05".
+        const auto at = [text](const char* before) {
+            return QPoint(text->contentsRect().left() + 2 +
+                              text->fontMetrics().horizontalAdvance(QString::fromLatin1(before)),
+                          text->height() / 2);
+        };
+        QTest::mouseClick(text, Qt::LeftButton, {}, at("20"));
+        QTest::keyClicks(edit, typed);
+        QCOMPARE(edit->date(), QDate(2024, 3, 5));
+        // Clicking into the day and typing changes the day alone.
+        QTest::mouseClick(text, Qt::LeftButton, {}, at("2024-03-0"));
+        QTest::keyClicks(edit, QStringLiteral("17"));
+        QCOMPARE(edit->date(), QDate(2024, 3, 17));
+    }
+
     void gridColumns() {
         Rig rig(m_folder);
         QTableView* grid = rig.area->grid();

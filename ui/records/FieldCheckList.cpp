@@ -80,15 +80,34 @@ QString FieldCheckList::summary() const {
     return checked.join(QLatin1Char(';'));
 }
 
+void FieldCheckList::showPopup() {
+    // The click that opens the list ends over it: its release belongs to no entry.
+    m_pressedRow = -1;
+    QComboBox::showPopup();
+}
+
 bool FieldCheckList::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == view()->viewport() && event->type() == QEvent::MouseButtonRelease) {
+    if (watched != view()->viewport())
+        return QComboBox::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: {
         const auto* mouse = static_cast<QMouseEvent*>(event);
-        const QModelIndex index = view()->indexAt(mouse->position().toPoint());
-        if (index.isValid())
-            toggle(index.row());
+        m_pressedRow = view()->indexAt(mouse->position().toPoint()).row();
         return true;
     }
-    return QComboBox::eventFilter(watched, event);
+    case QEvent::MouseButtonRelease: {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        const int row = view()->indexAt(mouse->position().toPoint()).row();
+        // Only a click that began on the same entry of the open list ticks it.
+        if (row >= 0 && row == m_pressedRow)
+            toggle(row);
+        m_pressedRow = -1;
+        return true;
+    }
+    default:
+        return QComboBox::eventFilter(watched, event);
+    }
 }
 
 void FieldCheckList::paintEvent(QPaintEvent*) {

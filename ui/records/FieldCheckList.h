@@ -27,6 +27,8 @@ public:
     // The text the closed box shows.
     QString summary() const;
 
+    void showPopup() override;
+
 signals:
     void maskChanged(unsigned mask);
 
@@ -36,6 +38,7 @@ protected:
 
 private:
     QStandardItemModel* m_items;
+    int m_pressedRow = -1; // the entry a press in the open list landed on
 };
 
 } // namespace tavrel::ui

@@ -4,6 +4,7 @@
 #include "app/MainTexts.h"
 #include "app/Prompter.h"
 #include "app/Ribbon.h"
+#include "records/DateBox.h"
 #include "records/ExportFields.h"
 #include "records/ExportMessages.h"
 #include "records/ExportSettingsBar.h"
@@ -49,10 +50,8 @@ QString ChooseWithDialog(QWidget* parent, const QString& folder, const QString& 
 }
 
 QDateEdit* DateField(const char* name, QWidget* parent) {
-    auto* edit = new QDateEdit(QDate::currentDate(), parent);
+    auto* edit = new DateBox(QDate::currentDate(), parent);
     edit->setObjectName(QString::fromLatin1(name));
-    edit->setCalendarPopup(true);
-    edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     edit->setFixedSize(kDateEditWidth, kDateEditHeight);
     return edit;
 }
