@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QSplitter>
 #include <QTabBar>
 #include <QToolButton>
@@ -233,6 +234,30 @@ private slots:
         QVERIFY(ReadFile(settingsPath()).contains(QByteArray("Style=") + name.toLatin1()));
         test::Session again(m_folder);
         QVERIFY(again.window->ribbon().quickAccess().styleButton(scheme)->isChecked());
+    }
+
+    // The window starts at the top-left corner of the screen at the stored size, cut to the
+    // screen the start-up was given.
+    void windowStartsAtTheTopLeft_data() {
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("stored size")
+            << QByteArray("FormWidth=700\r\nFormHeight=500\r\n") << QSize(700, 500);
+        QTest::newRow("wider than the screen") << QByteArray("FormWidth=5000\r\nFormHeight=400\r\n")
+                                               << QSize(test::kScreen.width(), 400);
+    }
+    void windowStartsAtTheTopLeft() {
+        QFETCH(QByteArray, stored);
+        QFETCH(QSize, size);
+        QVERIFY(WriteFile(settingsPath(), "[System]\r\n" + stored));
+        test::Session session(m_folder);
+        QVERIFY(QTest::qWaitForWindowExposed(session.window.get()));
+        QCOMPARE(session.window->size(), size);
+        // A window without a position of its own is placed by the platform: centred by Qt's
+        // desktop back-ends (the offscreen one used here leaves it at the origin).
+        QVERIFY(session.window->testAttribute(Qt::WA_Moved));
+        QCOMPARE(session.window->frameGeometry().topLeft(),
+                 session.window->screen()->availableGeometry().topLeft());
     }
 
     // The list docked at the left is saved as "alLeft" with its width, and the next start

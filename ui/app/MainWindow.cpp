@@ -19,6 +19,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QLoggingCategory>
+#include <QScreen>
 #include <QSplitter>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -88,6 +89,9 @@ void TFrmMain::applyStartSettings() {
     changeStyle(m_context.window.style);
     resize(m_context.window.size.isValid() ? m_context.window.size
                                            : QSize(kDesignWidth, kDesignHeight));
+    // At the top-left corner of the screen, not where the platform would put a new window.
+    if (const QScreen* shownOn = screen())
+        move(shownOn->availableGeometry().topLeft());
     dockTerminalList(m_context.window.viewAtTop.value_or(true));
     if (m_context.window.viewAtTop && m_context.window.viewLength > 0) {
         const int whole = *m_context.window.viewAtTop ? height() : width();
