@@ -74,8 +74,10 @@ RecordHandlers::RecordHandlers(records::RecordJob& job) {
                        return records::RestoreRecordsToTerminal(session, job);
                    },
                    TerminalStartText{MessageRef{"Msg681111", "恢复记录："}, false}};
+    // The block is decoded by the firmware's time encoding, so the firmware comes first.
     m_testRead = {"Button1Click", std::nullopt, [&job](terminal::TerminalSession& session) {
-                      return records::ReadOneNewBlock(session, job);
+                      return terminal::ReadFirmwareCached(session) &&
+                             records::ReadOneNewBlock(session, job);
                   }};
 }
 

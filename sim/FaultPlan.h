@@ -9,6 +9,7 @@ namespace tavrel::sim {
 // Gaps used when a plan asks for interim replies or noise but names no gap of its own.
 inline constexpr int kDefaultInterimGapMs = 100;
 inline constexpr int kDefaultNoiseGapMs = 20;
+inline constexpr int kDefaultShortCountBy = 5;
 
 // How a terminal misbehaves on the wire. Every reply goes through the plan in this order:
 // wait delayMs, send interimReplies interim frames (each followed by interimGapMs), send the
@@ -44,6 +45,15 @@ struct FaultPlan {
     int recordReadsBeforeFault = 0;
     int badCrcRecordReads = 0;
     int silentRecordReads = 0;
+    // After those, the next shortCountRecordReads replies carry every record of the block but
+    // a count byte shortCountBy lower (not below 0), as a terminal with that firmware fault
+    // sends them.
+    int shortCountRecordReads = 0;
+    int shortCountBy = kDefaultShortCountBy;
+
+    // How long the terminal takes to answer a record read, on top of delayMs: a real terminal
+    // needs tens of milliseconds to gather a block, which a download over loopback hides.
+    int recordReadDelayMs = 0;
 
     friend bool operator==(const FaultPlan&, const FaultPlan&) = default;
 };

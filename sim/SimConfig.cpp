@@ -23,6 +23,7 @@ constexpr double kMaxPort = std::numeric_limits<std::uint16_t>::max();
 // Long enough for any test or demo; longer waits are almost certainly a typo.
 constexpr double kMaxWaitMs = 600'000;
 constexpr double kMaxRepeat = 1000;
+constexpr double kMaxCountByte = 0xFF;
 constexpr double kSecondsPerDay = 86400;
 constexpr double kMsPerSecond = 1000;
 const QString kRecordTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
@@ -211,6 +212,10 @@ void readFaults(const QJsonObject& object, const QString& where, FaultPlan& faul
                    kMaxRepeat);
     reader.readInt(QStringLiteral("badCrcRecordReads"), faults.badCrcRecordReads, kMaxRepeat);
     reader.readInt(QStringLiteral("silentRecordReads"), faults.silentRecordReads, kMaxRepeat);
+    reader.readInt(QStringLiteral("shortCountRecordReads"), faults.shortCountRecordReads,
+                   kMaxRepeat);
+    reader.readInt(QStringLiteral("shortCountBy"), faults.shortCountBy, kMaxCountByte);
+    reader.readInt(QStringLiteral("recordReadDelayMs"), faults.recordReadDelayMs, kMaxWaitMs);
     if (const auto id = reader.integer(QStringLiteral("answerToSerial"), 0, kMaxSerial))
         faults.answerToSerial = std::uint32_t(*id);
     if (const auto status = reader.integer(QStringLiteral("refuseStatus"), 1, 0xFF))

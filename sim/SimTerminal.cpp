@@ -6,6 +6,8 @@
 #include "protocol/Frame.h"
 #include "protocol/HexText.h"
 
+#include <algorithm>
+
 namespace tavrel::sim {
 
 SimTerminal::SimTerminal(const TerminalConfig& config)
@@ -29,7 +31,9 @@ QList<ReplyStep> SimTerminal::answer(const protocol::Request& request) {
         return BuildNoAnswerSteps(m_faults);
     }
     FaultPlan replyFaults = m_faults;
+    bool shortCount = false;
     if (request.command == protocol::Command::ReadRecords) {
+        replyFaults.delayMs += m_faults.recordReadDelayMs;
         switch (takeRecordReadFault()) {
         case RecordReadFault::None:
             break;
@@ -39,10 +43,17 @@ QList<ReplyStep> SimTerminal::answer(const protocol::Request& request) {
         case RecordReadFault::Silent:
             qCDebug(lcSim) << "terminal" << m_serial << "leaves a record read unanswered";
             return {};
+        case RecordReadFault::ShortCount:
+            shortCount = true;
+            break;
         }
     }
-    const HandlerResult result = m_faults.refuseStatus ? HandlerResult{*m_faults.refuseStatus, {}}
-                                                       : m_commands.dispatch(m_state, request);
+    HandlerResult result = m_faults.refuseStatus ? HandlerResult{*m_faults.refuseStatus, {}}
+                                                 : m_commands.dispatch(m_state, request);
+    if (shortCount && !result.data.isEmpty()) {
+        const int claimed = std::max(0, std::uint8_t(result.data[0]) - m_faults.shortCountBy);
+        result.data[0] = static_cast<char>(claimed);
+    }
     if (!m_commands.handles(request.command))
         qCInfo(lcSim) << "terminal" << m_serial << "does not support command" << Qt::hex
                       << request.command;
@@ -64,6 +75,10 @@ SimTerminal::RecordReadFault SimTerminal::takeRecordReadFault() {
     if (m_faults.silentRecordReads > 0) {
         --m_faults.silentRecordReads;
         return RecordReadFault::Silent;
+    }
+    if (m_faults.shortCountRecordReads > 0) {
+        --m_faults.shortCountRecordReads;
+        return RecordReadFault::ShortCount;
     }
     return RecordReadFault::None;
 }

@@ -43,6 +43,20 @@ bool exchange(terminal::TerminalSession& session, std::uint8_t command, QByteArr
 struct BlockRun {
     bool complete = false;
     int received = 0; // records that arrived and are stored
+    // Records stored in order from the first on which the terminal's read position and the
+    // stored records agree: every block up to here brought exactly the records asked for
+    // under a count byte saying so. The first block that does not ends the count (its
+    // records are stored and counted), since where the terminal went on from is unknown.
+    int markable = 0;
+    bool inStep = true;
+
+    void add(const BlockStoreResult& stored, int asked) {
+        received += stored.received;
+        if (!inStep)
+            return;
+        markable += stored.received;
+        inStep = stored.received == asked && stored.claimed == asked;
+    }
 };
 
 // The block loop over `total` records, starting with `firstBlock`. A refused reply is a
@@ -92,7 +106,10 @@ BlockRun downloadBlocks(terminal::TerminalSession& session, RecordJob& job, int 
             session.writeResult(kBlockFailed.text());
             return run;
         }
-        run.received += stored.received;
+        if (stored.claimed != stored.received)
+            qCWarning(lcRecords) << "block" << block << "claims" << stored.claimed << "records and"
+                                 << "carries" << stored.received;
+        run.add(stored, count);
         asked += count;
         job.setProgress(asked, total);
     }
@@ -100,23 +117,33 @@ BlockRun downloadBlocks(terminal::TerminalSession& session, RecordJob& job, int 
     return run;
 }
 
+// What a finished download may tell the terminal to forget.
+struct Acknowledgement {
+    int recordCountBefore = 0; // the terminal's record count before the download
+    int markCount = 0;         // new records stored for good, from the oldest
+    bool everythingStored = false;
+    // With `AutoDelRec`: whether a clear may replace the mark, and whether the mark still
+    // goes out when the count read that decides between them fails.
+    bool mayClear = false;
+    bool markWhenCountsUnreadable = false;
+};
+
 // Tells the terminal what it may forget, once every record downloaded is stored for good.
-// `markCount` new records become read; the terminal is cleared instead when `AutoDelRec` is
-// set, `mayClear` holds, every record asked for arrived and the terminal's record count is
-// still `recordCountBefore` (no record came in meanwhile). A failed count read sends nothing.
-void acknowledge(terminal::TerminalSession& session, RecordJob& job, int recordCountBefore,
-                 int markCount, bool everythingArrived, bool mayClear) {
-    if (job.autoDelRec && mayClear) {
+// The terminal is cleared instead of marked when `AutoDelRec` is set, a clear may replace
+// the mark, every record was stored and the terminal's record count is unchanged (no record
+// came in meanwhile).
+void acknowledge(terminal::TerminalSession& session, RecordJob& job, const Acknowledgement& ack) {
+    if (job.autoDelRec && ack.mayClear) {
         const auto after = ReadRecordCounts(session, job.quiet());
-        if (!after)
+        if (!after && !ack.markWhenCountsUnreadable)
             return;
-        if (after->RecordCount == recordCountBefore && everythingArrived) {
+        if (after && after->RecordCount == ack.recordCountBefore && ack.everythingStored) {
             ClearTerminalRecords(session, job.quiet());
             return;
         }
     }
-    if (markCount > 0)
-        MarkRecordsRead(session, markCount);
+    if (ack.markCount > 0)
+        MarkRecordsRead(session, ack.markCount);
 }
 
 } // namespace
@@ -135,9 +162,10 @@ bool ReadNewRecords(terminal::TerminalSession& session, RecordJob& job) {
     if (!run.complete)
         return false;
     writeUnlessQuiet(session, job, downloadDoneText(total, run.received));
-    // Only what arrived is marked: a terminal that sent short blocks keeps the rest as new.
-    acknowledge(session, job, counts->RecordCount, std::min(total, run.received),
-                run.received >= total, !job.quiet());
+    // Only what was stored in step with the terminal is marked; the rest stays new.
+    acknowledge(session, job,
+                {counts->RecordCount, std::min(total, run.markable), run.markable >= total,
+                 !job.quiet(), false});
     return true;
 }
 
@@ -161,10 +189,11 @@ bool ReadAllRecords(terminal::TerminalSession& session, RecordJob& job) {
     if (inRepair)
         FinishRecordRepair(session, job.storage.connection(), true);
     // The new records are the newest ones, at the end of a full download; of those only the
-    // ones that arrived are marked.
+    // ones stored in step with the terminal are marked.
     const int fresh = std::max(0, counts->NewRecordCount);
-    const int freshArrived = std::max(0, run.received - (total - fresh));
-    acknowledge(session, job, total, std::min(fresh, freshArrived), run.received >= total, true);
+    const int freshStored = std::max(0, run.markable - (total - fresh));
+    acknowledge(session, job,
+                {total, std::min(fresh, freshStored), run.markable >= total, true, true});
     return true;
 }
 

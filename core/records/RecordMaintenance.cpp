@@ -16,6 +16,27 @@ const QString kSelectAllRecords =
     QStringLiteral("Select Userid,CheckTime from Checkinout order by Logid");
 // How a written-back record says it was taken: fingerprint 1, status 0, no work code.
 constexpr std::uint8_t kWrittenAttFlag = 1;
+const QString kStoredTimeText = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+
+// The record a write-back sends; none for a time the seconds encoding cannot carry.
+std::optional<protocol::AttendanceRecord> WrittenRecord(std::uint64_t userid,
+                                                        const QDateTime& time) {
+    const auto encoded = protocol::EncodeRecordTime(time, protocol::RecordTimeEncoding::Seconds);
+    if (!encoded)
+        return std::nullopt;
+    protocol::AttendanceRecord record;
+    record.userid = userid;
+    record.checkTime = *encoded;
+    record.attFlag = kWrittenAttFlag;
+    return record;
+}
+
+bool WriteRecord(terminal::TerminalSession& session, const protocol::AttendanceRecord& record) {
+    protocol::ReplyFrame reply;
+    return session.request(protocol::Command::WriteRecord, protocol::EncodeAttendanceRecord(record),
+                           reply) &&
+           reply.data().isEmpty();
+}
 
 } // namespace
 
@@ -51,17 +72,8 @@ bool ReadOneNewBlock(terminal::TerminalSession& session, RecordJob& job) {
 
 bool WriteRecordToTerminal(terminal::TerminalSession& session, std::uint64_t userid,
                            const QDateTime& time) {
-    const auto encoded = protocol::EncodeRecordTime(time, protocol::RecordTimeEncoding::Seconds);
-    if (!encoded)
-        return false;
-    protocol::AttendanceRecord record;
-    record.userid = userid;
-    record.checkTime = *encoded;
-    record.attFlag = kWrittenAttFlag;
-    protocol::ReplyFrame reply;
-    return session.request(protocol::Command::WriteRecord, protocol::EncodeAttendanceRecord(record),
-                           reply) &&
-           reply.data().isEmpty();
+    const auto record = WrittenRecord(userid, time);
+    return record && WriteRecord(session, *record);
 }
 
 bool RestoreRecordsToTerminal(terminal::TerminalSession& session, RecordJob& job) {
@@ -91,8 +103,14 @@ bool RestoreRecordsToTerminal(terminal::TerminalSession& session, RecordJob& job
     for (const Row& row : rows) {
         if (!session.running())
             return false;
-        if (!WriteRecordToTerminal(session, row.userid, row.time))
-            return false;
+        if (const auto record = WrittenRecord(row.userid, row.time)) {
+            if (!WriteRecord(session, *record))
+                return false;
+        } else {
+            // One record out of the terminal's range must not keep the others from it.
+            session.writeResult(kUnwritableRecordTime.text() + QString::number(row.userid) + u' ' +
+                                row.time.toString(kStoredTimeText));
+        }
         job.setProgress(++written, int(rows.size()));
     }
     return true;

@@ -19,7 +19,8 @@ bool WriteRecordToTerminal(terminal::TerminalSession& session, std::uint64_t use
                            const QDateTime& time);
 
 // `RestoreRecordsToTerminal`: writes every stored record of every terminal, in storage order;
-// the first refusal ends it. Stops early when the operation is stopped.
+// the first refusal ends it. A record whose time the terminal cannot carry gets a line of
+// its own and is passed over. Stops early when the operation is stopped.
 bool RestoreRecordsToTerminal(terminal::TerminalSession& session, RecordJob& job);
 
 } // namespace tavrel::records

@@ -19,5 +19,8 @@ inline constexpr RecordMessage kNoNewRecords{"Msg47", "没有新记录"};
 inline constexpr RecordMessage kNoRecords{"Msg48", "没有记录"};
 inline constexpr RecordMessage kCleared{"Msg116", "清除考勤记录成功"};
 inline constexpr RecordMessage kClearFailed{"Msg117", "清除考勤记录失败"};
+// Followed by the personnel number and the stored time.
+inline constexpr RecordMessage kUnwritableRecordTime{"RecordTimeUnwritable",
+                                                     "记录时间无法写入考勤机，已跳过："};
 
 } // namespace tavrel::records

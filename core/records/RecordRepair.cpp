@@ -39,6 +39,8 @@ const QString kPutBack = QStringLiteral(
     "Insert into Checkinout(Userid,CheckTime,CheckType,Sensorid,WorkType,AttFlag,Checked) "
     "values(:Userid,:CheckTime,:CheckType,:Sensorid,:WorkType,:AttFlag,:Checked)");
 const QString kPutBackSkipStored = QStringLiteral(" ON CONFLICT (Userid, CheckTime) DO NOTHING");
+const QString kCountHeld =
+    QStringLiteral("Select count(*) from T_Checkinout where Sensorid=:Sensorid");
 const QString kDeleteHeld = QStringLiteral("Delete from T_Checkinout where Sensorid=:Sensorid");
 
 struct HeldRow {
@@ -58,13 +60,26 @@ bool Exec(QSqlQuery& query, const char* what) {
     return false;
 }
 
-std::optional<bool> RepairDone(const app::DatabaseConnection& connection, const QString& client) {
+// The count of a one-parameter statement's rows for the terminal.
+std::optional<int> CountFor(const app::DatabaseConnection& connection, const QString& statement,
+                            const QString& parameter, const QString& client, const char* what) {
     QSqlQuery query(connection.database());
-    query.prepare(kSelectDone);
-    query.bindValue(QStringLiteral(":Clientid"), client);
-    if (!Exec(query, "reading T_UpdateClient") || !query.next())
+    query.prepare(statement);
+    query.bindValue(parameter, client);
+    if (!Exec(query, what) || !query.next())
         return std::nullopt;
-    return query.value(0).toInt() > 0;
+    return query.value(0).toInt();
+}
+
+std::optional<bool> RepairDone(const app::DatabaseConnection& connection, const QString& client) {
+    const auto rows = CountFor(connection, kSelectDone, QStringLiteral(":Clientid"), client,
+                               "reading T_UpdateClient");
+    return rows ? std::optional<bool>(*rows > 0) : std::nullopt;
+}
+
+std::optional<int> HeldCount(const app::DatabaseConnection& connection, const QString& client) {
+    return CountFor(connection, kCountHeld, QStringLiteral(":Sensorid"), client,
+                    "counting the held records");
 }
 
 bool ListAsDone(const app::DatabaseConnection& connection, const QString& client) {
@@ -176,6 +191,18 @@ void PrepareRecordRepair(terminal::TerminalSession& session,
     const auto done = RepairDone(connection, client);
     if (!done || *done) {
         machine.NewRecordsOnly = true;
+        return;
+    }
+    // Under way already: the window's rows now in `Checkinout` came from a full download that
+    // broke off, decoded as the terminal keeps them. Holding them too would let the samples
+    // of the old rows move them a day back beside their fresh copies.
+    const auto held = HeldCount(connection, client);
+    if (!held) {
+        machine.NewRecordsOnly = true;
+        return;
+    }
+    if (*held > 0) {
+        machine.NewRecordsOnly = false;
         return;
     }
     machine.NewRecordsOnly = !HoldWindow(connection, client);

@@ -15,8 +15,9 @@ inline constexpr char kRepairWindowEnd[] = "2013-01-01 00:00:00";
 
 // `PrepareRecordRepair`: decides the current terminal's `NewRecordsOnly`. A terminal with the
 // seconds encoding or a finished repair reads new records only. Otherwise the window's stored
-// records move into the holding table and a full download follows. When the move cannot be
-// made, nothing moves and this run reads new records only; the repair is tried next time.
+// records move into the holding table (unless records are held already: the rows a broken-off
+// full download stored since are right and stay) and a full download follows. When the move cannot
+// be made, nothing moves and this run reads new records only; the repair is tried next time.
 void PrepareRecordRepair(terminal::TerminalSession& session,
                          const app::DatabaseConnection& connection);
 

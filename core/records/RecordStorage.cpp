@@ -24,6 +24,15 @@ bool SetPragma(const app::DatabaseConnection& connection, const QString& pragma)
     return false;
 }
 
+std::vector<protocol::AttendanceRecord> WholeRecords(QByteArrayView blockData) {
+    std::vector<protocol::AttendanceRecord> records;
+    for (qsizetype at = 1; at + protocol::kAttendanceRecordSize <= blockData.size();
+         at += protocol::kAttendanceRecordSize)
+        records.push_back(protocol::DecodeAttendanceRecord(
+            blockData.sliced(at, protocol::kAttendanceRecordSize)));
+    return records;
+}
+
 } // namespace
 
 QDateTime StoredRecordTime(const QVariant& value) {
@@ -65,7 +74,8 @@ int RecordStorage::effectiveStatus(std::int64_t serialNo, int reportedStatus) co
 BlockStoreResult RecordStorage::StoreRecordBlock(terminal::TerminalSession& session,
                                                  QByteArrayView blockData, int blockSizeAsked) {
     BlockStoreResult result;
-    const std::vector<protocol::AttendanceRecord> records = protocol::DecodeRecordBlock(blockData);
+    const std::vector<protocol::AttendanceRecord> records = WholeRecords(blockData);
+    result.claimed = blockData.isEmpty() ? 0 : std::uint8_t(blockData[0]);
     result.received = int(records.size());
     if (records.empty()) {
         result.stored = true;

@@ -42,8 +42,9 @@ public:
 
 // What became of one block.
 struct BlockStoreResult {
-    bool stored = false; // every record is in the database, durably
-    int received = 0;    // records that arrived whole
+    bool stored = false; // every record that arrived is in the database
+    int claimed = 0;     // the block's count byte
+    int received = 0;    // records that arrived whole, whatever the count byte says
     int inserted = 0;
     int duplicates = 0;
     QString error; // why the block is not stored
@@ -72,7 +73,9 @@ public:
     bool monitoring() const { return m_monitor != nullptr; }
 
     // `StoreRecordBlock`: the records of one record-read reply (`blockData` is the reply data:
-    // the count byte, then the records) for the session's current terminal.
+    // the count byte, then the records) for the session's current terminal. Every whole
+    // record present is stored, also when the count byte claims fewer: a record the terminal
+    // sent may already count as sent on its side.
     BlockStoreResult StoreRecordBlock(terminal::TerminalSession& session, QByteArrayView blockData,
                                       int blockSizeAsked);
 

@@ -121,6 +121,21 @@ inline void resetTerminal(sim::Simulator& simulator, std::uint32_t serial) {
     });
 }
 
+// Personnel numbers of the records the terminal holds as read but the database lacks: a
+// record the program let the terminal forget without storing it.
+inline QStringList readButNotStored(const sim::Simulator& simulator, std::uint32_t serial,
+                                    const app::DatabaseConnection& db) {
+    const QStringList stored = column(db, QStringLiteral("Select Userid from Checkinout"));
+    QStringList lost;
+    const auto state = simulator.state(serial); // the list lives as long as this copy
+    for (const sim::SimRecord& record : state->records) {
+        const QString userid = QString::number(record.record.userid);
+        if (!record.isNew && !stored.contains(userid))
+            lost << userid;
+    }
+    return lost;
+}
+
 inline void addRecords(sim::Simulator& simulator, std::uint32_t serial, int count,
                        const QDateTime& first = QDateTime(QDate(2024, 3, 5), QTime(8, 0),
                                                           Qt::UTC)) {

@@ -140,30 +140,83 @@ private slots:
             QCOMPARE(rig.view.lines, QStringList{"1[T1]读取考勤记录失败"});
     }
 
+    // With `AutoDelRec` and no record arriving meanwhile the terminal is cleared. When the
+    // count read after the download fails, a download of new records sends nothing, while a
+    // full download still marks its new records read.
     void autoDelRec_data() {
         TAVREL_DIALECT_COLUMN();
         QTest::addColumn<bool>("all");
+        QTest::addColumn<bool>("countsFail");
+        QTest::addColumn<QStringList>("acknowledged");
         for (const auto dialect : {app::SqlDialect::Sqlite, app::SqlDialect::PostgreSql}) {
-            QTest::addRow("%s: new", qPrintable(test::DialectName(dialect))) << dialect << false;
-            QTest::addRow("%s: all", qPrintable(test::DialectName(dialect))) << dialect << true;
+            const QString name = test::DialectName(dialect);
+            QTest::addRow("%s: new", qPrintable(name))
+                << dialect << false << false << QStringList{"00 00 00 00"};
+            QTest::addRow("%s: all", qPrintable(name))
+                << dialect << true << false << QStringList{"00 00 00 00"};
+            QTest::addRow("%s: new, counts fail", qPrintable(name))
+                << dialect << false << true << QStringList{};
+            QTest::addRow("%s: all, counts fail", qPrintable(name))
+                << dialect << true << true << QStringList{"02 00 00 03"};
         }
     }
     void autoDelRec() {
         QFETCH(app::SqlDialect, dialect);
         QFETCH(bool, all);
+        QFETCH(bool, countsFail);
+        QFETCH(QStringList, acknowledged);
         TAVREL_REQUIRE_DIALECT(m_databases, dialect);
         auto db = openDatabase(dialect);
         QVERIFY(db);
         test::addRecords(*m_sim, kSeconds, 3);
         test::DownloadRig rig(m_home.path(), m_address[kSeconds], kSeconds, *db, true);
+        sim::FaultPlan refuse;
+        refuse.refuseStatus = 1;
+        rig.job.progress = [&](int position, int maximum) {
+            if (countsFail && position == maximum)
+                m_sim->setFaults(kSeconds, refuse); // from here every command is refused
+        };
         QVERIFY(rig.connect(true));
         auto session = rig.session();
         QVERIFY(all ? records::ReadAllRecords(session, rig.job)
                     : records::ReadNewRecords(session, rig.job));
-        QCOMPARE(test::requestsOf(*m_sim, kSeconds, ClearOrMarkRecords),
-                 QStringList{"00 00 00 00"});
-        QVERIFY(m_sim->state(kSeconds)->records.isEmpty());
+        QCOMPARE(test::requestsOf(*m_sim, kSeconds, protocol::Command::ReadRecordCounts).size(), 2);
+        QCOMPARE(test::requestsOf(*m_sim, kSeconds, ClearOrMarkRecords), acknowledged);
+        QCOMPARE(m_sim->state(kSeconds)->records.size(), countsFail ? 3 : 0);
         QCOMPARE(test::column(*db, kCount), QStringList{"3"});
+    }
+
+    // The terminal sends 25 records under a count byte of 20. Every record that arrived is
+    // stored, and the mark goes no further than the records stored in order from the first,
+    // so no record is ever marked read without being stored.
+    void countByteBelowData_data() {
+        TAVREL_DIALECT_COLUMN();
+        for (const auto dialect : {app::SqlDialect::Sqlite, app::SqlDialect::PostgreSql})
+            QTest::addRow("%s", qPrintable(test::DialectName(dialect))) << dialect;
+    }
+    void countByteBelowData() {
+        QFETCH(app::SqlDialect, dialect);
+        TAVREL_REQUIRE_DIALECT(m_databases, dialect);
+        auto db = openDatabase(dialect);
+        QVERIFY(db);
+        test::addRecords(*m_sim, kSeconds, 26);
+        sim::FaultPlan shortCount;
+        shortCount.shortCountRecordReads = 1;
+        m_sim->setFaults(kSeconds, shortCount);
+        test::DownloadRig rig(m_home.path(), m_address[kSeconds], kSeconds, *db);
+        QVERIFY(rig.connect(true));
+        auto session = rig.session();
+        QVERIFY(records::ReadNewRecords(session, rig.job));
+        QCOMPARE(test::column(*db, kCount), QStringList{"26"});
+        QCOMPARE(test::requestsOf(*m_sim, kSeconds, ClearOrMarkRecords),
+                 QStringList{"02 00 00 19"});
+        QCOMPARE(test::readButNotStored(*m_sim, kSeconds, *db), QStringList{});
+
+        // What was left new comes again and is marked; nothing is stored twice.
+        QVERIFY(records::ReadNewRecords(session, rig.job));
+        QCOMPARE(sim::NewRecordCount(*m_sim->state(kSeconds)), 0);
+        QCOMPARE(test::column(*db, kCount), QStringList{"26"});
+        QCOMPARE(test::readButNotStored(*m_sim, kSeconds, *db), QStringList{});
     }
 
     // The database refuses a record of the second block as a full disk or a lost server

@@ -153,6 +153,48 @@ private slots:
                  QStringList{"4"});
     }
 
+    // A full download of a legacy terminal stops after its first block and is run again.
+    // The rows the stopped download stored are right; only the rows stored before the repair
+    // may move a day back. Each of the 30 people keeps exactly one row, at the time the
+    // terminal holds.
+    void repeatedPreparationKeepsFreshRows_data() { dialectRows(); }
+    void repeatedPreparationKeepsFreshRows() {
+        QFETCH(app::SqlDialect, dialect);
+        TAVREL_REQUIRE_DIALECT(m_databases, dialect);
+        auto db = openDatabase(dialect);
+        QVERIFY(db);
+        const QDateTime first(QDate(2012, 5, 1), QTime(8, 0), Qt::UTC);
+        constexpr int kPeople = 30;
+        QStringList expected;
+        for (int i = 0; i < kPeople; ++i) {
+            const QDateTime when = first.addSecs(60 * i);
+            // Stored by an old program a day late.
+            storeRow(*db, QStringLiteral("2"),
+                     when.addDays(1).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+                     QString::number(100 + i));
+            expected << when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        }
+        test::addRecords(*m_sim, kLegacy, kPeople, first);
+        sim::FaultPlan breakAfterFirstBlock;
+        breakAfterFirstBlock.recordReadsBeforeFault = 1;
+        breakAfterFirstBlock.silentRecordReads = 1;
+        m_sim->setFaults(kLegacy, breakAfterFirstBlock);
+        test::DownloadRig rig(m_home.path(), m_address[kLegacy], kLegacy, *db);
+        QVERIFY(rig.connect(false));
+        auto session = rig.session();
+        records::PrepareRecordRepair(session, *db);
+        QVERIFY(!records::ReadAllRecords(session, rig.job));
+        QCOMPARE(test::column(*db, kHeld), QStringList{QString::number(kPeople)});
+
+        records::PrepareRecordRepair(session, *db);
+        QVERIFY(!session.machine().NewRecordsOnly);
+        QVERIFY(records::ReadAllRecords(session, rig.job));
+        QCOMPARE(test::column(*db, kDone), QStringList{"2"});
+        QCOMPARE(test::column(*db, QStringLiteral("Select CheckTime from Checkinout where "
+                                                  "Sensorid='2' order by CheckTime")),
+                 expected);
+    }
+
     void secondsTerminalNeverRepairs_data() { dialectRows(); }
     void secondsTerminalNeverRepairs() {
         QFETCH(app::SqlDialect, dialect);
@@ -207,6 +249,43 @@ private slots:
         QCOMPARE(m_sim->state(kSeconds)->records.size(), 2);
         QCOMPARE(rig.view.eventsStartingWith("progress:"),
                  (QStringList{"progress:0/2", "progress:1/2", "progress:2/2"}));
+    }
+
+    // The test read through its handler on a terminal whose firmware stores seconds: the
+    // firmware is read before the block is decoded, so the stored time is the terminal's.
+    void testReadDecodesByFirmware() {
+        TAVREL_REQUIRE_DIALECT(m_databases, app::SqlDialect::Sqlite);
+        auto db = openDatabase(app::SqlDialect::Sqlite);
+        QVERIFY(db);
+        test::addRecords(*m_sim, kSeconds, 1, QDateTime(QDate(2024, 3, 5), QTime(8, 0), Qt::UTC));
+        test::DownloadRig rig(m_home.path(), m_address[kSeconds], kSeconds, *db);
+        engine::OperationRunner runner(rig.link, rig.view);
+        engine::RecordHandlers handlers(rig.job);
+        engine::TerminalList items{test::recordTerminalItem(kSeconds, m_address[kSeconds])};
+        QVERIFY(runner.runSelected(handlers.testRead(), items, 0));
+        QCOMPARE(test::requestsOf(*m_sim, kSeconds, protocol::Command::ReadTerminalInfo).size(), 1);
+        QCOMPARE(test::column(*db, QStringLiteral("Select CheckTime from Checkinout")),
+                 QStringList{"2024-03-05 08:00:00"});
+        QCOMPARE(test::requestsOf(*m_sim, kSeconds, protocol::Command::ClearOrMarkRecords),
+                 QStringList{"02 00 00 01"});
+    }
+
+    // A stored time the terminal's encoding cannot carry (before 2000-01-02) is reported with
+    // a line and passed over; the records after it are still written.
+    void writeBackReportsUnwritableTimes() {
+        TAVREL_REQUIRE_DIALECT(m_databases, app::SqlDialect::Sqlite);
+        auto db = openDatabase(app::SqlDialect::Sqlite);
+        QVERIFY(db);
+        storeRow(*db, QStringLiteral("2"), QStringLiteral("2000-01-01 12:00:00"), "5");
+        storeRow(*db, QStringLiteral("2"), QStringLiteral("2000-01-03 00:00:00"), "1");
+        test::DownloadRig rig(m_home.path(), m_address[kSeconds], kSeconds, *db);
+        QVERIFY(rig.connect(true));
+        auto session = rig.session();
+        QVERIFY(records::RestoreRecordsToTerminal(session, rig.job));
+        QCOMPARE(test::requestsOf(*m_sim, kSeconds, protocol::Command::WriteRecord),
+                 QStringList{"00 00 00 00 01 00 01 51 80 01 00 00 00 00"});
+        QCOMPARE(rig.view.lines,
+                 QStringList{"1[T1]记录时间无法写入考勤机，已跳过：5 2000-01-01 12:00:00"});
     }
 
     // The record buttons through the one runner: the per-terminal start line, the firmware

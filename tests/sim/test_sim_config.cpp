@@ -29,7 +29,9 @@ private slots:
                         "noise": "00:ff", "noiseGapMs": 40, "delayMs": 50, "pieceSize": 3,
                         "pieceGapMs": 6, "silent": true, "dropConnection": true,
                         "answerToSerial": 7, "recordReadsBeforeFault": 1,
-                        "badCrcRecordReads": 3, "silentRecordReads": 2}},
+                        "badCrcRecordReads": 3, "silentRecordReads": 2,
+                        "shortCountRecordReads": 4, "shortCountBy": 7,
+                        "recordReadDelayMs": 20}},
             {"serial": 0, "transport": "pty"}]})");
         QVERIFY2(config.ok(), qPrintable(config.error));
         QCOMPARE(config.terminals.size(), 2);
@@ -65,6 +67,9 @@ private slots:
         faults.recordReadsBeforeFault = 1;
         faults.badCrcRecordReads = 3;
         faults.silentRecordReads = 2;
+        faults.shortCountRecordReads = 4;
+        faults.shortCountBy = 7;
+        faults.recordReadDelayMs = 20;
         QVERIFY(tcp.faults == faults);
 
         const TerminalConfig& pty = config.terminals[1];
