@@ -1,8 +1,6 @@
 #include "CliContext.h"
 
 #include "app/ActiveLanguage.h"
-#include "app/LanguageFiles.h"
-#include "app/LanguageTexts.h"
 #include "app/ProgramFolder.h"
 #include "app/SchemaUpgrade.h"
 
@@ -16,12 +14,10 @@ std::unique_ptr<CliContext> OpenCliContext(const QString& homeOption) {
     context->settings = app::LoadSystemSettings(context->folder);
 
     const QString languageName = app::LoadWindowSettings(context->folder, QSize()).language;
-    const QString languageFile = app::LanguageFilePath(context->folder, languageName);
-    if (!languageFile.isEmpty()) {
-        auto loaded = app::LanguageTexts::load(languageFile);
-        if (loaded.texts)
-            app::SetActiveLanguage(loaded.texts);
-    }
+    if (const QString refused = app::ActivateLanguage(context->folder, languageName);
+        !refused.isEmpty())
+        QTextStream(stderr) << "the language file is not used, the built-in texts are shown: "
+                            << refused << "\n";
 
     auto opened = app::OpenDatabase(context->settings.DBConnection, context->folder);
     if (!opened.ok()) {

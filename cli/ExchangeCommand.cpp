@@ -1,6 +1,7 @@
 #include "ExchangeCommand.h"
 
 #include "ExitCode.h"
+#include "FolderLock.h"
 #include "app/ProgramFolder.h"
 #include "app/SystemSettings.h"
 #include "link/TerminalLink.h"
@@ -121,6 +122,9 @@ int RunExchangeCommand(const QStringList& arguments) {
     if (!request)
         return usage(QStringLiteral("--data is too long for one request frame"));
 
+    const auto lock = LockProgramFolder(folder);
+    if (!lock)
+        return ExitFailure;
     if (!app::EnsureProgramFolders(folder))
         err() << "warning: cannot create the Log folder in " << folder << "\n";
 

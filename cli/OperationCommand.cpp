@@ -3,9 +3,9 @@
 #include "CliContext.h"
 #include "CliView.h"
 #include "ExitCode.h"
+#include "FolderLock.h"
 #include "app/ActiveLanguage.h"
 #include "app/ProgramFolder.h"
-#include "app/ProgramLock.h"
 #include "app/StatusTable.h"
 #include "app/TerminalRegistry.h"
 #include "engine/OperationRunner.h"
@@ -121,19 +121,18 @@ int RunOperationCommand(const QString& command, const QStringList& arguments) {
     auto context = OpenCliContext(parser.value(home));
     if (!context)
         return ExitFailure;
-    app::ProgramLock lock(context->folder);
-    if (!lock.tryLock()) {
-        QTextStream(stderr) << "the program folder " << context->folder << " is in use by "
-                            << lock.holder() << "; try again when it has finished\n";
+    const auto lock = LockProgramFolder(context->folder);
+    if (!lock)
         return ExitFailure;
-    }
 
     auto items = app::LoadTerminalItems(*context->database);
     if (!items) {
         QTextStream(stderr) << "the terminal list cannot be read\n";
         return ExitFailure;
     }
-    const QStringList numbers = parser.values(chosen);
+    QStringList numbers;
+    for (const QString& number : parser.values(chosen))
+        numbers << app::CanonicalTerminalNumber(number);
     if (!numbers.isEmpty()) {
         const QSet<QString> wanted(numbers.begin(), numbers.end());
         QSet<QString> found;

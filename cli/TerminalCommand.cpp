@@ -3,6 +3,7 @@
 #include "CliContext.h"
 #include "Confirmation.h"
 #include "ExitCode.h"
+#include "FolderLock.h"
 #include "app/ActiveLanguage.h"
 #include "app/TerminalRegistry.h"
 
@@ -62,7 +63,7 @@ QString listLine(const app::TerminalRecord& record) {
 int report(const app::RegistryResult& result) {
     if (!result.ok()) {
         err() << app::RegistryMessage(result) << "\n";
-        return ExitFailure;
+        return app::IsInputRefusal(result.outcome) ? ExitUsage : ExitFailure;
     }
     out() << listLine(result.record) << "\n";
     return ExitSuccess;
@@ -148,6 +149,13 @@ int RunTerminalCommand(const QStringList& arguments) {
     auto context = OpenCliContext(parser.value(options.home));
     if (!context)
         return ExitFailure;
+    // Reading the list needs no lock; a change must not meet a running operation.
+    std::unique_ptr<app::ProgramLock> lock;
+    if (action != QLatin1String("list")) {
+        lock = LockProgramFolder(context->folder);
+        if (!lock)
+            return ExitFailure;
+    }
     const app::DatabaseConnection& db = *context->database;
 
     if (action == QLatin1String("list")) {
@@ -175,7 +183,8 @@ int RunTerminalCommand(const QStringList& arguments) {
     const auto records = app::LoadTerminalRecords(db);
     const auto stored = records ? std::find_if(records->begin(), records->end(),
                                                [&](const app::TerminalRecord& record) {
-                                                   return record.clientNumber == number;
+                                                   return record.clientNumber ==
+                                                          app::CanonicalTerminalNumber(number);
                                                })
                                 : std::vector<app::TerminalRecord>::const_iterator{};
     if (!records || stored == records->end())

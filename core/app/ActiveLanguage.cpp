@@ -1,5 +1,7 @@
 #include "app/ActiveLanguage.h"
 
+#include "app/LanguageFiles.h"
+
 #include <QMutex>
 #include <QMutexLocker>
 
@@ -30,6 +32,17 @@ void SetActiveLanguage(std::shared_ptr<const LanguageTexts> language) {
     }
     QMutexLocker lock(&activeMutex());
     activeSlot() = std::move(language);
+}
+
+QString ActivateLanguage(const QString& programFolder, const QString& languageName) {
+    const QString file = LanguageFilePath(programFolder, languageName);
+    if (file.isEmpty())
+        return {};
+    LanguageLoad loaded = LanguageTexts::load(file);
+    if (!loaded.texts)
+        return loaded.error;
+    SetActiveLanguage(std::move(loaded.texts));
+    return {};
 }
 
 QString LangText(const QString& section, const QString& key, const QString& defaultText) {

@@ -12,6 +12,12 @@ namespace tavrel::app {
 std::shared_ptr<const LanguageTexts> ActiveLanguage();
 void SetActiveLanguage(std::shared_ptr<const LanguageTexts> language);
 
+// Makes the language file of that name in the program folder the active language, as start-up
+// does with the language of the settings file. A file that cannot be used changes nothing;
+// the reason comes back for the user to read. Empty when the language was taken or has no
+// file (the built-in texts are that language then).
+QString ActivateLanguage(const QString& programFolder, const QString& languageName);
+
 // The common lookup over the active language.
 QString LangText(const QString& section, const QString& key, const QString& defaultText);
 

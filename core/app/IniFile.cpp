@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QSet>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <vector>
@@ -246,10 +247,12 @@ int IniFile::readInt(const QString& section, const QString& key, int defaultValu
 QStringList IniFile::sections() const {
     const auto document = load();
     QStringList names;
+    QSet<QString> seen;
     for (const auto& line : document->lines) {
-        if (line.kind == IniDocument::Kind::Section &&
-            !names.contains(line.name, Qt::CaseInsensitive))
+        if (line.kind == IniDocument::Kind::Section && !seen.contains(line.name.toCaseFolded())) {
+            seen.insert(line.name.toCaseFolded());
             names.append(line.name);
+        }
     }
     return names;
 }
@@ -260,13 +263,32 @@ QStringList IniFile::keys(const QString& section) const {
     const auto range = document->sectionRange(section);
     if (!range)
         return names;
+    QSet<QString> seen;
     for (qsizetype i = range->first; i < range->second; ++i) {
         const auto& line = document->lines[size_t(i)];
-        if (line.kind == IniDocument::Kind::Entry &&
-            !names.contains(line.name, Qt::CaseInsensitive))
+        if (line.kind == IniDocument::Kind::Entry && !seen.contains(line.name.toCaseFolded())) {
+            seen.insert(line.name.toCaseFolded());
             names.append(line.name);
+        }
     }
     return names;
+}
+
+std::vector<IniFile::Entry> IniFile::entries() const {
+    const auto document = load();
+    std::vector<Entry> found;
+    QSet<QString> sectionsSeen;
+    const QString* section = nullptr; // null: before the first section, or in a repeated one
+    for (const auto& line : document->lines) {
+        if (line.kind == IniDocument::Kind::Section) {
+            const QString folded = line.name.toCaseFolded();
+            section = sectionsSeen.contains(folded) ? nullptr : &line.name;
+            sectionsSeen.insert(folded);
+        } else if (line.kind == IniDocument::Kind::Entry && section) {
+            found.push_back({*section, line.name, line.value});
+        }
+    }
+    return found;
 }
 
 bool IniFile::writeInt(const QString& section, const QString& key, int value) {
@@ -381,7 +403,11 @@ std::optional<int> ParseProfileInt(const QString& text) {
         value = value * base + *digit;
         anyDigit = true;
     }
-    if (!anyDigit)
+    while (i < text.size() && IsProfileBlank(text.at(i)))
+        ++i;
+    // "3x" or "1.5" is no integer: taking its leading digits would turn a typing error into
+    // a setting nobody chose.
+    if (!anyDigit || i < text.size())
         return std::nullopt;
     if (negative)
         value = 0U - value;

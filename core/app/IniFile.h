@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace tavrel::app {
 
@@ -31,10 +32,10 @@ public:
     // The whole value: callers that show texts in fixed-size fields cut them themselves.
     QString readString(const QString& section, const QString& key,
                        const QString& defaultValue = {}) const;
-    // Optional blanks and sign, then decimal digits or "0x" and hex digits, up to the first
-    // other character ("  12abc" is 12); wraps modulo 2^32 as 32-bit readers of these files do, so
-    // "-1" and "4294967295" are the same number. Missing, empty or digit-less values give the
-    // default.
+    // Optional blanks and sign, then decimal digits or "0x" and hex digits, then optional
+    // blanks; wraps modulo 2^32 as 32-bit readers of these files do, so "-1" and "4294967295"
+    // are the same number. Missing or empty values and anything else ("12abc", "1.5") give
+    // the default.
     int readInt(const QString& section, const QString& key, int defaultValue) const;
 
     // False, leaving the file as it was, when the file cannot be written, the text cannot be
@@ -45,6 +46,16 @@ public:
     // In file order; a name that occurs twice is listed once (the first one is the one read).
     QStringList sections() const;
     QStringList keys(const QString& section) const;
+
+    struct Entry {
+        QString section;
+        QString key;
+        QString value;
+    };
+    // Every entry that readString can return, from one reading of the file, in file order:
+    // entries of a repeated section are left out, as readString never reaches them, and a key
+    // that occurs twice in a section comes twice (the first one is the one read).
+    std::vector<Entry> entries() const;
 
 private:
     std::shared_ptr<const IniDocument> load() const;
@@ -58,7 +69,7 @@ private:
     mutable std::optional<QByteArray> m_cacheContent;
 };
 
-// The private-profile integer rule on its own, for texts that come from elsewhere.
+// The integer rule of these files on its own, for texts that come from elsewhere.
 std::optional<int> ParseProfileInt(const QString& text);
 
 } // namespace tavrel::app

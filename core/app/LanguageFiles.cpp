@@ -51,7 +51,9 @@ QString LanguageFilePath(const QString& programFolder, const QString& languageNa
         return exact;
     }
     for (const QFileInfo& file : languageFileInfos(programFolder)) {
-        if (languageNameOf(file).compare(languageName, Qt::CaseInsensitive) == 0) {
+        // The name is compared exactly, as the language selector does; only the suffix may
+        // be written in another case ("Deutsch.INI").
+        if (languageNameOf(file) == languageName) {
             return file.filePath();
         }
     }

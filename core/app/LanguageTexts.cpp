@@ -3,6 +3,8 @@
 #include "app/CodePages.h"
 #include "app/IniFile.h"
 
+#include <QFileInfo>
+#include <QSet>
 #include <optional>
 
 namespace tavrel::app {
@@ -68,6 +70,15 @@ LanguageLoad LanguageTexts::load(const QString& languageFilePath) {
     auto language = std::make_shared<LanguageTexts>();
     language->m_filePath = languageFilePath;
 
+    const qint64 fileSize = QFileInfo(languageFilePath).size();
+    if (fileSize > kMaxLanguageFileBytes) {
+        return {nullptr, QStringLiteral("%1: the file has %2 bytes, more than a language file "
+                                        "may have (%3)")
+                             .arg(languageFilePath)
+                             .arg(fileSize)
+                             .arg(kMaxLanguageFileBytes)};
+    }
+
     const QString pageCodeText =
         DecodeLanguageValue(IniFile(languageFilePath, kByteTransparentEncoding)
                                 .readString(kOptionsSection, kPageCodeKey));
@@ -86,19 +97,20 @@ LanguageLoad LanguageTexts::load(const QString& languageFilePath) {
         language->m_encoding = *encoding;
     }
 
-    const IniFile file(languageFilePath, language->m_encoding);
-    for (const QString& section : file.sections()) {
-        Section& values = language->m_sections[fold(section)];
-        for (const QString& key : file.keys(section)) {
-            const QString folded = fold(key);
-            // The first occurrence of a name is the one that counts.
-            if (values.contains(folded)) {
-                continue;
-            }
-            const QString text = DecodeLanguageValue(file.readString(section, key));
-            if (!text.isEmpty()) {
-                values.insert(folded, text);
-            }
+    // One reading of the whole file: looking every key up on its own costs a scan of the file
+    // per key, which a file of tens of thousands of keys cannot afford.
+    QSet<QString> seen; // folded "section]key": the first occurrence of a name counts
+    for (const IniFile::Entry& entry : IniFile(languageFilePath, language->m_encoding).entries()) {
+        const QString section = fold(entry.section);
+        const QString key = fold(entry.key);
+        const QString name = section + u']' + key;
+        if (seen.contains(name)) {
+            continue;
+        }
+        seen.insert(name);
+        const QString text = DecodeLanguageValue(entry.value);
+        if (!text.isEmpty()) {
+            language->m_sections[section].insert(key, text);
         }
     }
 

@@ -20,6 +20,10 @@ inline constexpr int kDefaultFontCharSet = 1;
 // so that every language shows the same text in the same space.
 inline constexpr qsizetype kMaxLanguageTextLength = 511;
 
+// Every text of the program in a few languages fits in well under a megabyte; a file many
+// times that size is no language file, and reading it would hold up the start.
+inline constexpr qint64 kMaxLanguageFileBytes = 16 * 1024 * 1024;
+
 class LanguageTexts;
 
 struct LanguageLoad {
@@ -34,9 +38,10 @@ class LanguageTexts {
 public:
     LanguageTexts(); // no language: built-in texts, GBK, the default font
 
-    // Reads the whole file. A missing file is no error (defaults everywhere); a `PageCode`,
-    // `FontSize` or `FontCharSet` that is not a usable number is, and then nothing of the file
-    // is taken, so the caller keeps the language it had.
+    // Reads the whole file. A missing file is no error (defaults everywhere); a file larger than
+    // kMaxLanguageFileBytes, or a `PageCode`, `FontSize` or `FontCharSet` that is not a usable
+    // number is, and then nothing of the file is taken, so the caller keeps the language it
+    // had.
     static LanguageLoad load(const QString& languageFilePath);
 
     // `LangText`: the value of section/key, cut to 511 characters, each literal "\r\n" made a

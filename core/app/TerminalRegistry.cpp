@@ -4,11 +4,13 @@
 #include "AppLogging.h"
 #include "DatabaseConnection.h"
 #include "DatabaseTransaction.h"
+#include "link/TcpChannel.h"
 #include "protocol/Frame.h"
 
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QVariant>
+#include <algorithm>
 #include <limits>
 
 namespace tavrel::app {
@@ -18,19 +20,14 @@ constexpr char kSelectColumns[] = "SELECT ClientNumber, Clientid, ClientName, Li
                                   "IPaddress, Baudrate, RecStatus, FloorID, MachineType "
                                   "FROM FingerClient";
 constexpr int kMaxComPort = 255;
+// The widths of `ClientName` and `IPaddress`: longer texts would be cut or refused by some
+// databases only, so every database refuses them here alike.
+constexpr qsizetype kMaxNameLength = 50;
+constexpr qsizetype kMaxAddressLength = 50;
 
 bool isDigits(const QString& text) {
     static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
     return digits.match(text).hasMatch();
-}
-
-// "007" and "7" are the same terminal; the registry keeps the plain decimal form so that a
-// number or a serial number cannot be registered twice in two spellings.
-QString canonicalNumber(const QString& digits) {
-    QString text = digits;
-    while (text.size() > 1 && text.front() == u'0')
-        text.remove(0, 1);
-    return text;
 }
 
 TerminalRecord recordFrom(const QSqlQuery& query) {
@@ -134,14 +131,61 @@ RegistryResult commitStored(const DatabaseConnection& db, const QString& number,
     return {RegistryOutcome::Stored, {}, *stored};
 }
 
+// Shown in one list line and written into one column: no tabs, breaks or other controls.
+bool isUsableName(const QString& name) {
+    if (name.size() > kMaxNameLength)
+        return false;
+    return std::none_of(name.cbegin(), name.cend(), [](QChar c) {
+        return c.category() == QChar::Other_Control || c == QChar::LineSeparator ||
+               c == QChar::ParagraphSeparator;
+    });
+}
+
+// The address the link will connect to: a host without blanks, and a port in 1..65535 when
+// one is given.
+bool isUsableAddress(const QString& address) {
+    const auto parsed = link::ParseTerminalAddress(address);
+    return parsed && address.size() <= kMaxAddressLength &&
+           std::none_of(parsed->host.cbegin(), parsed->host.cend(), [](QChar c) {
+               return c.isSpace() || c.category() == QChar::Other_Control;
+           });
+}
+
 TerminalInput normalised(TerminalInput input) {
-    input.number = canonicalNumber(input.number.trimmed());
-    input.serial = canonicalNumber(input.serial.trimmed());
+    input.number = CanonicalTerminalNumber(input.number.trimmed());
+    input.serial = CanonicalTerminalNumber(input.serial.trimmed());
     input.name = input.name.trimmed();
     return input;
 }
 
 } // namespace
+
+// The registry keeps the plain decimal form so that a number or a serial number cannot be
+// registered twice in two spellings.
+QString CanonicalTerminalNumber(const QString& number) {
+    QString text = number.trimmed();
+    while (text.size() > 1 && text.front() == u'0')
+        text.remove(0, 1);
+    return text;
+}
+
+bool IsInputRefusal(RegistryOutcome outcome) {
+    switch (outcome) {
+    case RegistryOutcome::Incomplete:
+    case RegistryOutcome::BadNumber:
+    case RegistryOutcome::BadSerial:
+    case RegistryOutcome::BadField:
+    case RegistryOutcome::BadAddress:
+    case RegistryOutcome::BadName:
+        return true;
+    case RegistryOutcome::Stored:
+    case RegistryOutcome::Exists:
+    case RegistryOutcome::NotFound:
+    case RegistryOutcome::DatabaseError:
+        break;
+    }
+    return false;
+}
 
 std::optional<std::vector<TerminalRecord>> LoadTerminalRecords(const DatabaseConnection& db,
                                                                FloorFilter filter) {
@@ -228,6 +272,10 @@ RegistryOutcome ValidateTerminalInput(const TerminalInput& raw) {
         input.linkMode > kLinkModeRs485 ||
         (input.linkMode == kLinkModeRs485 && (input.comPort < 1 || input.comPort > kMaxComPort)))
         return RegistryOutcome::BadField;
+    if (input.linkMode == kLinkModeNetwork && !isUsableAddress(input.ipAddress.trimmed()))
+        return RegistryOutcome::BadAddress;
+    if (!isUsableName(input.name))
+        return RegistryOutcome::BadName;
     return RegistryOutcome::Stored;
 }
 
@@ -288,7 +336,7 @@ RegistryResult ChangeTerminal(const DatabaseConnection& db, const TerminalInput&
 }
 
 RegistryResult DeleteTerminal(const DatabaseConnection& db, const QString& rawNumber) {
-    const QString number = canonicalNumber(rawNumber.trimmed());
+    const QString number = CanonicalTerminalNumber(rawNumber.trimmed());
     DatabaseTransaction transaction(db.database());
     const auto stored = readTerminal(db.database(), number);
     if (!stored)
@@ -305,7 +353,7 @@ RegistryResult DeleteTerminal(const DatabaseConnection& db, const QString& rawNu
 }
 
 QString StoredNetworkAddress(const DatabaseConnection& db, const QString& number) {
-    const auto stored = readTerminal(db.database(), canonicalNumber(number.trimmed()));
+    const auto stored = readTerminal(db.database(), CanonicalTerminalNumber(number.trimmed()));
     return stored && stored->ipAddress.contains(u'.') ? stored->ipAddress : QString();
 }
 
@@ -329,6 +377,13 @@ QString RegistryMessage(const RegistryResult& result) {
     case RegistryOutcome::BadField:
         return message("TerminalFieldRange",
                        QStringLiteral("设备组、考勤状态、连接方式或串口号无效！"));
+    case RegistryOutcome::BadAddress:
+        return message(
+            "TerminalAddressInvalid",
+            QStringLiteral("IP地址或端口无效：地址不能为空或含有空格，端口必须在1到65535之间！"));
+    case RegistryOutcome::BadName:
+        return message("TerminalNameInvalid",
+                       QStringLiteral("机器名称不能含有制表符或换行，且不能超过50个字符！"));
     case RegistryOutcome::NotFound:
         return message("TerminalNotFound", QStringLiteral("该终端不存在！"));
     case RegistryOutcome::DatabaseError:

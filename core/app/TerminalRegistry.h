@@ -57,6 +57,8 @@ enum class RegistryOutcome {
     BadNumber,     // the number is not a whole number a terminal list can hold
     BadSerial,     // the serial number cannot address a terminal
     BadField,      // floor, status, link mode or port out of range
+    BadAddress,    // a network address without a host, with blanks, or with a bad port
+    BadName,       // a name with a tab or line break, or longer than the registry holds
     NotFound,      // the terminal to change or delete is not registered
     DatabaseError, // nothing was changed
 };
@@ -67,6 +69,13 @@ struct RegistryResult {
     TerminalRecord record; // the stored row, Stored only
     bool ok() const { return outcome == RegistryOutcome::Stored; }
 };
+
+// True for the outcomes that refuse what was entered (as opposed to what the registry or the
+// database holds): the entry must be corrected before it can be stored.
+bool IsInputRefusal(RegistryOutcome outcome);
+
+// A terminal or serial number as the registry keeps it: "007" and "7" are the same terminal.
+QString CanonicalTerminalNumber(const QString& number);
 
 // The message an outcome shows, in the active language; empty for Stored.
 QString RegistryMessage(const RegistryResult& result);

@@ -77,6 +77,8 @@ private slots:
     void utf8FileFollowsItsPageCode();
     void badOptionIsRefused_data();
     void badOptionIsRefused();
+    void oversizedFileIsRefused();
+    void largeFileKeepsEveryKey();
     void fontSettingsAndCaptions();
     void activeLanguageIsShared();
     void listLanguageFiles();
@@ -129,6 +131,8 @@ void TestLanguageTexts::lookup_data() {
     QTest::newRow("first duplicate wins") << "Message"
                                           << "Twice"
                                           << "one";
+    QTest::newRow("repeated section is not read") << "Message"
+                                                  << "Later" << fallback;
 }
 
 void TestLanguageTexts::lookup() {
@@ -150,7 +154,10 @@ void TestLanguageTexts::lookup() {
                                    "Format=%d of %s\n"
                                    "Quoted=\" lead\"\n"
                                    "Twice=one\n"
-                                   "twice=two\n");
+                                   "twice=two\n"
+                                   "[MESSAGE]\n"
+                                   "Later=late\n"
+                                   "Msg52=other\n");
     QCOMPARE(loadOrFail(path)->text(section, key, QStringLiteral("默认")), expected);
 }
 
@@ -241,6 +248,43 @@ void TestLanguageTexts::badOptionIsRefused() {
     QVERIFY2(loaded.error.contains(named), qPrintable(loaded.error));
 }
 
+// A file far beyond any language file is refused at once, with its size in the message,
+// instead of holding up the start while it is read.
+void TestLanguageTexts::oversizedFileIsRefused() {
+    QTemporaryDir dir;
+    const QString path = writeFile(dir.path(), QStringLiteral("Huge.ini"), "[Message]\nMsg1=x\n");
+    QFile file(path);
+    QVERIFY(file.resize(tavrel::app::kMaxLanguageFileBytes + 1));
+    const LanguageLoad loaded = LanguageTexts::load(path);
+    QVERIFY(!loaded.texts);
+    QVERIFY2(loaded.error.contains(QString::number(tavrel::app::kMaxLanguageFileBytes + 1)),
+             qPrintable(loaded.error));
+}
+
+// Every key of a large file is read, each section's own.
+void TestLanguageTexts::largeFileKeepsEveryKey() {
+    QTemporaryDir dir;
+    QByteArray content;
+    constexpr int kSections = 40;
+    constexpr int kKeys = 500;
+    for (int section = 0; section < kSections; ++section) {
+        content += "[Frm" + QByteArray::number(section) + "]\n";
+        for (int key = 0; key < kKeys; ++key)
+            content += "K" + QByteArray::number(key) + "=" + QByteArray::number(section) + "." +
+                       QByteArray::number(key) + "\n";
+    }
+    const auto language = loadOrFail(writeFile(dir.path(), QStringLiteral("Big.ini"), content));
+    for (int section = 0; section < kSections; ++section) {
+        for (int key = 0; key < kKeys; ++key) {
+            const QString expected = QStringLiteral("%1.%2").arg(section).arg(key);
+            const QString found = language->text(QStringLiteral("frm%1").arg(section),
+                                                 QStringLiteral("k%1").arg(key), QString());
+            if (found != expected)
+                QFAIL(qPrintable(expected + QStringLiteral(" read as ") + found));
+        }
+    }
+}
+
 void TestLanguageTexts::fontSettingsAndCaptions() {
     QTemporaryDir dir;
     const QString path =
@@ -300,6 +344,11 @@ void TestLanguageTexts::languageFilePath() {
 
     QCOMPARE(LanguageFilePath(dir.path(), QStringLiteral("English")), exact);
     QCOMPARE(LanguageFilePath(dir.path(), QStringLiteral("Deutsch")), upper);
+    // The name itself is compared exactly: "english" is another language, without a file.
+    QCOMPARE(LanguageFilePath(dir.path(), QStringLiteral("english")),
+             QDir(dir.path()).filePath(QStringLiteral("english.ini")));
+    QCOMPARE(LanguageFilePath(dir.path(), QStringLiteral("DEUTSCH")),
+             QDir(dir.path()).filePath(QStringLiteral("DEUTSCH.ini")));
     QCOMPARE(LanguageFilePath(dir.path(), QStringLiteral("Klingon")),
              QDir(dir.path()).filePath(QStringLiteral("Klingon.ini")));
     QVERIFY(LanguageFilePath(dir.path(), QStringLiteral("../English")).isEmpty());

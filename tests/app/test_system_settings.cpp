@@ -73,7 +73,9 @@ private slots:
         QTest::newRow("negative counts as large")
             << QByteArray("-1") << QByteArray("-7") << 5u << 20u;
         QTest::newRow("not a number") << QByteArray("fast") << QByteArray("") << 2u << 5u;
-        QTest::newRow("digits then text") << QByteArray("4s") << QByteArray("0x0A") << 4u << 10u;
+        QTest::newRow("trailing junk gives the default")
+            << QByteArray("4s") << QByteArray("3x") << 2u << 5u;
+        QTest::newRow("hexadecimal") << QByteArray("0x3") << QByteArray("0x0A") << 3u << 10u;
     }
     void timeoutsAreClamped() {
         QFETCH(QByteArray, com);
@@ -99,6 +101,9 @@ private slots:
         QTest::newRow("any other integer") << QByteArray("-2") << true << -2;
         QTest::newRow("not an integer gives the default") << QByteArray("yes") << false << -999;
         QTest::newRow("empty gives the default") << QByteArray("") << false << -999;
+        QTest::newRow("digits then letters give the default")
+            << QByteArray("1abc") << false << -999;
+        QTest::newRow("a fraction gives the default") << QByteArray("1.5") << false << -999;
     }
     void switchesAndNumbers() {
         QFETCH(QByteArray, value);

@@ -124,6 +124,28 @@ private slots:
         auto floor = Terminal(27, 3007);
         floor.floorId = app::kFloorCount;
         rows("floor 6", floor, RegistryOutcome::BadField);
+        // Refused alike on both databases, before any SQL runs.
+        const auto address = [](const char* text) {
+            auto input = Terminal(28, 3008);
+            input.ipAddress = QString::fromUtf8(text);
+            return input;
+        };
+        rows("port zero", address("10.0.0.1:0"), RegistryOutcome::BadAddress);
+        rows("port above 65535", address("10.0.0.1:65536"), RegistryOutcome::BadAddress);
+        rows("port not a number", address("10.0.0.1:50a"), RegistryOutcome::BadAddress);
+        rows("empty host", address("  "), RegistryOutcome::BadAddress);
+        rows("host with a blank", address("10.0.0 .1"), RegistryOutcome::BadAddress);
+        rows("address longer than its column", address(QByteArray(51, 'a').constData()),
+             RegistryOutcome::BadAddress);
+        const auto named = [](const QString& name) {
+            auto input = Terminal(29, 3009);
+            input.name = name;
+            return input;
+        };
+        rows("name with a tab", named(QStringLiteral("Front\tdoor")), RegistryOutcome::BadName);
+        rows("name with a line break", named(QStringLiteral("Front\ndoor")),
+             RegistryOutcome::BadName);
+        rows("name longer than its column", named(QString(51, u'名')), RegistryOutcome::BadName);
     }
     void refusedEntries() {
         QFETCH(SqlDialect, dialect);

@@ -1,5 +1,6 @@
 #include "../link/LinkFixture.h"
 #include "Simulator.h"
+#include "app/ProgramLock.h"
 #include "link/FrameLog.h"
 
 #include <QDir>
@@ -109,6 +110,18 @@ private slots:
             QVERIFY2(result.out.startsWith(reply), qPrintable(result.out));
         if (exitCode != 0)
             QVERIFY(!result.err.isEmpty()); // always says why
+    }
+
+    // Another program holds the folder: nothing is sent to the terminal.
+    void heldFolderIsRefused() {
+        app::ProgramLock lock(m_home.path());
+        QVERIFY(lock.tryLock());
+        const int before = m_sim->state(1)->initialisations;
+        const Result result = run({"exchange", "--tcp", m_tcp, "--serial", "1", "--command", "4F"});
+        QCOMPARE(result.exitCode, 1);
+        QVERIFY2(result.err.contains(QStringLiteral("in use")), qPrintable(result.err));
+        QVERIFY(result.out.isEmpty());
+        QCOMPARE(m_sim->state(1)->initialisations, before);
     }
 
     void dailyLogIsWritten() {

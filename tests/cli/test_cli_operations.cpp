@@ -95,6 +95,10 @@ private slots:
             << QStringList{"info", "--terminal", "3"} << 0
             << QStringList{"3[Desk]员工数：8 指纹数：0 密码数：0 卡数：0 新记录数：0 总记录数：0 "
                            "固件版本：V1.52 7F"};
+        QTest::newRow("terminal number written with leading zeros")
+            << QStringList{"info", "--terminal", "003"} << 0
+            << QStringList{"3[Desk]员工数：8 指纹数：0 密码数：0 卡数：0 新记录数：0 总记录数：0 "
+                           "固件版本：V1.52 7F"};
         QTest::newRow("unknown terminal")
             << QStringList{"open-door", "--terminal", "7"} << 2 << QStringList{};
     }

@@ -1,3 +1,5 @@
+#include "app/ProgramLock.h"
+
 #include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -44,10 +46,10 @@ private slots:
             << "机器编号或机器序号已经存在！";
         QTest::newRow("serial number beyond 32 bits")
             << QStringList{"add", "--number", "2", "--serial", "4294967296", "--name", "X", "--usb"}
-            << 1 << ""
+            << 2 << ""
             << "4294967295";
         QTest::newRow("incomplete")
-            << QStringList{"add", "--number", "2", "--serial", "1002", "--name", " ", "--usb"} << 1
+            << QStringList{"add", "--number", "2", "--serial", "1002", "--name", " ", "--usb"} << 2
             << ""
             << "终端信息输入不完整！";
         QTest::newRow("add an RS485 terminal on group 2")
@@ -56,6 +58,31 @@ private slots:
                            "2",      "--rec-status", "1"}
             << 0 << "2[Stores]\t1002\tcom\t3\t2\t1\n"
             << "";
+        // Entries the registry refuses are usage errors, whatever the database.
+        QTest::newRow("port beyond 65535")
+            << QStringList{"add",    "--number", "3",     "--serial",      "1003",
+                           "--name", "X",        "--tcp", "10.0.0.9:70000"}
+            << 2 << ""
+            << "IP地址";
+        QTest::newRow("host with a blank")
+            << QStringList{"add",    "--number", "3",     "--serial", "1003",
+                           "--name", "X",        "--tcp", "10.0.0 .9"}
+            << 2 << ""
+            << "IP地址";
+        QTest::newRow("name with a tab")
+            << QStringList{"add", "--number", "3", "--serial", "1003", "--name", "A\tB", "--usb"}
+            << 2 << ""
+            << "名称";
+        QTest::newRow("name longer than the column")
+            << QStringList{"add",    "--number",        "3",    "--serial", "1003",
+                           "--name", QString(51, u'x'), "--usb"}
+            << 2 << ""
+            << "名称";
+        QTest::newRow("group out of range")
+            << QStringList{"add",    "--number", "3",     "--serial", "1003",
+                           "--name", "X",        "--usb", "--floor",  "9"}
+            << 2 << ""
+            << "设备组";
         QTest::newRow("change keeps what is not given")
             << QStringList{"change", "--number", "1", "--usb"} << 0
             << "1[Front door]\t1001\tusb\t-\t1\t0\n"
@@ -63,10 +90,14 @@ private slots:
         QTest::newRow("change to a taken serial number")
             << QStringList{"change", "--number", "1", "--serial", "1002"} << 1 << ""
             << "已经存在";
+        QTest::newRow("change a number written with leading zeros")
+            << QStringList{"change", "--number", "002", "--floor", "2"} << 0
+            << "2[Stores]\t1002\tcom\t3\t2\t1\n"
+            << "";
         QTest::newRow("delete needs confirmation")
             << QStringList{"delete", "--number", "2"} << 2 << ""
             << "--yes";
-        QTest::newRow("delete") << QStringList{"delete", "--number", "2", "--yes"} << 0
+        QTest::newRow("delete") << QStringList{"delete", "--number", "0002", "--yes"} << 0
                                 << "2[Stores]\t1002\tcom\t3\t2\t1\n"
                                 << "";
         QTest::newRow("unknown terminal")
@@ -107,6 +138,65 @@ private slots:
         const Result again = run(home.path(), add);
         QCOMPARE(again.exitCode, 1);
         QVERIFY2(again.err.contains(QStringLiteral("already exists")), qPrintable(again.err));
+    }
+
+    // Changing the registry while another program holds the folder is refused; reading it
+    // is not.
+    void heldFolderRefusesChanges() {
+        QTemporaryDir home;
+        const QStringList add{"add", "--number", "1", "--serial", "1", "--name", "A", "--usb"};
+        QCOMPARE(run(home.path(), add).exitCode, 0);
+        tavrel::app::ProgramLock lock(home.path());
+        QVERIFY(lock.tryLock());
+        const QList<QStringList> changes{
+            {"add", "--number", "2", "--serial", "2", "--name", "B", "--usb"},
+            {"change", "--number", "1", "--name", "C"},
+            {"delete", "--number", "1", "--yes"}};
+        for (const QStringList& change : changes) {
+            const Result refused = run(home.path(), change);
+            QCOMPARE(refused.exitCode, 1);
+            QVERIFY2(refused.err.contains(QStringLiteral("in use")), qPrintable(refused.err));
+        }
+        const Result list = run(home.path(), {"list"});
+        QCOMPARE(list.exitCode, 0);
+        QCOMPARE(list.out, QStringLiteral("1[A]\t1\tusb\t-\t1\t0\n"));
+    }
+
+    // A lock file left empty by a power cut between creating and writing it does not lock
+    // the folder for good.
+    void emptyLockIsTakenOver() {
+        QTemporaryDir home;
+        QFile lockFile(QDir(home.path()).filePath(QStringLiteral("Q7_2008-12.lock")));
+        QVERIFY(lockFile.open(QIODevice::WriteOnly));
+        lockFile.close();
+        const QStringList add{"add", "--number", "1", "--serial", "1", "--name", "A", "--usb"};
+        const Result result = run(home.path(), add);
+        QVERIFY2(result.exitCode == 0, qPrintable(result.err));
+        QCOMPARE(result.out, QStringLiteral("1[A]\t1\tusb\t-\t1\t0\n"));
+    }
+
+    // A language file the program refuses is named on standard error, and the built-in
+    // texts speak instead.
+    void refusedLanguageFileIsReported() {
+        QTemporaryDir home;
+        QFile language(QDir(home.path()).filePath(QStringLiteral("English.ini")));
+        QVERIFY(language.open(QIODevice::WriteOnly));
+        language.write("[LanguageOptions]\r\nPageCode=abc\r\n[Message]\r\nMsg86=taken\r\n");
+        language.close();
+        QFile settings(QDir(home.path()).filePath(QStringLiteral("RIRuzuz.dat")));
+        QVERIFY(settings.open(QIODevice::WriteOnly));
+        settings.write("[System]\r\nLanguage=English\r\n");
+        settings.close();
+        const QStringList add{"add", "--number", "1", "--serial", "1", "--name", "A", "--usb"};
+        const Result first = run(home.path(), add);
+        QCOMPARE(first.exitCode, 0);
+        QVERIFY2(first.err.contains(QStringLiteral("English.ini")) &&
+                     first.err.contains(QStringLiteral("PageCode")),
+                 qPrintable(first.err));
+        const Result again = run(home.path(), add);
+        QCOMPARE(again.exitCode, 1);
+        QVERIFY2(again.err.contains(QStringLiteral("机器编号或机器序号已经存在！")),
+                 qPrintable(again.err));
     }
 
     void unusableDatabase() {
