@@ -163,6 +163,17 @@ int RunExportCommand(const QStringList& arguments) {
     if (const QString problem = readSettings(parser, options, settings); !problem.isEmpty())
         return usage(problem);
 
+    // Counted first, so that nothing is asked about a file an empty range would not replace.
+    const std::optional<qint64> total = records::CountRecords(*context->database, range);
+    if (!total) {
+        err() << "the records cannot be read\n";
+        return ExitFailure;
+    }
+    if (*total == 0) {
+        err() << records::NoRecordsMessage() << "\n";
+        return ExitFailure;
+    }
+
     const QString fileName =
         QFileInfo(records::ExportFileName(parser.value(options.output), settings.format))
             .absoluteFilePath();
@@ -170,12 +181,6 @@ int RunExportCommand(const QStringList& arguments) {
         !Confirm(records::FileExistsQuestion(QFileInfo(fileName).fileName()),
                  parser.isSet(options.yes)))
         return ExitUsage;
-
-    const std::optional<qint64> total = records::CountRecords(*context->database, range);
-    if (!total) {
-        err() << "the records cannot be read\n";
-        return ExitFailure;
-    }
     err() << "exporting " << *total << " records to " << fileName << "\n";
     err().flush();
 

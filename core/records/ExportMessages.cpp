@@ -1,6 +1,7 @@
 #include "records/ExportMessages.h"
 
 #include "app/ActiveLanguage.h"
+#include "records/RecordMessages.h"
 
 namespace tavrel::records {
 
@@ -13,6 +14,10 @@ const QString kNamePlaceholder = QStringLiteral("%s");
 QString NoFieldsMessage() {
     return app::LangText(QStringLiteral("Message"), QStringLiteral("Msg82"),
                          QStringLiteral("请选择导出的字段！"));
+}
+
+QString NoRecordsMessage() {
+    return kNoRecords.text();
 }
 
 QString FileExistsQuestion(const QString& fileName) {

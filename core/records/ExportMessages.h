@@ -9,6 +9,8 @@ namespace tavrel::records {
 
 // "Msg82": nothing to export because no field is checked.
 QString NoFieldsMessage();
+// "Msg48": the range holds no records, so there is nothing to export.
+QString NoRecordsMessage();
 // "FileExist": the question before an existing file is replaced; fileName without folder.
 QString FileExistsQuestion(const QString& fileName);
 // "OutFile": the notice after an export, finished or stopped; fileName with its folder.

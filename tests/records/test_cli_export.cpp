@@ -81,10 +81,10 @@ private slots:
             << QByteArray("\xB1\xE0\xBA\xC5,\xD0\xD5\xC3\xFB\r\n"
                           "000123,\xD5\xC5\xC8\xFD\r\n000007,\"Li, \"\"Wei\"\"\"\r\n")
             << "";
-        QTest::newRow("empty range")
+        QTest::newRow("empty range writes no file")
             << QStringList{"--from",   "2025-01-01", "--to",     "2025-01-31",
                            "--format", "txt",        "--output", "none.txt"}
-            << 0 << "none.txt" << QByteArray() << "0 records written";
+            << 1 << "none.txt" << QByteArray("<missing>") << "没有记录";
         QTest::newRow("existing file needs --yes")
             << march + QStringList{"--format", "txt", "--output", "plain.txt", "--fields", "1"} << 2
             << "plain.txt"
@@ -150,6 +150,29 @@ private slots:
         QVERIFY(readFile(path("book.xlsx")).startsWith("PK\x03\x04"));
         QVERIFY(!QFile::exists(path("book.xls")));
         QVERIFY(result.err.contains(QStringLiteral("exporting 3 records")));
+    }
+
+    // A range without records must not cost the user the file of an earlier export.
+    void emptyRangeKeepsAnEarlierFile_data() {
+        QTest::addColumn<QString>("format");
+        QTest::newRow("txt") << "txt";
+        QTest::newRow("csv") << "csv";
+        QTest::newRow("xlsx") << "xlsx";
+    }
+    void emptyRangeKeepsAnEarlierFile() {
+        QFETCH(QString, format);
+        const QString file = path(QStringLiteral("earlier.") + format);
+        {
+            QFile earlier(file);
+            QVERIFY(earlier.open(QIODevice::WriteOnly));
+            earlier.write("earlier export\r\n");
+        }
+        const Result result = run({"--from", "2025-01-01", "--to", "2025-01-31", "--format", format,
+                                   "--output", file, "--yes"});
+        QCOMPARE(result.exitCode, 1);
+        QVERIFY2(result.err.contains(QStringLiteral("没有记录")), qPrintable(result.err));
+        QCOMPARE(result.out, QString());
+        QCOMPARE(readFile(file), QByteArray("earlier export\r\n"));
     }
 
 private:
