@@ -44,7 +44,7 @@ ExportResult ExportRecords(const app::DatabaseConnection& connection, const Reco
             result.stopped = true;
             break;
         }
-        if (!writer->writeRecord(ExportValues(cursor.record(), used))) {
+        if (!writer->writeRecord(cursor.record())) {
             result.error = writer->error();
             qCWarning(lcExport) << "cannot write" << fileName << ":" << result.error;
             return result;
@@ -63,10 +63,6 @@ ExportResult ExportRecords(const app::DatabaseConnection& connection, const Reco
         qCWarning(lcExport) << "cannot finish" << fileName << ":" << result.error;
         return result;
     }
-    result.replacedCharacters = writer->replacedCharacters();
-    if (result.replacedCharacters)
-        qCWarning(lcExport) << fileName << ": some characters have no place in code page"
-                            << used.encoding << "and were replaced";
     result.ok = true;
     qCInfo(lcExport) << "exported" << result.records << "records to" << fileName
                      << (result.stopped ? "(stopped)" : "");

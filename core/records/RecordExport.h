@@ -14,8 +14,7 @@ struct ExportResult {
     bool ok = false;      // the file is complete (or holds what was written before a stop)
     bool stopped = false; // the stop flag ended the walk early
     qint64 records = 0;   // records written
-    bool replacedCharacters = false; // some character had no place in the code page
-    QString error;                   // why it failed
+    QString error;        // why it failed
 };
 
 // Called after each record with the number written so far.

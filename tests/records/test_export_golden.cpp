@@ -198,7 +198,7 @@ void TestExportGolden::sameBytes() {
     settings.idWidth = idWidth;
     settings.separator = records::SeparatorCharacter(separator).value_or(separator.front());
     settings.separatorCount = separatorCount;
-    settings.encoding = utf8 ? "UTF-8" : "GBK";
+    settings.encoding = utf8 ? records::ExportEncoding::Utf8WithBom : records::ExportEncoding::Gbk;
     const QString file = m_dir.filePath(
         QStringLiteral("golden-%1%2")
             .arg(QString::fromLatin1(QTest::currentDataTag()), records::ExportExtension(format)));
@@ -208,7 +208,12 @@ void TestExportGolden::sameBytes() {
     QCOMPARE(result.records, kRecords + 4);
     QFile written(file);
     QVERIFY(written.open(QIODevice::ReadOnly));
-    const QByteArray bytes = written.readAll();
+    QByteArray bytes = written.readAll();
+    // The golden UTF-8 files were made before these files began with a byte-order mark.
+    if (utf8) {
+        QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
+        bytes.remove(0, 3);
+    }
     QCOMPARE(QByteArray::number(bytes.size()) + ':' +
                  QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex(),
              golden);
