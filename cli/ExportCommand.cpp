@@ -3,7 +3,7 @@
 #include "CliContext.h"
 #include "Confirmation.h"
 #include "ExitCode.h"
-#include "app/ActiveLanguage.h"
+#include "records/ExportEncodingSetting.h"
 #include "records/ExportFields.h"
 #include "records/ExportMessages.h"
 #include "records/RecordExport.h"
@@ -38,7 +38,8 @@ int usage(const QString& message) {
     err() << "tavrel-cli export: " << message << "\n"
           << "usage: tavrel-cli [--home DIR] export --from YYYY-MM-DD --to YYYY-MM-DD "
              "--format txt|csv|xlsx --output FILE [--fields MASK] [--date-format PATTERN] "
-             "[--id-width N] [--separator C|Tab|Space] [--separator-count N] [--yes]\n";
+             "[--id-width N] [--separator C|Tab|Space] [--separator-count N] "
+             "[--encoding gbk|utf8] [--yes]\n";
     err().flush();
     return ExitUsage;
 }
@@ -67,6 +68,9 @@ struct ExportOptions {
     QCommandLineOption separatorCount{QStringLiteral("separator-count"),
                                       QStringLiteral("Separators between fields, 0 to 9."),
                                       QStringLiteral("N")};
+    QCommandLineOption encoding{QStringLiteral("encoding"),
+                                QStringLiteral("Code page of text and CSV files: gbk or utf8."),
+                                QStringLiteral("NAME")};
     QCommandLineOption yes{QStringLiteral("yes"), QStringLiteral("Replace an existing file.")};
 };
 
@@ -119,6 +123,14 @@ QString readSettings(const QCommandLineParser& parser, const ExportOptions& opti
             return QStringLiteral("--separator-count takes one digit");
         settings.separatorCount = *count;
     }
+    if (parser.isSet(options.encoding)) {
+        if (settings.format == records::ExportFormat::Xlsx)
+            return QStringLiteral("--encoding applies to --format txt and csv only");
+        const auto encoding = records::ExportEncodingFromName(parser.value(options.encoding));
+        if (!encoding)
+            return QStringLiteral("--encoding takes gbk or utf8");
+        settings.encoding = *encoding;
+    }
     return {};
 }
 
@@ -142,7 +154,7 @@ int RunExportCommand(const QStringList& arguments) {
     const ExportOptions options;
     parser.addOptions({options.home, options.from, options.to, options.format, options.output,
                        options.fields, options.datePattern, options.idWidth, options.separator,
-                       options.separatorCount, options.yes});
+                       options.separatorCount, options.encoding, options.yes});
     if (!parser.parse(arguments))
         return usage(parser.errorText());
     if (!parser.positionalArguments().isEmpty())
@@ -154,14 +166,26 @@ int RunExportCommand(const QStringList& arguments) {
     if (!parser.isSet(options.format) || parser.value(options.output).isEmpty())
         return usage(QStringLiteral("--format and --output are needed"));
 
-    // The language decides the heading texts and the code page, so it comes first.
+    // The language decides the heading texts, and the settings file the code page, so they
+    // come first.
     auto context = OpenCliContext(parser.value(options.home));
     if (!context)
         return ExitFailure;
     records::ExportSettings settings;
-    settings.encoding = app::ActiveLanguage()->encoding();
+    settings.encoding = records::LoadExportEncoding(context->folder);
     if (const QString problem = readSettings(parser, options, settings); !problem.isEmpty())
         return usage(problem);
+
+    // Counted first, so that nothing is asked about a file an empty range would not replace.
+    const std::optional<qint64> total = records::CountRecords(*context->database, range);
+    if (!total) {
+        err() << "the records cannot be read\n";
+        return ExitFailure;
+    }
+    if (*total == 0) {
+        err() << records::NoRecordsMessage() << "\n";
+        return ExitFailure;
+    }
 
     const QString fileName =
         QFileInfo(records::ExportFileName(parser.value(options.output), settings.format))
@@ -170,12 +194,6 @@ int RunExportCommand(const QStringList& arguments) {
         !Confirm(records::FileExistsQuestion(QFileInfo(fileName).fileName()),
                  parser.isSet(options.yes)))
         return ExitUsage;
-
-    const std::optional<qint64> total = records::CountRecords(*context->database, range);
-    if (!total) {
-        err() << "the records cannot be read\n";
-        return ExitFailure;
-    }
     err() << "exporting " << *total << " records to " << fileName << "\n";
     err().flush();
 
@@ -195,9 +213,6 @@ int RunExportCommand(const QStringList& arguments) {
         err() << result.error << "\n";
         return ExitFailure;
     }
-    if (result.replacedCharacters)
-        err() << "some characters have no place in code page "
-              << QString::fromLatin1(settings.encoding) << " and were replaced\n";
     err() << result.records << " records written" << (result.stopped ? ", stopped" : "") << "\n";
     QTextStream(stdout) << records::ExportedMessage(fileName) << "\n";
     return result.stopped ? ExitFailure : ExitSuccess;

@@ -1,5 +1,7 @@
 #include "records/CsvExportWriter.h"
 
+#include "records/ExportFields.h"
+
 namespace tavrel::records {
 
 QString CsvField(const QString& value) {
@@ -12,7 +14,8 @@ QString CsvField(const QString& value) {
     return u'"' + quoted + u'"';
 }
 
-CsvExportWriter::CsvExportWriter(const ExportSettings& settings) : m_file(settings.encoding) {}
+CsvExportWriter::CsvExportWriter(const ExportSettings& settings)
+    : m_settings(settings), m_file(settings.encoding) {}
 
 bool CsvExportWriter::open(const QString& fileName, const QStringList& headings) {
     if (!m_file.open(fileName))
@@ -20,8 +23,8 @@ bool CsvExportWriter::open(const QString& fileName, const QStringList& headings)
     return writeLine(headings);
 }
 
-bool CsvExportWriter::writeRecord(const QStringList& values) {
-    return writeLine(values);
+bool CsvExportWriter::writeRecord(const ListedRecord& record) {
+    return writeLine(ExportValues(record, m_settings));
 }
 
 bool CsvExportWriter::writeLine(const QStringList& values) {

@@ -12,13 +12,13 @@ public:
     explicit CsvExportWriter(const ExportSettings& settings);
 
     bool open(const QString& fileName, const QStringList& headings) override;
-    bool writeRecord(const QStringList& values) override;
+    bool writeRecord(const ListedRecord& record) override;
     bool finish() override;
-    bool replacedCharacters() const override { return m_file.replacedCharacters(); }
 
 private:
     bool writeLine(const QStringList& values);
 
+    ExportSettings m_settings;
     EncodedLineFile m_file;
 };
 

@@ -1,6 +1,7 @@
 #include "records/ExportMessages.h"
 
 #include "app/ActiveLanguage.h"
+#include "records/RecordMessages.h"
 
 namespace tavrel::records {
 
@@ -8,11 +9,38 @@ namespace {
 
 const QString kNamePlaceholder = QStringLiteral("%s");
 
+// Puts the values in place of the text's "%s" in order; a value is never searched again, so
+// a "%s" inside one stays as it is.
+QString FillPlaceholders(QString text, const QStringList& values) {
+    qsizetype from = 0;
+    for (const QString& value : values) {
+        const qsizetype at = text.indexOf(kNamePlaceholder, from);
+        if (at < 0)
+            break;
+        text.replace(at, kNamePlaceholder.size(), value);
+        from = at + value.size();
+    }
+    return text;
+}
+
 } // namespace
+
+QString UnwritableCharacterMessage(const QString& text, const QString& character,
+                                   ExportEncoding encoding) {
+    return FillPlaceholders(
+        app::LangText(QStringLiteral("Resource"), QStringLiteral("ExportCodePage"),
+                      QStringLiteral("字符“%s”（在“%s”中）无法以 %s 编码写入，未导出任何记录。"
+                                     "请选择 UTF-8 编码后再导出。")),
+        {character, text, ExportEncodingName(encoding)});
+}
 
 QString NoFieldsMessage() {
     return app::LangText(QStringLiteral("Message"), QStringLiteral("Msg82"),
                          QStringLiteral("请选择导出的字段！"));
+}
+
+QString NoRecordsMessage() {
+    return kNoRecords.text();
 }
 
 QString FileExistsQuestion(const QString& fileName) {

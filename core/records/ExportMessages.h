@@ -9,6 +9,12 @@ namespace tavrel::records {
 
 // "Msg82": nothing to export because no field is checked.
 QString NoFieldsMessage();
+// "Msg48": the range holds no records, so there is nothing to export.
+QString NoRecordsMessage();
+// The export stopped at a character its code page cannot hold: text is the line that holds
+// it (as it would have been written), character the character itself.
+QString UnwritableCharacterMessage(const QString& text, const QString& character,
+                                   ExportEncoding encoding);
 // "FileExist": the question before an existing file is replaced; fileName without folder.
 QString FileExistsQuestion(const QString& fileName);
 // "OutFile": the notice after an export, finished or stopped; fileName with its folder.

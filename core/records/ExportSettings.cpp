@@ -24,6 +24,20 @@ std::optional<QChar> SeparatorCharacter(const QString& name) {
     return std::nullopt;
 }
 
+QString ExportEncodingName(ExportEncoding encoding) {
+    return encoding == ExportEncoding::Utf8WithBom ? QStringLiteral("UTF-8")
+                                                   : QStringLiteral("GBK");
+}
+
+std::optional<ExportEncoding> ExportEncodingFromName(const QString& name) {
+    const QString plain = name.toUpper().remove(u'-');
+    if (plain == QLatin1String("GBK"))
+        return ExportEncoding::Gbk;
+    if (plain == QLatin1String("UTF8"))
+        return ExportEncoding::Utf8WithBom;
+    return std::nullopt;
+}
+
 QString ExportExtension(ExportFormat format) {
     switch (format) {
     case ExportFormat::Text:

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "app/CodePages.h"
-
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -10,6 +8,18 @@
 namespace tavrel::records {
 
 enum class ExportFormat { Text, Csv, Xlsx };
+
+// The code page of text and CSV files, chosen by the user and independent of the language the
+// program shows: GBK, the 8-bit code page of the systems these files are read on, or UTF-8
+// with a byte-order mark, which holds every character and which spreadsheet programs
+// recognise by that mark.
+enum class ExportEncoding { Gbk, Utf8WithBom };
+
+// "GBK" or "UTF-8": the value in the settings file and the name messages use.
+QString ExportEncodingName(ExportEncoding encoding);
+// The encoding a name stands for, letter case and the dash aside ("gbk", "utf8", "UTF-8");
+// nothing for any other name.
+std::optional<ExportEncoding> ExportEncodingFromName(const QString& name);
 
 // The defaults of the export settings on the records tab.
 inline constexpr unsigned kDefaultFieldMask = 45; // personnel number, date/time, terminal, status
@@ -29,9 +39,8 @@ QStringList OfferedSeparatorNames();
 // The character a separator name stands for; nothing for a name the list does not offer.
 std::optional<QChar> SeparatorCharacter(const QString& name);
 
-// What an export writes. `encoding` applies to text and CSV files only: the code page of the
-// language the program shows (GBK without a language file), or UTF-8 when the language file
-// says so; an .xlsx file is always Unicode.
+// What an export writes. `encoding` applies to text and CSV files only; an .xlsx file is
+// always Unicode.
 struct ExportSettings {
     ExportFormat format = ExportFormat::Text;
     unsigned fieldMask = kDefaultFieldMask;
@@ -39,7 +48,7 @@ struct ExportSettings {
     int idWidth = kDefaultIdWidth;               // 0: the personnel number as stored
     QChar separator = u'\t';                     // text files only
     int separatorCount = kDefaultSeparatorCount; // text files only; 0 joins fields directly
-    QByteArray encoding = app::kSystemPageEncoding;
+    ExportEncoding encoding = ExportEncoding::Gbk;
 };
 
 // ".txt", ".csv" or ".xlsx".

@@ -13,7 +13,7 @@ std::unique_ptr<ExportWriter> MakeExportWriter(const ExportSettings& settings) {
     case ExportFormat::Csv:
         return std::make_unique<CsvExportWriter>(settings);
     case ExportFormat::Xlsx:
-        return std::make_unique<XlsxExportWriter>();
+        return std::make_unique<XlsxExportWriter>(settings);
     }
     return nullptr;
 }

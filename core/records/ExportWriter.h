@@ -1,6 +1,7 @@
 #pragma once
 
 #include "records/ExportSettings.h"
+#include "records/RecordQuery.h"
 
 #include <QString>
 #include <QStringList>
@@ -18,13 +19,12 @@ public:
 
     // headings: the descriptions of the exported fields, in field order.
     virtual bool open(const QString& fileName, const QStringList& headings) = 0;
-    virtual bool writeRecord(const QStringList& values) = 0;
+    // The checked fields of one record, as the settings format them.
+    virtual bool writeRecord(const ListedRecord& record) = 0;
     virtual bool finish() = 0;
 
     // Why the last call failed.
     QString error() const { return m_error; }
-    // True when some character had no place in the file's code page and was replaced.
-    virtual bool replacedCharacters() const { return false; }
 
 protected:
     bool fail(QString error) {

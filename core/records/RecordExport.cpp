@@ -26,20 +26,25 @@ ExportResult ExportRecords(const app::DatabaseConnection& connection, const Reco
         result.error = cursor.error();
         return result;
     }
+    // The first record is read before the file is touched: a range without records is
+    // refused and leaves the file of an earlier export as it was.
+    bool more = cursor.next();
+    if (!more) {
+        result.error = cursor.error().isEmpty() ? NoRecordsMessage() : cursor.error();
+        return result;
+    }
     const std::unique_ptr<ExportWriter> writer = MakeExportWriter(used);
     if (!writer->open(fileName, ExportHeadings(used.fieldMask))) {
         result.error = writer->error();
         qCWarning(lcExport) << "cannot create" << fileName << ":" << result.error;
         return result;
     }
-    while (true) {
+    for (; more; more = cursor.next()) {
         if (stop && stop->load()) {
             result.stopped = true;
             break;
         }
-        if (!cursor.next())
-            break;
-        if (!writer->writeRecord(ExportValues(cursor.record(), used))) {
+        if (!writer->writeRecord(cursor.record())) {
             result.error = writer->error();
             qCWarning(lcExport) << "cannot write" << fileName << ":" << result.error;
             return result;
@@ -58,10 +63,6 @@ ExportResult ExportRecords(const app::DatabaseConnection& connection, const Reco
         qCWarning(lcExport) << "cannot finish" << fileName << ":" << result.error;
         return result;
     }
-    result.replacedCharacters = writer->replacedCharacters();
-    if (result.replacedCharacters)
-        qCWarning(lcExport) << fileName << ": some characters have no place in code page"
-                            << used.encoding << "and were replaced";
     result.ok = true;
     qCInfo(lcExport) << "exported" << result.records << "records to" << fileName
                      << (result.stopped ? "(stopped)" : "");

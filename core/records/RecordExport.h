@@ -14,8 +14,7 @@ struct ExportResult {
     bool ok = false;      // the file is complete (or holds what was written before a stop)
     bool stopped = false; // the stop flag ended the walk early
     qint64 records = 0;   // records written
-    bool replacedCharacters = false; // some character had no place in the code page
-    QString error;                   // why it failed
+    QString error;        // why it failed
 };
 
 // Called after each record with the number written so far.
@@ -23,7 +22,8 @@ using ExportProgress = std::function<void(qint64 written)>;
 
 // Writes the records of the range to fileName in the settings' format, walking the query
 // once, record by record. The stop flag is tested before each record; a stopped export keeps
-// what it wrote. A failure leaves an earlier file of that name untouched. The file name is
+// what it wrote. A range without records is refused with the "no records" message, and a
+// failure of any kind leaves an earlier file of that name untouched. The file name is
 // used as given (see ExportFileName).
 ExportResult ExportRecords(const app::DatabaseConnection& connection, const RecordRange& range,
                            const ExportSettings& settings, const QString& fileName,

@@ -12,11 +12,11 @@ public:
     explicit TextExportWriter(const ExportSettings& settings);
 
     bool open(const QString& fileName, const QStringList& headings) override;
-    bool writeRecord(const QStringList& values) override;
+    bool writeRecord(const ListedRecord& record) override;
     bool finish() override;
-    bool replacedCharacters() const override { return m_file.replacedCharacters(); }
 
 private:
+    ExportSettings m_settings;
     QString m_separator;
     EncodedLineFile m_file;
 };

@@ -1,5 +1,6 @@
 #include "records/XlsxExportWriter.h"
 
+#include "records/ExportFields.h"
 #include "records/ExportLogging.h"
 
 #include <QDir>
@@ -20,7 +21,7 @@ QString LibraryError(lxw_error error) {
 
 } // namespace
 
-XlsxExportWriter::XlsxExportWriter() = default;
+XlsxExportWriter::XlsxExportWriter(const ExportSettings& settings) : m_settings(settings) {}
 
 XlsxExportWriter::~XlsxExportWriter() {
     discard();
@@ -84,12 +85,12 @@ bool XlsxExportWriter::writeRow(const QStringList& values) {
     return true;
 }
 
-bool XlsxExportWriter::writeRecord(const QStringList& values) {
+bool XlsxExportWriter::writeRecord(const ListedRecord& record) {
     if (!m_workbook)
         return fail(QStringLiteral("the workbook is not open"));
     if (m_row >= LXW_ROW_MAX && !startSheet())
         return false;
-    return writeRow(values);
+    return writeRow(ExportValues(record, m_settings));
 }
 
 bool XlsxExportWriter::finish() {

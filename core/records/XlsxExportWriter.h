@@ -13,11 +13,11 @@ namespace tavrel::records {
 // the next sheet, under the heading again.
 class XlsxExportWriter final : public ExportWriter {
 public:
-    XlsxExportWriter();
+    explicit XlsxExportWriter(const ExportSettings& settings);
     ~XlsxExportWriter() override;
 
     bool open(const QString& fileName, const QStringList& headings) override;
-    bool writeRecord(const QStringList& values) override;
+    bool writeRecord(const ListedRecord& record) override;
     bool finish() override;
 
 private:
@@ -25,6 +25,7 @@ private:
     bool writeRow(const QStringList& values);
     void discard();
 
+    ExportSettings m_settings;
     QString m_fileName;
     QStringList m_headings;
     // The workbook is written under a name of its own beside the target and moved over it

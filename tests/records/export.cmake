@@ -7,3 +7,4 @@ tavrel_add_test(test_record_query ${CMAKE_CURRENT_LIST_DIR}/test_record_query.cp
 tavrel_add_test(test_cli_export ${CMAKE_CURRENT_LIST_DIR}/test_cli_export.cpp)
 target_compile_definitions(test_cli_export PRIVATE TAVREL_CLI_PATH="$<TARGET_FILE:tavrel-cli>")
 add_dependencies(test_cli_export tavrel-cli)
+tavrel_add_test(test_export_golden ${CMAKE_CURRENT_LIST_DIR}/test_export_golden.cpp)

@@ -50,6 +50,90 @@ private slots:
         QVERIFY(test::StoreRecord(*opened.connection, test::kPlainUser, first));
         QVERIFY(test::StoreRecord(*opened.connection, test::kQuotedUser, first.addDays(1), "O"));
         QVERIFY(test::StoreRecord(*opened.connection, test::kPlainUser, first.addDays(5)));
+        // April holds one record of a person whose name GBK cannot write.
+        QVERIFY(test::ExecuteAll(opened.connection->database(),
+                                 {QStringLiteral("Insert into Userinfo(Userid,Name,Deptid,Duty) "
+                                                 "values('42','Nguyễn',1,'')")}));
+        QVERIFY(test::StoreRecord(*opened.connection, QStringLiteral("42"), first.addMonths(1)));
+        // A language whose code page holds no Chinese, for the settings file to choose.
+        QFile western(path("Western.ini"));
+        QVERIFY(western.open(QIODevice::WriteOnly));
+        western.write("[LanguageOptions]\r\nPageCode=1252\r\n");
+    }
+
+    void writeSettings(const QByteArray& contents) const {
+        QFile file(path("RIRuzuz.dat"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(contents);
+    }
+
+    // The code page of text and CSV files is the user's choice (stored, or --encoding for one
+    // run), never the language's; a character it cannot hold fails the export.
+    void codePage_data() {
+        QTest::addColumn<QByteArray>("settings"); // RIRuzuz.dat
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QByteArray>("contents"); // of out.txt; "<missing>" when none
+        QTest::addColumn<QString>("err");         // a part of standard error
+
+        const QStringList names{"--from", "2024-03-05", "--to", "2024-03-05", "--format",
+                                "txt",    "--fields",   "3",    "--output",   "out.txt"};
+        const QByteArray gbk("000123\t\xD5\xC5\xC8\xFD\r\n");
+        const QByteArray utf8("\xEF\xBB\xBF"
+                              "000123\t\xE5\xBC\xA0\xE4\xB8\x89\r\n");
+        QTest::newRow("GBK by default") << QByteArray() << names << 0 << gbk << "";
+        QTest::newRow("GBK whatever the language")
+            << QByteArray("[System]\r\nLanguage=Western\r\n") << names << 0 << gbk << "";
+        QTest::newRow("UTF-8 stored")
+            << QByteArray("[System]\r\nLanguage=Western\r\nExportEncoding=UTF-8\r\n") << names << 0
+            << utf8 << "";
+        QTest::newRow("--encoding utf8 over the stored GBK")
+            << QByteArray("[System]\r\nExportEncoding=GBK\r\n")
+            << names + QStringList{"--encoding", "utf8"} << 0 << utf8 << "";
+        QTest::newRow("--encoding gbk over the stored UTF-8")
+            << QByteArray("[System]\r\nExportEncoding=UTF-8\r\n")
+            << names + QStringList{"--encoding", "gbk"} << 0 << gbk << "";
+        QTest::newRow("csv in UTF-8 has the mark before its heading")
+            << QByteArray() << QStringList{"--from",   "2024-03-05", "--to",       "2024-03-05",
+                                           "--format", "csv",        "--fields",   "1",
+                                           "--output", "out.txt",    "--encoding", "UTF-8"}
+            << 0 << QByteArray("<missing>") << "";
+        QTest::newRow("unknown --encoding")
+            << QByteArray() << names + QStringList{"--encoding", "latin1"} << 2
+            << QByteArray("<missing>") << "--encoding";
+        QTest::newRow("--encoding with xlsx")
+            << QByteArray()
+            << QStringList{"--from", "2024-03-05", "--to",    "2024-03-05", "--format",
+                           "xlsx",   "--output",   "out.txt", "--encoding", "utf8"}
+            << 2 << QByteArray("<missing>") << "--encoding";
+        const QStringList april{"--from", "2024-04-05", "--to", "2024-04-05", "--format",
+                                "txt",    "--fields",   "3",    "--output",   "out.txt"};
+        QTest::newRow("a character GBK lacks fails the export")
+            << QByteArray() << april << 1 << QByteArray("<missing>") << "ễ";
+        QTest::newRow("the same in UTF-8")
+            << QByteArray() << april + QStringList{"--encoding", "utf8"} << 0
+            << QByteArray("\xEF\xBB\xBF"
+                          "000042\tNguy\xE1\xBB\x85n\r\n")
+            << "";
+    }
+    void codePage() {
+        QFETCH(QByteArray, settings);
+        QFETCH(QStringList, arguments);
+        QFETCH(int, exitCode);
+        QFETCH(QByteArray, contents);
+        QFETCH(QString, err);
+        QFile::remove(path("out.txt"));
+        QFile::remove(path("out.csv"));
+        writeSettings(settings);
+        const Result result = run(arguments);
+        QFile::remove(path("RIRuzuz.dat"));
+        QVERIFY2(result.exitCode == exitCode, qPrintable(result.err));
+        QVERIFY2(result.err.contains(err), qPrintable(result.err));
+        QCOMPARE(readFile(path("out.txt")), contents);
+        if (arguments.contains(QStringLiteral("csv"))) {
+            QCOMPARE(readFile(path("out.csv")), QByteArray("\xEF\xBB\xBF\xE7\xBC\x96\xE5\x8F\xB7"
+                                                           "\r\n000123\r\n"));
+        }
     }
 
     void exports_data() {
@@ -81,10 +165,10 @@ private slots:
             << QByteArray("\xB1\xE0\xBA\xC5,\xD0\xD5\xC3\xFB\r\n"
                           "000123,\xD5\xC5\xC8\xFD\r\n000007,\"Li, \"\"Wei\"\"\"\r\n")
             << "";
-        QTest::newRow("empty range")
+        QTest::newRow("empty range writes no file")
             << QStringList{"--from",   "2025-01-01", "--to",     "2025-01-31",
                            "--format", "txt",        "--output", "none.txt"}
-            << 0 << "none.txt" << QByteArray() << "0 records written";
+            << 1 << "none.txt" << QByteArray("<missing>") << "没有记录";
         QTest::newRow("existing file needs --yes")
             << march + QStringList{"--format", "txt", "--output", "plain.txt", "--fields", "1"} << 2
             << "plain.txt"
@@ -150,6 +234,29 @@ private slots:
         QVERIFY(readFile(path("book.xlsx")).startsWith("PK\x03\x04"));
         QVERIFY(!QFile::exists(path("book.xls")));
         QVERIFY(result.err.contains(QStringLiteral("exporting 3 records")));
+    }
+
+    // A range without records must not cost the user the file of an earlier export.
+    void emptyRangeKeepsAnEarlierFile_data() {
+        QTest::addColumn<QString>("format");
+        QTest::newRow("txt") << "txt";
+        QTest::newRow("csv") << "csv";
+        QTest::newRow("xlsx") << "xlsx";
+    }
+    void emptyRangeKeepsAnEarlierFile() {
+        QFETCH(QString, format);
+        const QString file = path(QStringLiteral("earlier.") + format);
+        {
+            QFile earlier(file);
+            QVERIFY(earlier.open(QIODevice::WriteOnly));
+            earlier.write("earlier export\r\n");
+        }
+        const Result result = run({"--from", "2025-01-01", "--to", "2025-01-31", "--format", format,
+                                   "--output", file, "--yes"});
+        QCOMPARE(result.exitCode, 1);
+        QVERIFY2(result.err.contains(QStringLiteral("没有记录")), qPrintable(result.err));
+        QCOMPARE(result.out, QString());
+        QCOMPARE(readFile(file), QByteArray("earlier export\r\n"));
     }
 
 private:

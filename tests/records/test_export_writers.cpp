@@ -15,8 +15,11 @@ using namespace tavrel;
 using records::ExportFormat;
 
 Q_DECLARE_METATYPE(tavrel::records::ExportFormat)
+Q_DECLARE_METATYPE(tavrel::records::ExportEncoding)
 
 namespace {
+
+const QByteArray kUtf8Mark = QByteArrayLiteral("\xEF\xBB\xBF");
 
 // Person 123 at 2024-03-05 08:07:09 on terminal 1, status "I"; and a person whose name and
 // duty would break a CSV line.
@@ -46,7 +49,7 @@ QString WriteExport(const QString& file, const records::ExportSettings& settings
     if (!writer->open(file, records::ExportHeadings(settings.fieldMask)))
         return writer->error();
     for (const auto& row : rows) {
-        if (!writer->writeRecord(records::ExportValues(row, settings)))
+        if (!writer->writeRecord(row))
             return writer->error();
     }
     return writer->finish() ? QString() : writer->error();
@@ -159,54 +162,80 @@ void TestExportWriters::lineFiles() {
     settings.idWidth = idWidth;
     settings.separator = separator.front();
     settings.separatorCount = separatorCount;
-    settings.encoding = "UTF-8";
+    settings.encoding = records::ExportEncoding::Utf8WithBom;
     auto rows = SampleRecords();
     rows.resize(std::size_t(records));
     const QString file = m_dir.filePath(QString::fromLatin1(QTest::currentDataTag()));
     QCOMPARE(WriteExport(file, settings, rows), QString());
-    QCOMPARE(QString::fromUtf8(ReadFile(file)), expected);
+    const QByteArray bytes = ReadFile(file);
+    QVERIFY(bytes.startsWith(kUtf8Mark));
+    QCOMPARE(QString::fromUtf8(bytes.mid(kUtf8Mark.size())), expected);
 }
 
 void TestExportWriters::codePages_data() {
-    QTest::addColumn<QByteArray>("encoding");
+    QTest::addColumn<ExportFormat>("format");
+    QTest::addColumn<records::ExportEncoding>("encoding");
     QTest::addColumn<QString>("name");
-    QTest::addColumn<QByteArray>("expected");
-    QTest::addColumn<bool>("replaced");
-    QTest::newRow("GBK") << QByteArray("GBK") << "张三" << QByteArray("000123,\xD5\xC5\xC8\xFD\r\n")
-                         << false;
-    QTest::newRow("UTF-8") << QByteArray("UTF-8") << "张三"
-                           << QByteArray("000123,\xE5\xBC\xA0\xE4\xB8\x89\r\n") << false;
-    QTest::newRow("GBK lacks the character")
-        << QByteArray("GBK") << QString::fromUtf8("A\xF0\x9F\x98\x80") << QByteArray() << true;
+    QTest::addColumn<QByteArray>("expected"); // empty: the writer refuses the record
+    QTest::addColumn<QString>("unwritable");  // the character the refusal names
+    const auto gbk = records::ExportEncoding::Gbk;
+    const auto utf8 = records::ExportEncoding::Utf8WithBom;
+    const QString vietnamese = QString::fromUtf8("Nguy\xE1\xBB\x85n");
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+    QTest::newRow("GBK") << ExportFormat::Text << gbk << "张三"
+                         << QByteArray("000123,\xD5\xC5\xC8\xFD\r\n") << "";
+    QTest::newRow("UTF-8 with its mark") << ExportFormat::Text << utf8 << "张三"
+                                         << QByteArray("\xEF\xBB\xBF"
+                                                       "000123,\xE5\xBC\xA0\xE4\xB8\x89\r\n")
+                                         << "";
+    QTest::newRow("CSV heading after the mark")
+        << ExportFormat::Csv << utf8 << "张三"
+        << QByteArray("\xEF\xBB\xBF\xE7\xBC\x96\xE5\x8F\xB7,\xE5\xA7\x93\xE5\x90\x8D\r\n"
+                      "000123,\xE5\xBC\xA0\xE4\xB8\x89\r\n")
+        << "";
+    QTest::newRow("UTF-8 writes what GBK lacks")
+        << ExportFormat::Text << utf8 << vietnamese + u' ' + emoji
+        << QByteArray("\xEF\xBB\xBF"
+                      "000123,Nguy\xE1\xBB\x85n \xF0\x9F\x98\x80\r\n")
+        << "";
+    QTest::newRow("GBK lacks a letter") << ExportFormat::Text << gbk << vietnamese << QByteArray()
+                                        << QString::fromUtf8("\xE1\xBB\x85");
+    QTest::newRow("GBK lacks a character outside the basic plane")
+        << ExportFormat::Csv << gbk << u'A' + emoji << QByteArray() << emoji;
 }
 
+// A character the code page cannot hold is never replaced: the record is refused with a
+// message naming the character and the line that holds it, and no file appears.
 void TestExportWriters::codePages() {
-    QFETCH(QByteArray, encoding);
+    QFETCH(ExportFormat, format);
+    QFETCH(records::ExportEncoding, encoding);
     QFETCH(QString, name);
     QFETCH(QByteArray, expected);
-    QFETCH(bool, replaced);
+    QFETCH(QString, unwritable);
     records::ExportSettings settings;
+    settings.format = format;
     settings.fieldMask = 3;
     settings.separator = u',';
     settings.encoding = encoding;
     auto rows = SampleRecords();
-    rows.resize(1);
     rows[0].name = name;
     const QString file = m_dir.filePath(QStringLiteral("page-") + QTest::currentDataTag());
-    const auto writer = records::MakeExportWriter(settings);
-    QVERIFY(writer->open(file, {}));
-    QVERIFY(writer->writeRecord(records::ExportValues(rows[0], settings)));
-    QVERIFY(writer->finish());
-    QCOMPARE(writer->replacedCharacters(), replaced);
-    const QByteArray bytes = ReadFile(file);
-    if (!expected.isEmpty())
-        QCOMPARE(bytes, expected);
-    // Whatever was replaced, the rest of the line is there and reads back in the code page.
-    QVERIFY(QStringDecoder(encoding.constData())
-                .decode(bytes)
-                .
-                operator QString()
-                .startsWith(QStringLiteral("000123,")));
+    {
+        const auto writer = records::MakeExportWriter(settings);
+        QVERIFY(writer->open(file, records::ExportHeadings(settings.fieldMask)));
+        if (!expected.isEmpty()) {
+            QVERIFY(writer->writeRecord(rows[0]));
+            QVERIFY(writer->finish());
+            QCOMPARE(ReadFile(file), expected);
+            return;
+        }
+        QVERIFY(!writer->writeRecord(rows[0]));
+        QCOMPARE(writer->error(),
+                 QStringLiteral("字符“%1”（在“000123,%2”中）无法以 GBK 编码写入，未导出任何记录。"
+                                "请选择 UTF-8 编码后再导出。")
+                     .arg(unwritable, name));
+    }
+    QVERIFY(!QFile::exists(file));
 }
 
 void TestExportWriters::spreadsheet() {
@@ -255,7 +284,7 @@ void TestExportWriters::unfinishedExportKeepsTheEarlierFile() {
     {
         const auto writer = records::MakeExportWriter(settings);
         QVERIFY(writer->open(file, records::ExportHeadings(settings.fieldMask)));
-        QVERIFY(writer->writeRecord(records::ExportValues(SampleRecords()[0], settings)));
+        QVERIFY(writer->writeRecord(SampleRecords()[0]));
     }
     QCOMPARE(ReadFile(file), QByteArray("earlier export\r\n"));
     // Nothing half-written is left behind either.

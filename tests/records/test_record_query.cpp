@@ -149,17 +149,23 @@ void TestRecordQuery::emptyRange() {
     QCOMPARE(records::CountRecords(*connection, range), qint64(0));
     QVERIFY(ListAll(*connection, range).empty());
 
+    // Nothing to export is refused, and the file of an earlier export stays as it was.
     const QString file = m_databases.folder().filePath(
         QStringLiteral("empty-%1.csv").arg(test::DialectName(dialect)));
+    {
+        QFile earlier(file);
+        QVERIFY(earlier.open(QIODevice::WriteOnly));
+        earlier.write("earlier export\r\n");
+    }
     records::ExportSettings settings;
     settings.format = records::ExportFormat::Csv;
-    settings.encoding = "UTF-8";
     const records::ExportResult result = records::ExportRecords(*connection, range, settings, file);
-    QVERIFY2(result.ok, qPrintable(result.error));
+    QVERIFY(!result.ok);
+    QCOMPARE(result.error, QStringLiteral("没有记录"));
     QCOMPARE(result.records, 0);
     QFile written(file);
     QVERIFY(written.open(QIODevice::ReadOnly));
-    QCOMPARE(written.readAll(), QByteArray("编号,日期/时间,机器号,状态\r\n"));
+    QCOMPARE(written.readAll(), QByteArray("earlier export\r\n"));
 }
 
 // New databases get the index with their tables, older ones through the upgrade.

@@ -169,7 +169,8 @@ QByteArray ReadFile(const QString& path) {
 }
 
 QByteArray Encoded(const QString& text) {
-    QStringEncoder encoder(app::ActiveLanguage()->encoding().constData());
+    // The export's code page until the user chooses another.
+    QStringEncoder encoder("GBK");
     return encoder.encode(text);
 }
 

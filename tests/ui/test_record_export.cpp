@@ -244,6 +244,39 @@ private slots:
         QCOMPARE(rig.status->progressBar()->maximum(), kManyRecords);
         QCOMPARE(rig.status->progressBar()->value(), int(kStopAfter));
     }
+
+    // The code page of text and CSV files is chosen on the tab, kept in the settings file for
+    // the next start, and used by the export; the language has no say in it.
+    void encodingIsChosenOnTheTab() {
+        const auto encoding = [](const Rig& rig) {
+            return rig.host->findChild<QComboBox*>(QStringLiteral("E_Encoding"));
+        };
+        {
+            Rig rig(m_folder);
+            QComboBox* list = encoding(rig);
+            QVERIFY(list);
+            QCOMPARE(list->currentText(), QStringLiteral("GBK"));
+            QVERIFY(list->isEnabled());
+            list->setCurrentIndex(list->findText(QStringLiteral("UTF-8")));
+            QVERIFY(rig.query(kDay, kDay));
+            FieldValues names;
+            names.mask = 3;
+            rig.setFields(names);
+            rig.chosenName = outPath(QStringLiteral("utf8.txt"));
+            QVERIFY(rig.exportAndWait());
+            QCOMPARE(ReadFile(rig.chosenName), QByteArray("\xEF\xBB\xBF"
+                                                          "000123\t\xE5\xBC\xA0\xE4\xB8\x89\r\n"));
+            // Spreadsheets are always Unicode: there is nothing to choose.
+            rig.fields().formatList()->setCurrentIndex(2);
+            QVERIFY(!list->isEnabled());
+        }
+        Rig again(m_folder);
+        QComboBox* list = encoding(again);
+        QCOMPARE(list->currentText(), QStringLiteral("UTF-8"));
+        list->setCurrentIndex(list->findText(QStringLiteral("GBK")));
+        Rig third(m_folder);
+        QCOMPARE(encoding(third)->currentText(), QStringLiteral("GBK"));
+    }
 };
 
 QTEST_MAIN(TestRecordExportArea)

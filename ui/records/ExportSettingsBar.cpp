@@ -2,6 +2,7 @@
 
 #include "app/FormTexts.h"
 #include "app/MainTexts.h"
+#include "records/ExportEncodingSetting.h"
 #include "records/ExportFields.h"
 #include "records/ExportMessages.h"
 #include "records/FieldCheckList.h"
@@ -80,13 +81,14 @@ void ApplyRibbonCaption(QLabel* caption, QWidget* control, bool withHint) {
             app::LangText(QStringLiteral("FrmMain"), name + QStringLiteral(".Hint"), text));
 }
 
-ExportSettingsBar::ExportSettingsBar(QWidget* parent)
+ExportSettingsBar::ExportSettingsBar(const QString& programFolder, QWidget* parent)
     : QWidget(parent), m_format(new QComboBox(this)), m_fields(new FieldCheckList(this)),
       m_datePattern(new QComboBox(this)),
       m_idWidth(DigitsEdit("E_ULength", 2, QString::number(records::kDefaultIdWidth), this)),
       m_separator(new QComboBox(this)),
       m_separatorCount(
-          DigitsEdit("E_SLength", 1, QString::number(records::kDefaultSeparatorCount), this)) {
+          DigitsEdit("E_SLength", 1, QString::number(records::kDefaultSeparatorCount), this)),
+      m_encoding(new QComboBox(this)), m_programFolder(programFolder) {
     setObjectName(QStringLiteral("ExportSettingsBar"));
     m_format->setObjectName(QStringLiteral("E_Format"));
     m_format->addItems(records::ExportFormatCaptions());
@@ -110,6 +112,13 @@ ExportSettingsBar::ExportSettingsBar(QWidget* parent)
     m_separator->setCurrentIndex(kSeparatorTabIndex);
     m_separator->setFixedSize(70, kEditHeight);
 
+    m_encoding->setObjectName(QStringLiteral("E_Encoding"));
+    for (const auto encoding : {records::ExportEncoding::Gbk, records::ExportEncoding::Utf8WithBom})
+        m_encoding->addItem(records::ExportEncodingName(encoding), int(encoding));
+    m_encoding->setCurrentIndex(
+        m_encoding->findData(int(records::LoadExportEncoding(m_programFolder))));
+    m_encoding->setFixedSize(70, kEditHeight);
+
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(2, 0, 2, 0);
     grid->setHorizontalSpacing(4);
@@ -126,8 +135,10 @@ ExportSettingsBar::ExportSettingsBar(QWidget* parent)
     place(m_idWidth, "人员编号位数", 0, 2);
     place(m_separator, "间隔符号", 1, 2);
     place(m_separatorCount, "间隔符号位数", 2, 2);
+    place(m_encoding, "导出编码", 0, 4);
 
     connect(m_format, &QComboBox::currentIndexChanged, this, [this] { formatChanged(); });
+    connect(m_encoding, &QComboBox::currentIndexChanged, this, [this] { encodingChanged(); });
     formatChanged();
 }
 
@@ -155,7 +166,7 @@ records::ExportSettings ExportSettingsBar::settings() const {
         records::SeparatorCharacter(separators.value(chosen, QStringLiteral("Tab")))
             .value_or(u'\t');
     settings.separatorCount = Digits(m_separatorCount);
-    settings.encoding = app::ActiveLanguage()->encoding();
+    settings.encoding = records::ExportEncoding(m_encoding->currentData().toInt());
     return settings;
 }
 
@@ -163,6 +174,12 @@ void ExportSettingsBar::formatChanged() {
     const bool text = format() == records::ExportFormat::Text;
     m_separator->setEnabled(text);
     m_separatorCount->setEnabled(text);
+    m_encoding->setEnabled(format() != records::ExportFormat::Xlsx);
+}
+
+void ExportSettingsBar::encodingChanged() {
+    if (!records::SaveExportEncoding(m_programFolder, settings().encoding))
+        qWarning() << "the export code page cannot be stored in" << m_programFolder;
 }
 
 void ExportSettingsBar::applyTexts() {

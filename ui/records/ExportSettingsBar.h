@@ -14,13 +14,15 @@ class FieldCheckList;
 
 // The export settings of the ribbon group "导出记录" (`dxBarManager1Bar9`): `E_Format`,
 // `E_Field`, `E_DTFormat`, `E_ULength`, `E_Space` and `E_SLength`, each with its caption in
-// front of it. What the controls show is what an export uses: there is no other copy.
+// front of it, and the code page of text and CSV files (`E_Encoding`), which is kept in the
+// program folder's settings file. What the controls show is what an export uses: there is no
+// other copy.
 class ExportSettingsBar : public QWidget {
     Q_OBJECT
 public:
-    explicit ExportSettingsBar(QWidget* parent = nullptr);
+    explicit ExportSettingsBar(const QString& programFolder, QWidget* parent = nullptr);
 
-    // The settings as the controls show them now; the code page is the active language's.
+    // The settings as the controls show them now.
     records::ExportSettings settings() const;
     records::ExportFormat format() const;
 
@@ -33,10 +35,13 @@ public:
     QLineEdit* idWidthEdit() const { return m_idWidth; }
     QComboBox* separatorList() const { return m_separator; }
     QLineEdit* separatorCountEdit() const { return m_separatorCount; }
+    QComboBox* encodingList() const { return m_encoding; }
 
 private:
-    // `E_FormatChange`: the separator and its count apply to text files only.
+    // `E_FormatChange`: the separator and its count apply to text files only, the code page
+    // to text and CSV files.
     void formatChanged();
+    void encodingChanged();
 
     QComboBox* m_format;
     FieldCheckList* m_fields;
@@ -44,6 +49,8 @@ private:
     QLineEdit* m_idWidth;
     QComboBox* m_separator;
     QLineEdit* m_separatorCount;
+    QComboBox* m_encoding;
+    QString m_programFolder;
     QList<QPair<QLabel*, QWidget*>> m_captioned; // caption label, control
 };
 

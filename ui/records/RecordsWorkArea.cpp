@@ -178,7 +178,7 @@ void RecordsWorkArea::buildQueryFields(Ribbon& ribbon) {
 }
 
 void RecordsWorkArea::buildExportFields(Ribbon& ribbon) {
-    m_export = new ExportSettingsBar(this);
+    m_export = new ExportSettingsBar(m_context.folder, this);
     PlaceInGroup(ribbon, kExportGroup, m_export, this);
 }
 
