@@ -1,7 +1,9 @@
+#include "app/DatabaseConnection.h"
 #include "app/ProgramLock.h"
 
 #include <QDir>
 #include <QProcess>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -16,11 +18,18 @@ class TestCliTerminal : public QObject {
         QString err;
     };
 
-    static Result run(const QString& home, const QStringList& arguments) {
+    static Result run(const QString& home, const QStringList& arguments,
+                      const QStringList& global = {}, const QString& loggingRules = {}) {
         QProcess process;
+        if (!loggingRules.isEmpty()) {
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("QT_LOGGING_RULES"), loggingRules);
+            process.setProcessEnvironment(environment);
+        }
         process.setStandardInputFile(QProcess::nullDevice());
         process.start(QStringLiteral(TAVREL_CLI_PATH),
-                      QStringList{QStringLiteral("--home"), home, QStringLiteral("terminal")} +
+                      global +
+                          QStringList{QStringLiteral("--home"), home, QStringLiteral("terminal")} +
                           arguments);
         if (!process.waitForFinished(20000))
             return {};
@@ -197,6 +206,50 @@ private slots:
         QCOMPARE(again.exitCode, 1);
         QVERIFY2(again.err.contains(QStringLiteral("机器编号或机器序号已经存在！")),
                  qPrintable(again.err));
+    }
+
+    // A first start creates and upgrades the database quietly; the program's diagnostics
+    // appear only when asked for.
+    void diagnosticsOnlyWhenAsked_data() {
+        QTest::addColumn<QStringList>("global");
+        QTest::addColumn<QString>("loggingRules");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("normal use") << QStringList{} << QString() << false;
+        QTest::newRow("--verbose") << QStringList{"--verbose"} << QString() << true;
+        QTest::newRow("Qt logging rules") << QStringList{} << "tavrel.db.info=true" << true;
+    }
+    void diagnosticsOnlyWhenAsked() {
+        QFETCH(QStringList, global);
+        QFETCH(QString, loggingRules);
+        QFETCH(bool, shown);
+        QTemporaryDir home;
+        const Result result = run(home.path(), {"list"}, global, loggingRules);
+        QCOMPARE(result.exitCode, 0);
+        if (shown)
+            QVERIFY2(result.err.contains(QStringLiteral("created base tables")),
+                     qPrintable(result.err));
+        else
+            QCOMPARE(result.err, QString());
+    }
+
+    // Every program makes the 16 attendance states when it opens a database, so that stored
+    // records are listed however the database was started.
+    void statusRowsFromTheFirstStart() {
+        QTemporaryDir home;
+        QCOMPARE(run(home.path(), {"list"}).exitCode, 0);
+        {
+            auto opened = tavrel::app::OpenDatabase(
+                QStringLiteral("sqlite:") +
+                    QDir(home.path()).filePath(QStringLiteral("Viz2003.db")),
+                home.path());
+            QVERIFY2(opened.ok(), qPrintable(opened.error));
+            QSqlQuery query(opened.connection->database());
+            QVERIFY(query.exec(QStringLiteral("Select count(*), max(Statusid) "
+                                              "from Status")));
+            QVERIFY(query.next());
+            QCOMPARE(query.value(0).toInt(), 16);
+            QCOMPARE(query.value(1).toInt(), 15);
+        }
     }
 
     void unusableDatabase() {
