@@ -2,6 +2,10 @@
 // case and every statement of the program may spell them as it likes.
 #include "SchemaScripts.h"
 
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
 namespace tavrel::app {
 
 namespace {
@@ -16,6 +20,33 @@ const char* const kDeptUnique =
     "CREATE UNIQUE INDEX IF NOT EXISTS Dept_DeptName ON Dept (DeptName)";
 
 } // namespace
+
+StepOutcome NormaliseCheckinoutRows(const QSqlDatabase& db, const QString& uniqueIndex) {
+    // Only the columns the table has: an older table may lack one of them.
+    const QSqlRecord columns = db.record(QStringLiteral("checkinout"));
+    QStringList cleanup;
+    for (const QString& number : {QStringLiteral("WorkType"), QStringLiteral("AttFlag")}) {
+        if (columns.contains(number))
+            cleanup << QStringLiteral("UPDATE Checkinout SET %1 = 0 WHERE %1 IS NULL").arg(number);
+    }
+    if (columns.contains(QStringLiteral("Checked")))
+        cleanup << QStringLiteral("UPDATE Checkinout SET Checked = false WHERE Checked IS NULL");
+    cleanup << QStringLiteral("UPDATE Checkinout SET CheckTime = date_trunc('second', CheckTime) "
+                              "WHERE CheckTime <> date_trunc('second', CheckTime)");
+    QSqlQuery query(db);
+    for (const QString& statement : cleanup) {
+        if (!query.exec(statement))
+            return {query.lastError().text()};
+    }
+    if (!query.exec(QStringLiteral("DELETE FROM Checkinout later USING Checkinout earlier "
+                                   "WHERE later.Userid = earlier.Userid AND later.CheckTime = "
+                                   "earlier.CheckTime AND later.Logid > earlier.Logid")))
+        return {query.lastError().text()};
+    const int dropped = query.numRowsAffected();
+    if (!query.exec(uniqueIndex))
+        return {query.lastError().text()};
+    return {QString(), dropped};
+}
 
 QList<BaseTableScript> PostgresBaseTables() {
     return {
@@ -151,10 +182,17 @@ SELECT Checkinout.Logid, Checkinout.Userid, Checkinout.CheckTime, Checkinout.Che
 Userinfo.Deptid, Userinfo.Duty, Dept.DeptName, FingerClient.Clientid, FingerClient.ClientName, Status.StatusText
 FROM Checkinout INNER JOIN Userinfo ON Checkinout.Userid = Userinfo.Userid INNER JOIN Dept ON Userinfo.Deptid = Dept.Deptid
 INNER JOIN FingerClient ON Checkinout.Sensorid = FingerClient.ClientNumber INNER JOIN Status ON Checkinout.CheckType = Status.StatusChar)")}),
-        // Databases made before the duplicate test relied on these indexes get them now;
-        // where stored rows already break them the step fails and the rows stay untouched.
-        IndexStep(QStringLiteral("Checkinout (Userid, CheckTime)"),
-                  {QString::fromLatin1(kCheckinoutUnique)}),
+        // Databases made before the duplicate test relied on these indexes get them now. Old
+        // records are first stored the way records are stored now, and of several for one
+        // person at one second the first stays; where other rows still break an index the
+        // step fails and the rows stay untouched.
+        [] {
+            UpgradeStep step = IndexStep(QStringLiteral("Checkinout (Userid, CheckTime)"), {});
+            step.run = [](const QSqlDatabase& db) {
+                return NormaliseCheckinoutRows(db, QString::fromLatin1(kCheckinoutUnique));
+            };
+            return step;
+        }(),
         IndexStep(QStringLiteral("Dept.DeptName"), {QString::fromLatin1(kDeptUnique)}),
         IndexStep(QStringLiteral("Checkinout.CheckTime"),
                   {QString::fromLatin1(kCheckinoutTimeIndex)}),

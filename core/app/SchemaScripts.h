@@ -49,6 +49,11 @@ UpgradeStep AddColumnStep(const QString& table, const QString& column, QStringLi
 UpgradeStep IndexStep(const QString& what, QStringList statements);
 UpgradeStep MarkerStep(QStringList statements);
 
+// PostgreSQL: old `Checkinout` rows stored the way records are stored now (missing numbers as
+// 0, times to whole seconds), of several for one person at one second the first kept, then
+// the duplicate test's index made. Runs inside the caller's transaction.
+StepOutcome NormaliseCheckinoutRows(const QSqlDatabase& db, const QString& uniqueIndex);
+
 QList<BaseTableScript> SqliteBaseTables();
 QList<UpgradeStep> SqliteUpgradeSteps();
 QList<BaseTableScript> PostgresBaseTables();

@@ -95,6 +95,7 @@ private slots:
     void upgradedMarkerStopsUpgrade_data();
     void upgradedMarkerStopsUpgrade();
     void checkinoutKeepsItsOwnColumnsIndexesAndTriggers();
+    void oldRecordsAreNormalised_data();
     void oldRecordsAreNormalised();
     void failedStepLeavesTheTableAndIsRetried();
     void recordViewListsOnlyCompleteRecords_data();
@@ -275,18 +276,27 @@ void TestDatabaseSchema::checkinoutKeepsItsOwnColumnsIndexesAndTriggers() {
 // Rows an older program stored loosely: empty numbers, times with fractions of a second, and
 // the same person at the same second twice. The upgrade stores them the way the program
 // stores records now and drops the duplicates, counting them.
+void TestDatabaseSchema::oldRecordsAreNormalised_data() {
+    TAVREL_DIALECT_COLUMN();
+    QTest::addColumn<QString>("empty"); // how the database holds an empty number
+    QTest::newRow("sqlite") << SqlDialect::Sqlite << "''";
+    QTest::newRow("postgresql") << SqlDialect::PostgreSql << "NULL";
+}
+
 void TestDatabaseSchema::oldRecordsAreNormalised() {
-    TAVREL_OPEN_EMPTY(m_databases, SqlDialect::Sqlite, connection);
+    QFETCH(SqlDialect, dialect);
+    QFETCH(QString, empty);
+    TAVREL_OPEN_EMPTY(m_databases, dialect, connection);
     const QSqlDatabase db = connection->database();
     QString error;
     for (const QString& statement : kOldTables)
         QVERIFY2(Execute(db, statement, &error), qPrintable(error));
     const QStringList rows = {
-        "('7', '2012-05-01 08:00:00', 'I', '1', '', 1, 0)",
-        "('7', '2012-05-01 08:00:00.400', 'I', '1', 2, 1, 0)",
-        "('7', '2012-05-01 08:00:00', 'I', '1', 0, 1, 0)",
-        "('5', '2012-05-01 09:00:00.750', 'O', '1', 0, NULL, 0)",
-        "('5', '2012-05-02T09:00:00', 'O', '1', 4, 1, 0)",
+        "('7', '2012-05-01 08:00:00', 'I', '1', " + empty + ", 1, false)",
+        "('7', '2012-05-01 08:00:00.400', 'I', '1', 2, 1, false)",
+        "('7', '2012-05-01 08:00:00', 'I', '1', 0, 1, false)",
+        "('5', '2012-05-01 09:00:00.750', 'O', '1', 0, NULL, false)",
+        "('5', '2012-05-02T09:00:00', 'O', '1', 4, 1, false)",
     };
     for (const QString& row : rows) {
         QVERIFY2(Execute(db,
@@ -300,13 +310,17 @@ void TestDatabaseSchema::oldRecordsAreNormalised() {
     const app::UpgradeResult upgrade = app::UpgradeDatabase(*connection);
     QVERIFY2(upgrade.failedSteps.isEmpty(), qPrintable(upgrade.failures.join(u'\n')));
     QCOMPARE(upgrade.droppedDuplicates, 2);
-    QCOMPARE(Column(db, QStringLiteral("Select Logid || ' ' || Userid || ' ' || CheckTime || ' ' "
-                                       "|| WorkType || ' ' || AttFlag from Checkinout order by "
-                                       "Logid")),
-             (QStringList{"1 7 2012-05-01 08:00:00 0 1", "2 5 2012-05-01 09:00:00 0 0",
-                          "3 5 2012-05-02 09:00:00 4 1"}));
+    QCOMPARE(Column(db, QStringLiteral("Select Userid || ' ' || CheckTime || ' ' || WorkType || "
+                                       "' ' || AttFlag from Checkinout order by Logid")),
+             (QStringList{"7 2012-05-01 08:00:00 0 1", "5 2012-05-01 09:00:00 0 0",
+                          "5 2012-05-02 09:00:00 4 1"}));
     QVERIFY(!app::UpgradeDatabase(*connection).ran);
     QCOMPARE(Column(db, QStringLiteral("Select count(*) from V_Record")), QStringList{"0"});
+    // The duplicate test holds from now on.
+    QVERIFY(!Execute(db,
+                     QStringLiteral("INSERT INTO Checkinout (Userid, CheckTime) VALUES ('5', "
+                                    "'2012-05-02 09:00:00')"),
+                     &error));
 }
 
 // A step that cannot be done is reported, leaves the database as it was and does not mark the
