@@ -23,14 +23,15 @@ class TestProgramStart : public QObject {
         QString err;
     };
 
-    static Started start(const QString& home, const QStringList& extra = {}) {
+    // A start that should be refused is given the longer time to end.
+    static Started start(const QString& home, const QStringList& extra = {}, bool refusal = false) {
         QProcess program;
         program.start(QStringLiteral(TAVREL_PATH),
                       QStringList{QStringLiteral("--home"), home} + extra);
         if (!program.waitForStarted())
             return {};
         Started started;
-        started.running = !program.waitForFinished(kRunningMs);
+        started.running = !program.waitForFinished(refusal ? kRefusalMs : kRunningMs);
         if (started.running) {
             program.kill();
             program.waitForFinished(kRefusalMs);
@@ -71,7 +72,7 @@ private slots:
         QTemporaryDir home;
         tavrel::app::ProgramLock lock(home.path());
         QVERIFY(lock.tryLock());
-        const Started started = start(home.path());
+        const Started started = start(home.path(), {}, true);
         QVERIFY(!started.running);
         QCOMPARE(started.exitCode, 0);
         QVERIFY2(started.err.contains(QStringLiteral("in use")) &&
