@@ -106,9 +106,17 @@ private slots:
         QTest::newRow("delete needs confirmation")
             << QStringList{"delete", "--number", "2"} << 2 << ""
             << "--yes";
-        QTest::newRow("delete") << QStringList{"delete", "--number", "0002", "--yes"} << 0
+        QTest::newRow("delete") << QStringList{"delete", "--number", "2", "--yes"} << 0
                                 << "2[Stores]\t1002\tcom\t3\t2\t1\n"
                                 << "";
+        QTest::newRow("add terminal 7")
+            << QStringList{"add", "--number", "7", "--serial", "1007", "--name", "Yard", "--usb"}
+            << 0 << "7[Yard]\t1007\tusb\t-\t1\t0\n"
+            << "";
+        QTest::newRow("delete a number written with leading zeros")
+            << QStringList{"delete", "--number", "007", "--yes"} << 0
+            << "7[Yard]\t1007\tusb\t-\t1\t0\n"
+            << "";
         QTest::newRow("unknown terminal")
             << QStringList{"change", "--number", "9", "--usb"} << 1 << ""
             << "";
