@@ -117,11 +117,12 @@ int RunOperationCommand(const QString& command, const QStringList& arguments) {
             command,
             QStringLiteral("unexpected \"%1\"").arg(parser.positionalArguments().join(u' ')));
 
+    // The lock comes first: a refused command does not touch the database either.
+    const auto lock = LockProgramFolder(app::ResolveProgramFolder(parser.value(home)));
+    if (!lock)
+        return ExitFailure;
     auto context = OpenCliContext(parser.value(home));
     if (!context)
-        return ExitFailure;
-    const auto lock = LockProgramFolder(context->folder);
-    if (!lock)
         return ExitFailure;
 
     auto items = app::LoadTerminalItems(*context->database);
