@@ -260,6 +260,50 @@ private slots:
         }
     }
 
+    // An old database: the upgrade says what it did to the old records, and what it could
+    // not do, at every start until it is done.
+    void upgradeIsReported_data() {
+        QTest::addColumn<QString>("checkinout");
+        QTest::addColumn<QString>("said");
+        QTest::addColumn<bool>("again");
+        QTest::newRow("duplicates dropped")
+            << "CREATE TABLE Checkinout (Userid varchar(20), CheckTime datetime, "
+               "CheckType varchar(2), Sensorid varchar(10), WorkType integer, AttFlag integer, "
+               "Checked boolean)"
+            << "数据库升级时删除的重复考勤记录数：1" << false;
+        QTest::newRow("step failed")
+            << "CREATE TABLE Checkinout (Userid varchar(20), CheckTime datetime, "
+               "CheckType varchar(2), Sensorid varchar(10), WorkType integer, AttFlag integer, "
+               "Checked boolean, PRIMARY KEY (Userid, CheckTime, Sensorid))"
+            << "数据库升级未完成" << true;
+    }
+    void upgradeIsReported() {
+        QFETCH(QString, checkinout);
+        QFETCH(QString, said);
+        QFETCH(bool, again);
+        QTemporaryDir home;
+        {
+            auto opened = tavrel::app::OpenDatabase(
+                QStringLiteral("sqlite:") +
+                    QDir(home.path()).filePath(QStringLiteral("Viz2003.db")),
+                home.path());
+            QVERIFY2(opened.ok(), qPrintable(opened.error));
+            QSqlQuery query(opened.connection->database());
+            QVERIFY(query.exec(checkinout));
+            for (const char* sensor : {"1", "2"}) {
+                QVERIFY(query.exec(QStringLiteral("INSERT INTO Checkinout (Userid, CheckTime, "
+                                                  "Sensorid) VALUES ('7', '2012-05-01 08:00:00', "
+                                                  "'%1')")
+                                       .arg(QLatin1String(sensor))));
+            }
+        }
+        const Result first = run(home.path(), {"list"});
+        QCOMPARE(first.exitCode, 0);
+        QVERIFY2(first.err.contains(said), qPrintable(first.err));
+        const Result second = run(home.path(), {"list"});
+        QCOMPARE(second.err.contains(said), again);
+    }
+
     void unusableDatabase() {
         QTemporaryDir home;
         QFile settings(QDir(home.path()).filePath(QStringLiteral("RIRuzuz.dat")));
