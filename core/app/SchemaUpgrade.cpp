@@ -104,7 +104,8 @@ UpgradeResult UpgradeDatabase(const DatabaseConnection& connection) {
             qCDebug(lcDb) << "upgrade step skipped:" << step.name << ":" << outcome.error;
             return;
         }
-        qCWarning(lcDb) << "upgrade step failed:" << step.name << ":" << outcome.error;
+        // The caller reports it to the user (UpgradeReport).
+        qCInfo(lcDb) << "upgrade step failed:" << step.name << ":" << outcome.error;
         result.failedSteps << step.name;
         result.failures << step.name + QStringLiteral(": ") + outcome.error;
     };

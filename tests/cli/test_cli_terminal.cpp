@@ -300,6 +300,7 @@ private slots:
         const Result first = run(home.path(), {"list"});
         QCOMPARE(first.exitCode, 0);
         QVERIFY2(first.err.contains(said), qPrintable(first.err));
+        QVERIFY2(!first.err.contains(QStringLiteral("tavrel.")), qPrintable(first.err));
         const Result second = run(home.path(), {"list"});
         QCOMPARE(second.err.contains(said), again);
     }
