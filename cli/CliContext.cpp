@@ -1,8 +1,8 @@
 #include "CliContext.h"
 
 #include "app/ActiveLanguage.h"
+#include "app/DatabaseStart.h"
 #include "app/ProgramFolder.h"
-#include "app/SchemaUpgrade.h"
 
 #include <QTextStream>
 
@@ -28,7 +28,10 @@ std::unique_ptr<CliContext> OpenCliContext(const QString& homeOption) {
         return nullptr;
     }
     context->database = std::move(opened.connection);
-    app::PrepareSchema(*context->database);
+    app::DatabaseStart start = app::StartDatabase(*context->database);
+    for (const QString& line : start.report)
+        QTextStream(stderr) << line << "\n";
+    context->statuses = std::move(start.statuses);
     return context;
 }
 

@@ -1,20 +1,23 @@
 #pragma once
 
 #include "app/DatabaseConnection.h"
+#include "app/StatusTable.h"
 #include "app/SystemSettings.h"
 
 #include <QString>
 #include <memory>
+#include <optional>
 
 namespace tavrel::cli {
 
 // What every database command of tavrel-cli starts from, as the desktop program does at
-// start-up: the program folder, its settings, the language they name and the database,
-// created or upgraded when needed.
+// start-up: the program folder, its settings, the language they name and the database with
+// the same start-up steps (created or upgraded when needed, its status rows made).
 struct CliContext {
     QString folder;
     app::SystemSettings settings;
     std::unique_ptr<app::DatabaseConnection> database;
+    std::optional<app::StatusTable> statuses; // nothing when the status rows cannot be read
 };
 
 // Prints why the database cannot be used and returns nothing.

@@ -6,7 +6,6 @@
 #include "FolderLock.h"
 #include "app/ActiveLanguage.h"
 #include "app/ProgramFolder.h"
-#include "app/StatusTable.h"
 #include "app/TerminalRegistry.h"
 #include "engine/OperationRunner.h"
 #include "engine/RecordHandlers.h"
@@ -118,11 +117,12 @@ int RunOperationCommand(const QString& command, const QStringList& arguments) {
             command,
             QStringLiteral("unexpected \"%1\"").arg(parser.positionalArguments().join(u' ')));
 
+    // The lock comes first: a refused command does not touch the database either.
+    const auto lock = LockProgramFolder(app::ResolveProgramFolder(parser.value(home)));
+    if (!lock)
+        return ExitFailure;
     auto context = OpenCliContext(parser.value(home));
     if (!context)
-        return ExitFailure;
-    const auto lock = LockProgramFolder(context->folder);
-    if (!lock)
         return ExitFailure;
 
     auto items = app::LoadTerminalItems(*context->database);
@@ -159,13 +159,11 @@ int RunOperationCommand(const QString& command, const QStringList& arguments) {
 
     std::unique_ptr<engine::RecordRun> recordRun;
     if (isRecordCommand(command)) {
-        app::StatusRowsResult statuses = app::EnsureStatusRows(*context->database);
-        if (!statuses.table) {
-            QTextStream(stderr) << "the status table cannot be read: " << statuses.error << "\n";
+        // Start-up has said why the status rows are missing.
+        if (!context->statuses)
             return ExitFailure;
-        }
         recordRun = std::make_unique<engine::RecordRun>(
-            *context->database, std::move(*statuses.table), context->settings.AutoDelRec, view);
+            *context->database, std::move(*context->statuses), context->settings.AutoDelRec, view);
         const engine::RecordHandlers& handlers = recordRun->handlers;
         if (command == kDownload)
             batch = parser.isSet(newRecords) ? &handlers.readNew() : &handlers.readAll();

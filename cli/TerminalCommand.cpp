@@ -5,6 +5,7 @@
 #include "ExitCode.h"
 #include "FolderLock.h"
 #include "app/ActiveLanguage.h"
+#include "app/ProgramFolder.h"
 #include "app/TerminalRegistry.h"
 
 #include <QCommandLineParser>
@@ -146,16 +147,17 @@ int RunTerminalCommand(const QStringList& arguments) {
     if (action != QLatin1String("list") && !parser.isSet(options.number))
         return usage(QStringLiteral("--number is needed"));
 
-    auto context = OpenCliContext(parser.value(options.home));
-    if (!context)
-        return ExitFailure;
-    // Reading the list needs no lock; a change must not meet a running operation.
+    // Reading the list needs no lock; a change must not meet a running operation, and a
+    // refused one does not touch the database either.
     std::unique_ptr<app::ProgramLock> lock;
     if (action != QLatin1String("list")) {
-        lock = LockProgramFolder(context->folder);
+        lock = LockProgramFolder(app::ResolveProgramFolder(parser.value(options.home)));
         if (!lock)
             return ExitFailure;
     }
+    auto context = OpenCliContext(parser.value(options.home));
+    if (!context)
+        return ExitFailure;
     const app::DatabaseConnection& db = *context->database;
 
     if (action == QLatin1String("list")) {

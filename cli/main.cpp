@@ -3,6 +3,7 @@
 #include "ExportCommand.h"
 #include "OperationCommand.h"
 #include "TerminalCommand.h"
+#include "app/AppLogging.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -10,7 +11,7 @@
 namespace {
 
 void printUsage() {
-    QTextStream(stderr) << "usage: tavrel-cli [--home DIR] COMMAND [OPTIONS]\n"
+    QTextStream(stderr) << "usage: tavrel-cli [--home DIR] [--verbose] COMMAND [OPTIONS]\n"
                            "commands:\n"
                            "  exchange   send one command to one terminal and print its reply\n"
                            "  terminal   add, change, delete and list registered terminals\n"
@@ -25,7 +26,8 @@ void printUsage() {
                            "  write-back  write every stored record into the terminals\n"
                            "  export     write the records of a date range to a file\n"
                            "Terminal commands act on every registered terminal, or on those\n"
-                           "named with --terminal N (repeatable); --yes answers confirmations.\n";
+                           "named with --terminal N (repeatable); --yes answers confirmations.\n"
+                           "--verbose shows the program's diagnostics on standard error.\n";
 }
 
 } // namespace
@@ -36,7 +38,9 @@ int main(int argc, char* argv[]) {
 
     // The command may come after global options such as --home DIR; it is the first argument
     // that is neither an option nor an option's value.
-    const QStringList arguments = QCoreApplication::arguments();
+    // --verbose may stand anywhere; it is no option of the commands themselves.
+    QStringList arguments = QCoreApplication::arguments();
+    tavrel::app::ConfigureDiagnostics(arguments.removeAll(QStringLiteral("--verbose")) > 0);
     qsizetype commandIndex = -1;
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         if (arguments[i] == QLatin1String("--home")) {

@@ -1,4 +1,5 @@
 // tavrel: the desktop program.
+#include "app/AppLogging.h"
 #include "app/MainWindow.h"
 #include "app/ProgramFolder.h"
 #include "app/ProgramLock.h"
@@ -7,7 +8,9 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QMessageBox>
 #include <QScreen>
+#include <QTextStream>
 
 using namespace tavrel;
 
@@ -18,15 +21,26 @@ int main(int argc, char* argv[]) {
     QCommandLineParser parser;
     const QCommandLineOption home(QStringLiteral("home"), QStringLiteral("Program folder."),
                                   QStringLiteral("DIR"));
+    const QCommandLineOption verbose(QStringLiteral("verbose"),
+                                     QStringLiteral("Diagnostics on standard error."));
     parser.addOption(home);
+    parser.addOption(verbose);
     parser.addHelpOption();
     parser.process(application);
+    app::ConfigureDiagnostics(parser.isSet(verbose));
 
     const QString folder = app::ResolveProgramFolder(parser.value(home));
-    // One desktop program per program folder; a second start leaves quietly.
+    // One desktop program per program folder. A second start leaves without a window (the
+    // first one is on the screen), saying why to whoever started it; a folder that cannot be
+    // locked at all is said in a box, as nothing else would show it.
     app::ProgramLock lock(folder);
-    if (!lock.tryLock())
-        return 0;
+    if (!lock.tryLock()) {
+        QTextStream(stderr) << lock.refusal() << "\n";
+        if (lock.heldByAnother())
+            return 0;
+        QMessageBox::warning(nullptr, QApplication::applicationName(), lock.refusal());
+        return 1;
+    }
 
     ui::MessageBoxPrompter prompter;
     const QScreen* screen = QGuiApplication::primaryScreen();

@@ -3,8 +3,10 @@
 #include "DatabaseLocation.h"
 
 #include <QList>
+#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace tavrel::app {
 
@@ -15,12 +17,42 @@ struct BaseTableScript {
     QStringList statements;
 };
 
-// One step of `UpgradeDatabase`. A step of several statements runs in one transaction:
-// either all of it lands or none.
+// What one step of `UpgradeDatabase` makes. A step whose object the database has already is
+// skipped; statements that check for themselves ("IF NOT EXISTS") need no object.
+struct UpgradeObject {
+    enum class Kind { None, Table, Column }; // Table covers views
+    Kind kind = Kind::None;
+    QString table;
+    QString column;
+};
+
+struct StepOutcome {
+    QString error;             // empty when the step succeeded
+    int droppedDuplicates = 0; // old records found twice and left out
+};
+
+// One step of `UpgradeDatabase`. It runs in one transaction: either all of it lands or none.
+// A step either runs its statements, or, when the work depends on what the database holds
+// (the SQLite rebuild of a table), its own function inside that transaction.
 struct UpgradeStep {
     QString name;
     QStringList statements;
+    UpgradeObject object;
+    std::function<StepOutcome(const QSqlDatabase&)> run;
+    // The step whose table marks the database as upgraded: it runs last, and only when every
+    // other step is done.
+    bool marksUpgraded = false;
 };
+
+UpgradeStep CreateStep(const QString& object, QStringList statements);
+UpgradeStep AddColumnStep(const QString& table, const QString& column, QStringList statements);
+UpgradeStep IndexStep(const QString& what, QStringList statements);
+UpgradeStep MarkerStep(QStringList statements);
+
+// PostgreSQL: old `Checkinout` rows stored the way records are stored now (missing numbers as
+// 0, times to whole seconds), of several for one person at one second the first kept, then
+// the duplicate test's index made. Runs inside the caller's transaction.
+StepOutcome NormaliseCheckinoutRows(const QSqlDatabase& db, const QString& uniqueIndex);
 
 QList<BaseTableScript> SqliteBaseTables();
 QList<UpgradeStep> SqliteUpgradeSteps();

@@ -2,6 +2,7 @@
 // index on (`Userid`, `CheckTime`) compares text, so any other spelling of the same moment
 // would slip past it as a new record. The CHECK keeps every writer to that one spelling.
 #include "SchemaScripts.h"
+#include "SqliteCheckinoutRebuild.h"
 
 namespace tavrel::app {
 
@@ -108,7 +109,7 @@ Reason varchar(250)))")}},
 
 QList<UpgradeStep> SqliteUpgradeSteps() {
     return {
-        {QStringLiteral("create T_Checkinout"), {QStringLiteral(R"(CREATE TABLE T_Checkinout (
+        CreateStep(QStringLiteral("T_Checkinout"), {QStringLiteral(R"(CREATE TABLE T_Checkinout (
 Logid INTEGER PRIMARY KEY AUTOINCREMENT,
 Userid varchar(20) NOT NULL,
 CheckTime datetime DEFAULT CURRENT_TIMESTAMP )" TAVREL_SQLITE_TIME_CHECK("CheckTime") R"(,
@@ -116,61 +117,61 @@ CheckType varchar(2) NULL,
 Sensorid varchar(10) NULL,
 Checked boolean NOT NULL DEFAULT 0,
 WorkType integer NOT NULL DEFAULT 0,
-AttFlag integer NOT NULL DEFAULT 0))")}},
-        {QStringLiteral("create T_UpdateClient"), {QStringLiteral(R"(CREATE TABLE T_UpdateClient (
-Clientid varchar(10) NOT NULL PRIMARY KEY))")}},
-        {QStringLiteral("add BasePara.IsAutoDownRec"),
-         {QStringLiteral("ALTER TABLE BasePara ADD COLUMN IsAutoDownRec boolean")}},
-        {QStringLiteral("add BasePara.DownRecTime"),
-         {QStringLiteral("ALTER TABLE BasePara ADD COLUMN DownRecTime varchar(50)")}},
-        {QStringLiteral("create Status"), {QStringLiteral(R"(CREATE TABLE Status (
+AttFlag integer NOT NULL DEFAULT 0))")}),
+        MarkerStep({QStringLiteral(R"(CREATE TABLE T_UpdateClient (
+Clientid varchar(10) NOT NULL PRIMARY KEY))")}),
+        AddColumnStep(QStringLiteral("BasePara"), QStringLiteral("IsAutoDownRec"),
+                      {QStringLiteral("ALTER TABLE BasePara ADD COLUMN IsAutoDownRec boolean")}),
+        AddColumnStep(QStringLiteral("BasePara"), QStringLiteral("DownRecTime"),
+                      {QStringLiteral("ALTER TABLE BasePara ADD COLUMN DownRecTime varchar(50)")}),
+        CreateStep(QStringLiteral("Status"), {QStringLiteral(R"(CREATE TABLE Status (
 Statusid integer NOT NULL PRIMARY KEY,
 StatusChar varchar(2) NOT NULL,
-StatusText varchar(50) NOT NULL))")}},
-        {QStringLiteral("create UserPower"),
-         {QStringLiteral(R"(CREATE TABLE UserPower (
+StatusText varchar(50) NOT NULL))")}),
+        CreateStep(QStringLiteral("UserPower"),
+                   {QStringLiteral(R"(CREATE TABLE UserPower (
 Logid INTEGER PRIMARY KEY AUTOINCREMENT,
 Userid varchar(20) NOT NULL,
 ClientNumber varchar(10) NOT NULL,
 PowerFlag integer NOT NULL))"),
-          QStringLiteral("CREATE UNIQUE INDEX UserPower_Pairing ON "
-                         "UserPower (Userid, ClientNumber)")}},
-        {QStringLiteral("add Userinfo.Picture"),
-         {QStringLiteral("ALTER TABLE Userinfo ADD COLUMN Picture blob")}},
-        {QStringLiteral("add FingerClient.ClientNumber"),
-         {QStringLiteral("ALTER TABLE FingerClient ADD COLUMN ClientNumber varchar(10)")}},
-        // SQLite cannot add an auto-numbered column, so the table is rebuilt with one; the
-        // first statement fails (and the step with it) when `Logid` is there already. The old
-        // row order becomes the `Logid` order.
-        {QStringLiteral("add Checkinout.Logid"),
-         {QStringLiteral("ALTER TABLE Checkinout ADD COLUMN Logid integer"),
-          QString::fromLatin1(kCheckinoutTable)
-              .replace(QLatin1String("TABLE Checkinout"),
-                       QLatin1String("TABLE Checkinout_rebuilt")),
-          QStringLiteral("INSERT INTO Checkinout_rebuilt (Userid, CheckTime, CheckType, Sensorid, "
-                         "WorkType, AttFlag, Checked) SELECT Userid, CheckTime, CheckType, "
-                         "Sensorid, WorkType, AttFlag, Checked FROM Checkinout ORDER BY rowid"),
-          QStringLiteral("DROP TABLE Checkinout"),
-          QStringLiteral("ALTER TABLE Checkinout_rebuilt RENAME TO Checkinout"),
-          QString::fromLatin1(kCheckinoutUnique)}},
-        {QStringLiteral("add FingerClient.RecStatus"),
-         {QStringLiteral("ALTER TABLE FingerClient ADD COLUMN RecStatus integer DEFAULT 0")}},
-        {QStringLiteral("add FingerClient.MachineType"),
-         {QStringLiteral("ALTER TABLE FingerClient ADD COLUMN MachineType integer DEFAULT 0")}},
-        {QStringLiteral("create V_UserClient"), {QStringLiteral(R"(CREATE VIEW V_UserClient AS
+                    QStringLiteral("CREATE UNIQUE INDEX UserPower_Pairing ON "
+                                   "UserPower (Userid, ClientNumber)")}),
+        AddColumnStep(QStringLiteral("Userinfo"), QStringLiteral("Picture"),
+                      {QStringLiteral("ALTER TABLE Userinfo ADD COLUMN Picture blob")}),
+        AddColumnStep(
+            QStringLiteral("FingerClient"), QStringLiteral("ClientNumber"),
+            {QStringLiteral("ALTER TABLE FingerClient ADD COLUMN ClientNumber varchar(10)")}),
+        // SQLite cannot add an auto-numbered column, so the table is rebuilt with one from its
+        // own definition. The old row order becomes the `Logid` order.
+        [] {
+            UpgradeStep step =
+                AddColumnStep(QStringLiteral("Checkinout"), QStringLiteral("Logid"), {});
+            step.run = [](const QSqlDatabase& db) {
+                return RebuildCheckinoutWithLogid(db, QString::fromLatin1(kCheckinoutUnique));
+            };
+            return step;
+        }(),
+        AddColumnStep(
+            QStringLiteral("FingerClient"), QStringLiteral("RecStatus"),
+            {QStringLiteral("ALTER TABLE FingerClient ADD COLUMN RecStatus integer DEFAULT 0")}),
+        AddColumnStep(
+            QStringLiteral("FingerClient"), QStringLiteral("MachineType"),
+            {QStringLiteral("ALTER TABLE FingerClient ADD COLUMN MachineType integer DEFAULT 0")}),
+        CreateStep(QStringLiteral("V_UserClient"), {QStringLiteral(R"(CREATE VIEW V_UserClient AS
 SELECT UserPower.Logid, UserPower.Userid, UserPower.ClientNumber, UserPower.PowerFlag, Userinfo.Name, Userinfo.Pwd, Userinfo.Cardnum, Userinfo.Groupid, Userinfo.UserFlag, Userinfo.MgFlag
-FROM UserPower INNER JOIN Userinfo ON UserPower.Userid = Userinfo.Userid)")}},
-        {QStringLiteral("create V_Record"), {QStringLiteral(R"(CREATE VIEW V_Record AS
+FROM UserPower INNER JOIN Userinfo ON UserPower.Userid = Userinfo.Userid)")}),
+        CreateStep(QStringLiteral("V_Record"), {QStringLiteral(R"(CREATE VIEW V_Record AS
 SELECT Checkinout.Logid, Checkinout.Userid, Checkinout.CheckTime, Checkinout.CheckType, Checkinout.Sensorid, Checkinout.WorkType, Checkinout.AttFlag, Userinfo.Name,
 Userinfo.Deptid, Userinfo.Duty, Dept.DeptName, FingerClient.Clientid, FingerClient.ClientName, Status.StatusText
 FROM Checkinout INNER JOIN Userinfo ON Checkinout.Userid = Userinfo.Userid INNER JOIN Dept ON Userinfo.Deptid = Dept.Deptid
-INNER JOIN FingerClient ON Checkinout.Sensorid = FingerClient.ClientNumber INNER JOIN Status ON Checkinout.CheckType = Status.StatusChar)")}},
+INNER JOIN FingerClient ON Checkinout.Sensorid = FingerClient.ClientNumber INNER JOIN Status ON Checkinout.CheckType = Status.StatusChar)")}),
         // Databases made before the duplicate test relied on these indexes get them now;
         // where stored rows already break them the step fails and the rows stay untouched.
-        {QStringLiteral("index Checkinout (Userid, CheckTime)"),
-         {QString::fromLatin1(kCheckinoutUnique)}},
-        {QStringLiteral("index Dept.DeptName"), {QString::fromLatin1(kDeptUnique)}},
-        {QStringLiteral("index Checkinout.CheckTime"), {QString::fromLatin1(kCheckinoutTimeIndex)}},
+        IndexStep(QStringLiteral("Checkinout (Userid, CheckTime)"),
+                  {QString::fromLatin1(kCheckinoutUnique)}),
+        IndexStep(QStringLiteral("Dept.DeptName"), {QString::fromLatin1(kDeptUnique)}),
+        IndexStep(QStringLiteral("Checkinout.CheckTime"),
+                  {QString::fromLatin1(kCheckinoutTimeIndex)}),
     };
 }
 

@@ -1,6 +1,8 @@
 #include "SchemaUpgrade.h"
 
+#include "ActiveLanguage.h"
 #include "DatabaseLogging.h"
+#include "DatabaseQueries.h"
 #include "DatabaseTransaction.h"
 #include "SchemaScripts.h"
 
@@ -26,17 +28,32 @@ QString ExecuteAll(const QSqlDatabase& db, const QStringList& statements) {
 }
 
 // A single statement runs in autocommit mode: on PostgreSQL a failed statement inside an
-// open transaction would poison every statement after it. Several run as one transaction.
-QString RunStep(const QSqlDatabase& db, const QStringList& statements) {
-    if (statements.size() == 1)
-        return ExecuteAll(db, statements);
+// open transaction would poison every statement after it. Several run as one transaction, as
+// does a step with work of its own.
+StepOutcome RunStep(const QSqlDatabase& db, const UpgradeStep& step) {
+    if (!step.run && step.statements.size() == 1)
+        return {ExecuteAll(db, step.statements)};
     DatabaseTransaction transaction(db);
     if (!transaction.active())
-        return db.lastError().text();
-    const QString error = ExecuteAll(db, statements);
-    if (!error.isEmpty())
-        return error;
-    return transaction.commit() ? QString() : db.lastError().text();
+        return {db.lastError().text()};
+    StepOutcome outcome = step.run ? step.run(db) : StepOutcome{ExecuteAll(db, step.statements)};
+    if (!outcome.error.isEmpty())
+        return outcome;
+    if (!transaction.commit())
+        return {db.lastError().text()};
+    return outcome;
+}
+
+bool IsPresent(const DatabaseConnection& connection, const UpgradeObject& object) {
+    switch (object.kind) {
+    case UpgradeObject::Kind::None:
+        return false;
+    case UpgradeObject::Kind::Table:
+        return HasTable(connection.database().tables(QSql::AllTables), object.table);
+    case UpgradeObject::Kind::Column:
+        return TableColumns(connection, object.table).contains(object.column);
+    }
+    return false;
 }
 
 } // namespace
@@ -73,14 +90,53 @@ UpgradeResult UpgradeDatabase(const DatabaseConnection& connection) {
     }
     result.ran = true;
     qCInfo(lcDb) << "upgrading the database";
-    for (const UpgradeStep& step : UpgradeStepsFor(connection.dialect())) {
-        const QString error = RunStep(db, step.statements);
-        if (error.isEmpty())
-            continue;
-        qCDebug(lcDb) << "upgrade step skipped:" << step.name << ":" << error;
+    // Without a catalogue to ask, a failing step is taken for one whose object is there.
+    const bool catalogue = connection.dialect() != SqlDialect::Odbc;
+    const QList<UpgradeStep> steps = UpgradeStepsFor(connection.dialect());
+    const auto run = [&](const UpgradeStep& step) {
+        if (catalogue && IsPresent(connection, step.object))
+            return;
+        const StepOutcome outcome = RunStep(db, step);
+        result.droppedDuplicates += outcome.droppedDuplicates;
+        if (outcome.error.isEmpty())
+            return;
+        if (!catalogue) {
+            qCDebug(lcDb) << "upgrade step skipped:" << step.name << ":" << outcome.error;
+            return;
+        }
+        // The caller reports it to the user (UpgradeReport).
+        qCInfo(lcDb) << "upgrade step failed:" << step.name << ":" << outcome.error;
         result.failedSteps << step.name;
+        result.failures << step.name + QStringLiteral(": ") + outcome.error;
+    };
+    // The steps after a failed one wait for the next start: a view made now over a column
+    // that the failed step should have added would stand in the way of whoever mends it.
+    for (const UpgradeStep& step : steps) {
+        if (!step.marksUpgraded)
+            run(step);
+        if (!result.complete())
+            return result;
+    }
+    for (const UpgradeStep& step : steps) {
+        if (step.marksUpgraded)
+            run(step);
     }
     return result;
+}
+
+QStringList UpgradeReport(const UpgradeResult& result) {
+    QStringList lines;
+    if (!result.complete()) {
+        lines << LangText(QStringLiteral("Resource"), QStringLiteral("UpgradeFailed"),
+                          QStringLiteral("数据库升级未完成，下次启动时将重试："));
+        lines << result.failures;
+    }
+    if (result.droppedDuplicates > 0) {
+        lines << LangText(QStringLiteral("Resource"), QStringLiteral("UpgradeDuplicates"),
+                          QStringLiteral("数据库升级时删除的重复考勤记录数：")) +
+                     QString::number(result.droppedDuplicates);
+    }
+    return lines;
 }
 
 UpgradeResult PrepareSchema(const DatabaseConnection& connection) {
@@ -98,6 +154,32 @@ QList<BaseTableScript> BaseTablesFor(SqlDialect dialect) {
         return {};
     }
     return {};
+}
+
+UpgradeStep CreateStep(const QString& object, QStringList statements) {
+    return {QStringLiteral("create ") + object,
+            std::move(statements),
+            {UpgradeObject::Kind::Table, object, {}},
+            {},
+            false};
+}
+
+UpgradeStep AddColumnStep(const QString& table, const QString& column, QStringList statements) {
+    return {QStringLiteral("add %1.%2").arg(table, column),
+            std::move(statements),
+            {UpgradeObject::Kind::Column, table, column},
+            {},
+            false};
+}
+
+UpgradeStep IndexStep(const QString& what, QStringList statements) {
+    return {QStringLiteral("index ") + what, std::move(statements), {}, {}, false};
+}
+
+UpgradeStep MarkerStep(QStringList statements) {
+    UpgradeStep step = CreateStep(QStringLiteral("T_UpdateClient"), std::move(statements));
+    step.marksUpgraded = true;
+    return step;
 }
 
 QList<UpgradeStep> UpgradeStepsFor(SqlDialect dialect) {

@@ -94,6 +94,10 @@ private slots:
     void oldDatabaseIsUpgraded();
     void upgradedMarkerStopsUpgrade_data();
     void upgradedMarkerStopsUpgrade();
+    void checkinoutKeepsItsOwnColumnsIndexesAndTriggers();
+    void oldRecordsAreNormalised_data();
+    void oldRecordsAreNormalised();
+    void failedStepLeavesTheTableAndIsRetried();
     void recordViewListsOnlyCompleteRecords_data();
     void recordViewListsOnlyCompleteRecords();
     void uniqueIndexesRefuseDuplicates_data();
@@ -120,9 +124,8 @@ void TestDatabaseSchema::emptyDatabaseGetsEveryObject() {
     QCOMPARE(app::CreateMissingBaseTables(*connection).size(), 9);
     const app::UpgradeResult upgrade = app::UpgradeDatabase(*connection);
     QVERIFY(upgrade.ran);
-    // Only the column additions meet columns the fresh tables already have.
-    for (const QString& step : upgrade.failedSteps)
-        QVERIFY2(step.startsWith(QLatin1String("add ")), qPrintable(step));
+    // The column additions find the columns of the fresh tables there and are skipped.
+    QVERIFY2(upgrade.failedSteps.isEmpty(), qPrintable(upgrade.failures.join(u'\n')));
     const QSqlDatabase db = connection->database();
     for (const auto& [table, columns] : kExpectedColumns) {
         const QSqlRecord record = app::TableColumns(*connection, table);
@@ -176,7 +179,7 @@ void TestDatabaseSchema::oldDatabaseIsUpgraded() {
 
     const app::UpgradeResult upgrade = app::UpgradeDatabase(*connection);
     QVERIFY(upgrade.ran);
-    QCOMPARE(upgrade.failedSteps, QStringList{QStringLiteral("add FingerClient.RecStatus")});
+    QVERIFY2(upgrade.failedSteps.isEmpty(), qPrintable(upgrade.failures.join(u'\n')));
     QVERIFY(app::TableColumns(*connection, QStringLiteral("Userinfo"))
                 .contains(QStringLiteral("Picture")));
     QVERIFY(app::TableColumns(*connection, QStringLiteral("FingerClient"))
@@ -224,6 +227,155 @@ void TestDatabaseSchema::upgradedMarkerStopsUpgrade() {
     QVERIFY(app::TableColumns(*connection, QStringLiteral("Status")).isEmpty());
     QVERIFY(!app::TableColumns(*connection, QStringLiteral("Userinfo"))
                  .contains(QStringLiteral("Picture")));
+}
+
+// SQLite cannot add an auto-numbered column, so `Checkinout` is rebuilt for `Logid`. A table
+// that has grown columns, indexes and triggers of its own keeps every one of them.
+void TestDatabaseSchema::checkinoutKeepsItsOwnColumnsIndexesAndTriggers() {
+    TAVREL_OPEN_EMPTY(m_databases, SqlDialect::Sqlite, connection);
+    const QSqlDatabase db = connection->database();
+    const QStringList old = {
+        QStringLiteral("CREATE TABLE Checkinout (Userid varchar(20) NOT NULL, CheckTime datetime, "
+                       "CheckType varchar(2), Sensorid varchar(10), WorkType integer, "
+                       "AttFlag integer, Checked boolean, Memo varchar(50) DEFAULT 'none', "
+                       "Approved integer NOT NULL DEFAULT 0)"),
+        QStringLiteral("CREATE INDEX Checkinout_Sensor ON Checkinout (Sensorid)"),
+        QStringLiteral("CREATE TABLE Audit (Userid varchar(20))"),
+        QStringLiteral("CREATE TRIGGER Checkinout_Audit AFTER INSERT ON Checkinout "
+                       "BEGIN INSERT INTO Audit (Userid) VALUES (new.Userid); END"),
+        QStringLiteral("INSERT INTO Checkinout (Userid, CheckTime, CheckType, Sensorid, WorkType, "
+                       "AttFlag, Checked, Memo, Approved) VALUES ('7', '2012-05-01 08:00:00', "
+                       "'I', '1', 3, 1, 0, 'late bus', 1)"),
+    };
+    QString error;
+    for (const QString& statement : old)
+        QVERIFY2(Execute(db, statement, &error), qPrintable(error));
+
+    const app::UpgradeResult upgrade = app::PrepareSchema(*connection);
+    QVERIFY2(upgrade.failedSteps.isEmpty(), qPrintable(upgrade.failures.join(u'\n')));
+    QCOMPARE(Column(db, QStringLiteral("Select Logid || ' ' || Memo || ' ' || Approved || ' ' || "
+                                       "WorkType from Checkinout")),
+             QStringList{QStringLiteral("1 late bus 1 3")});
+    QCOMPARE(Column(db, QStringLiteral("Select name from sqlite_master where type in ('index', "
+                                       "'trigger') and tbl_name = 'Checkinout' order by name")),
+             (QStringList{"Checkinout_Audit", "Checkinout_CheckTime", "Checkinout_Sensor",
+                          "Checkinout_UseridCheckTime"}));
+    // The trigger still fires and the column default still applies.
+    QVERIFY2(Execute(db,
+                     QStringLiteral("INSERT INTO Checkinout (Userid, CheckTime) VALUES ('8', "
+                                    "'2012-05-02 08:00:00')"),
+                     &error),
+             qPrintable(error));
+    QCOMPARE(Column(db, QStringLiteral("Select Userid from Audit order by rowid")),
+             (QStringList{"7", "8"}));
+    QCOMPARE(Column(db, QStringLiteral("Select Memo from Checkinout where Userid = '8'")),
+             QStringList{"none"});
+    QCOMPARE(Column(db, QStringLiteral("Select count(*) from V_Record")), QStringList{"0"});
+}
+
+// Rows an older program stored loosely: empty numbers, times with fractions of a second, and
+// the same person at the same second twice. The upgrade stores them the way the program
+// stores records now and drops the duplicates, counting them.
+void TestDatabaseSchema::oldRecordsAreNormalised_data() {
+    TAVREL_DIALECT_COLUMN();
+    QTest::addColumn<QString>("empty"); // how the database holds an empty number
+    QTest::newRow("sqlite") << SqlDialect::Sqlite << "''";
+    QTest::newRow("postgresql") << SqlDialect::PostgreSql << "NULL";
+}
+
+void TestDatabaseSchema::oldRecordsAreNormalised() {
+    QFETCH(SqlDialect, dialect);
+    QFETCH(QString, empty);
+    TAVREL_OPEN_EMPTY(m_databases, dialect, connection);
+    const QSqlDatabase db = connection->database();
+    QString error;
+    for (const QString& statement : kOldTables)
+        QVERIFY2(Execute(db, statement, &error), qPrintable(error));
+    const QStringList rows = {
+        "('7', '2012-05-01 08:00:00', 'I', '1', " + empty + ", 1, false)",
+        "('7', '2012-05-01 08:00:00.400', 'I', '1', 2, 1, false)",
+        "('7', '2012-05-01 08:00:00', 'I', '1', 0, 1, false)",
+        "('5', '2012-05-01 09:00:00.750', 'O', '1', 0, NULL, false)",
+        "('5', '2012-05-02T09:00:00', 'O', '1', 4, 1, false)",
+    };
+    for (const QString& row : rows) {
+        QVERIFY2(Execute(db,
+                         QStringLiteral("INSERT INTO Checkinout (Userid, CheckTime, CheckType, "
+                                        "Sensorid, WorkType, AttFlag, Checked) VALUES ") +
+                             row,
+                         &error),
+                 qPrintable(error));
+    }
+
+    const app::UpgradeResult upgrade = app::UpgradeDatabase(*connection);
+    QVERIFY2(upgrade.failedSteps.isEmpty(), qPrintable(upgrade.failures.join(u'\n')));
+    QCOMPARE(upgrade.droppedDuplicates, 2);
+    QCOMPARE(Column(db, QStringLiteral("Select Userid || ' ' || CheckTime || ' ' || WorkType || "
+                                       "' ' || AttFlag from Checkinout order by Logid")),
+             (QStringList{"7 2012-05-01 08:00:00 0 1", "5 2012-05-01 09:00:00 0 0",
+                          "5 2012-05-02 09:00:00 4 1"}));
+    QVERIFY(!app::UpgradeDatabase(*connection).ran);
+    QCOMPARE(Column(db, QStringLiteral("Select count(*) from V_Record")), QStringList{"0"});
+    // The duplicate test holds from now on.
+    QVERIFY(!Execute(db,
+                     QStringLiteral("INSERT INTO Checkinout (Userid, CheckTime) VALUES ('5', "
+                                    "'2012-05-02 09:00:00')"),
+                     &error));
+}
+
+// A step that cannot be done is reported, leaves the database as it was and does not mark the
+// database as upgraded: the next start tries again, and once the cause is gone it completes.
+void TestDatabaseSchema::failedStepLeavesTheTableAndIsRetried() {
+    TAVREL_OPEN_EMPTY(m_databases, SqlDialect::Sqlite, connection);
+    const QSqlDatabase db = connection->database();
+    QString error;
+    // A key of its own leaves no room for the record number's key.
+    const QStringList old = {
+        QStringLiteral("CREATE TABLE Checkinout (Userid varchar(20), CheckTime datetime, "
+                       "CheckType varchar(2), Sensorid varchar(10), WorkType integer, "
+                       "AttFlag integer, Checked boolean, PRIMARY KEY (Userid, CheckTime))"),
+        QStringLiteral("INSERT INTO Checkinout (Userid, CheckTime) VALUES ('7', "
+                       "'2012-05-01 08:00:00.5')"),
+    };
+    for (const QString& statement : old)
+        QVERIFY2(Execute(db, statement, &error), qPrintable(error));
+    const QString before = Column(db, QStringLiteral("Select sql from sqlite_master where name = "
+                                                     "'Checkinout'"))
+                               .join(QString());
+
+    for (int start = 0; start < 2; ++start) {
+        const app::UpgradeResult upgrade = app::PrepareSchema(*connection);
+        QVERIFY(upgrade.ran);
+        QCOMPARE(upgrade.failedSteps, QStringList{QStringLiteral("add Checkinout.Logid")});
+        QCOMPARE(upgrade.failures.size(), 1);
+        QVERIFY2(upgrade.failures.front().contains(QStringLiteral("Checkinout")),
+                 qPrintable(upgrade.failures.front()));
+        QVERIFY(app::TableColumns(*connection, QStringLiteral("T_UpdateClient")).isEmpty());
+        QCOMPARE(Column(db, QStringLiteral("Select sql from sqlite_master where name = "
+                                           "'Checkinout'"))
+                     .join(QString()),
+                 before);
+        QCOMPARE(Column(db, QStringLiteral("Select CheckTime from Checkinout")),
+                 QStringList{"2012-05-01 08:00:00.5"});
+    }
+
+    // The administrator replaces the key by a unique index; the next start completes.
+    const QStringList repair = {
+        QStringLiteral("ALTER TABLE Checkinout RENAME TO Checkinout_keyed"),
+        QStringLiteral("CREATE TABLE Checkinout (Userid varchar(20), CheckTime datetime, "
+                       "CheckType varchar(2), Sensorid varchar(10), WorkType integer, "
+                       "AttFlag integer, Checked boolean)"),
+        QStringLiteral("INSERT INTO Checkinout SELECT * FROM Checkinout_keyed"),
+        QStringLiteral("DROP TABLE Checkinout_keyed"),
+    };
+    for (const QString& statement : repair)
+        QVERIFY2(Execute(db, statement, &error), qPrintable(error));
+    const app::UpgradeResult repaired = app::PrepareSchema(*connection);
+    QVERIFY(repaired.ran);
+    QVERIFY2(repaired.failedSteps.isEmpty(), qPrintable(repaired.failures.join(u'\n')));
+    QCOMPARE(Column(db, QStringLiteral("Select Logid || ' ' || CheckTime from Checkinout")),
+             QStringList{"1 2012-05-01 08:00:00"});
+    QVERIFY(!app::UpgradeDatabase(*connection).ran);
 }
 
 void TestDatabaseSchema::recordViewListsOnlyCompleteRecords_data() {

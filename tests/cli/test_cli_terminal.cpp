@@ -1,7 +1,9 @@
+#include "app/DatabaseConnection.h"
 #include "app/ProgramLock.h"
 
 #include <QDir>
 #include <QProcess>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -16,11 +18,18 @@ class TestCliTerminal : public QObject {
         QString err;
     };
 
-    static Result run(const QString& home, const QStringList& arguments) {
+    static Result run(const QString& home, const QStringList& arguments,
+                      const QStringList& global = {}, const QString& loggingRules = {}) {
         QProcess process;
+        if (!loggingRules.isEmpty()) {
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("QT_LOGGING_RULES"), loggingRules);
+            process.setProcessEnvironment(environment);
+        }
         process.setStandardInputFile(QProcess::nullDevice());
         process.start(QStringLiteral(TAVREL_CLI_PATH),
-                      QStringList{QStringLiteral("--home"), home, QStringLiteral("terminal")} +
+                      global +
+                          QStringList{QStringLiteral("--home"), home, QStringLiteral("terminal")} +
                           arguments);
         if (!process.waitForFinished(20000))
             return {};
@@ -97,9 +106,17 @@ private slots:
         QTest::newRow("delete needs confirmation")
             << QStringList{"delete", "--number", "2"} << 2 << ""
             << "--yes";
-        QTest::newRow("delete") << QStringList{"delete", "--number", "0002", "--yes"} << 0
+        QTest::newRow("delete") << QStringList{"delete", "--number", "2", "--yes"} << 0
                                 << "2[Stores]\t1002\tcom\t3\t2\t1\n"
                                 << "";
+        QTest::newRow("add terminal 7")
+            << QStringList{"add", "--number", "7", "--serial", "1007", "--name", "Yard", "--usb"}
+            << 0 << "7[Yard]\t1007\tusb\t-\t1\t0\n"
+            << "";
+        QTest::newRow("delete a number written with leading zeros")
+            << QStringList{"delete", "--number", "007", "--yes"} << 0
+            << "7[Yard]\t1007\tusb\t-\t1\t0\n"
+            << "";
         QTest::newRow("unknown terminal")
             << QStringList{"change", "--number", "9", "--usb"} << 1 << ""
             << "";
@@ -197,6 +214,95 @@ private slots:
         QCOMPARE(again.exitCode, 1);
         QVERIFY2(again.err.contains(QStringLiteral("机器编号或机器序号已经存在！")),
                  qPrintable(again.err));
+    }
+
+    // A first start creates and upgrades the database quietly; the program's diagnostics
+    // appear only when asked for.
+    void diagnosticsOnlyWhenAsked_data() {
+        QTest::addColumn<QStringList>("global");
+        QTest::addColumn<QString>("loggingRules");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("normal use") << QStringList{} << QString() << false;
+        QTest::newRow("--verbose") << QStringList{"--verbose"} << QString() << true;
+        QTest::newRow("Qt logging rules") << QStringList{} << "tavrel.db.info=true" << true;
+    }
+    void diagnosticsOnlyWhenAsked() {
+        QFETCH(QStringList, global);
+        QFETCH(QString, loggingRules);
+        QFETCH(bool, shown);
+        QTemporaryDir home;
+        const Result result = run(home.path(), {"list"}, global, loggingRules);
+        QCOMPARE(result.exitCode, 0);
+        if (shown)
+            QVERIFY2(result.err.contains(QStringLiteral("created base tables")),
+                     qPrintable(result.err));
+        else
+            QCOMPARE(result.err, QString());
+    }
+
+    // Every program makes the 16 attendance states when it opens a database, so that stored
+    // records are listed however the database was started.
+    void statusRowsFromTheFirstStart() {
+        QTemporaryDir home;
+        QCOMPARE(run(home.path(), {"list"}).exitCode, 0);
+        {
+            auto opened = tavrel::app::OpenDatabase(
+                QStringLiteral("sqlite:") +
+                    QDir(home.path()).filePath(QStringLiteral("Viz2003.db")),
+                home.path());
+            QVERIFY2(opened.ok(), qPrintable(opened.error));
+            QSqlQuery query(opened.connection->database());
+            QVERIFY(query.exec(QStringLiteral("Select count(*), max(Statusid) "
+                                              "from Status")));
+            QVERIFY(query.next());
+            QCOMPARE(query.value(0).toInt(), 16);
+            QCOMPARE(query.value(1).toInt(), 15);
+        }
+    }
+
+    // An old database: the upgrade says what it did to the old records, and what it could
+    // not do, at every start until it is done.
+    void upgradeIsReported_data() {
+        QTest::addColumn<QString>("checkinout");
+        QTest::addColumn<QString>("said");
+        QTest::addColumn<bool>("again");
+        QTest::newRow("duplicates dropped")
+            << "CREATE TABLE Checkinout (Userid varchar(20), CheckTime datetime, "
+               "CheckType varchar(2), Sensorid varchar(10), WorkType integer, AttFlag integer, "
+               "Checked boolean)"
+            << "数据库升级时删除的重复考勤记录数：1" << false;
+        QTest::newRow("step failed")
+            << "CREATE TABLE Checkinout (Userid varchar(20), CheckTime datetime, "
+               "CheckType varchar(2), Sensorid varchar(10), WorkType integer, AttFlag integer, "
+               "Checked boolean, PRIMARY KEY (Userid, CheckTime, Sensorid))"
+            << "数据库升级未完成" << true;
+    }
+    void upgradeIsReported() {
+        QFETCH(QString, checkinout);
+        QFETCH(QString, said);
+        QFETCH(bool, again);
+        QTemporaryDir home;
+        {
+            auto opened = tavrel::app::OpenDatabase(
+                QStringLiteral("sqlite:") +
+                    QDir(home.path()).filePath(QStringLiteral("Viz2003.db")),
+                home.path());
+            QVERIFY2(opened.ok(), qPrintable(opened.error));
+            QSqlQuery query(opened.connection->database());
+            QVERIFY(query.exec(checkinout));
+            for (const char* sensor : {"1", "2"}) {
+                QVERIFY(query.exec(QStringLiteral("INSERT INTO Checkinout (Userid, CheckTime, "
+                                                  "Sensorid) VALUES ('7', '2012-05-01 08:00:00', "
+                                                  "'%1')")
+                                       .arg(QLatin1String(sensor))));
+            }
+        }
+        const Result first = run(home.path(), {"list"});
+        QCOMPARE(first.exitCode, 0);
+        QVERIFY2(first.err.contains(said), qPrintable(first.err));
+        QVERIFY2(!first.err.contains(QStringLiteral("tavrel.")), qPrintable(first.err));
+        const Result second = run(home.path(), {"list"});
+        QCOMPARE(second.err.contains(said), again);
     }
 
     void unusableDatabase() {

@@ -2,10 +2,8 @@
 
 #include "LoginDialog.h"
 #include "app/ActiveLanguage.h"
-#include "app/LanguageFiles.h"
-#include "app/LanguageTexts.h"
+#include "app/DatabaseStart.h"
 #include "app/ProgramFolder.h"
-#include "app/SchemaUpgrade.h"
 #include "app/TerminalRegistry.h"
 
 #include <QLoggingCategory>
@@ -16,14 +14,8 @@ namespace {
 Q_LOGGING_CATEGORY(lcStart, "tavrel.ui.start")
 
 void applyLanguage(const QString& folder, const QString& name) {
-    const QString file = app::LanguageFilePath(folder, name);
-    if (file.isEmpty())
-        return;
-    auto loaded = app::LanguageTexts::load(file);
-    if (loaded.texts)
-        app::SetActiveLanguage(loaded.texts);
-    else
-        qCWarning(lcStart) << "language file" << file << "not taken:" << loaded.error;
+    if (const QString refused = app::ActivateLanguage(folder, name); !refused.isEmpty())
+        qCWarning(lcStart) << "language file not taken:" << refused;
 }
 
 } // namespace
@@ -59,16 +51,14 @@ std::unique_ptr<ProgramContext> StartProgram(const QString& folder, QSize screen
         return context;
     }
     context->database = std::move(opened.connection);
-    app::PrepareSchema(*context->database);
+    app::DatabaseStart start = app::StartDatabase(*context->database);
+    context->statuses = std::move(start.statuses);
+    if (!start.report.isEmpty())
+        prompter.notice(start.report.join(u'\n'));
     if (auto items = app::LoadTerminalItems(*context->database))
         context->terminals = std::move(*items);
     else
         qCWarning(lcStart) << "the terminal list cannot be read";
-    app::StatusRowsResult statuses = app::EnsureStatusRows(*context->database);
-    if (statuses.table)
-        context->statuses = std::move(*statuses.table);
-    else
-        qCWarning(lcStart) << "the status rows cannot be read:" << statuses.error;
     return context;
 }
 
