@@ -19,12 +19,14 @@
 #include "records/RecordsWorkArea.h"
 #include "terminal/UnitInfoCommand.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDialog>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QSplitter>
@@ -180,6 +182,37 @@ private slots:
         QVERIFY(window.close());
         QVERIFY2(ReadFile(settingsPath()).contains("Language=Chinese"),
                  ReadFile(settingsPath()).constData());
+    }
+
+    // The program's message boxes speak the active language, buttons included.
+    void messageBoxButtonsFollowTheLanguage_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QStringList>("buttons");
+        QTest::newRow("Chinese") << "Chinese" << QStringList{"确定", "取消"};
+        QTest::newRow("English") << "English" << QStringList{"OK", "Cancel"};
+    }
+    void messageBoxButtonsFollowTheLanguage() {
+        QFETCH(QString, language);
+        QFETCH(QStringList, buttons);
+        test::Session session(m_folder);
+        // From the other language, so that the choice changes something.
+        QComboBox* selector = session.window->ribbon().quickAccess().languageSelector();
+        selector->setCurrentText(language == QStringLiteral("English") ? QStringLiteral("Chinese")
+                                                                       : QStringLiteral("English"));
+        selector->setCurrentText(language);
+        ui::MessageBoxPrompter prompter(session.window.get());
+        QStringList shown;
+        QTimer::singleShot(0, this, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            for (QMessageBox::StandardButton which : {QMessageBox::Ok, QMessageBox::Cancel})
+                if (QAbstractButton* button = box->button(which))
+                    shown << button->text().remove(u'&');
+            box->reject();
+        });
+        QVERIFY(!prompter.confirm(QStringLiteral("?"), engine::DefaultButton::Ok));
+        QCOMPARE(shown, buttons);
     }
 
     // A language file that cannot be used is reported, and the language before it stays.

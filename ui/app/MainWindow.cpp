@@ -3,6 +3,7 @@
 #include "ColourScheme.h"
 #include "FormTexts.h"
 #include "InfoPane.h"
+#include "QtTranslations.h"
 #include "QuickAccessBar.h"
 #include "Ribbon.h"
 #include "SettingsCommands.h"
@@ -195,6 +196,7 @@ void TFrmMain::changeLanguage(const QString& name) {
 }
 
 void TFrmMain::applyTexts() {
+    FollowActiveLanguage(m_context.window.language, m_context.folder);
     ApplyFormTexts(this, kSection);
     m_ribbon->applyTexts();
     m_terminals->applyTexts();

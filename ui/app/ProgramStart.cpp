@@ -1,6 +1,7 @@
 #include "ProgramStart.h"
 
 #include "LoginDialog.h"
+#include "QtTranslations.h"
 #include "app/ActiveLanguage.h"
 #include "app/LanguageFiles.h"
 #include "app/LanguageTexts.h"
@@ -17,13 +18,15 @@ Q_LOGGING_CATEGORY(lcStart, "tavrel.ui.start")
 
 void applyLanguage(const QString& folder, const QString& name) {
     const QString file = app::LanguageFilePath(folder, name);
-    if (file.isEmpty())
-        return;
-    auto loaded = app::LanguageTexts::load(file);
-    if (loaded.texts)
-        app::SetActiveLanguage(loaded.texts);
-    else
-        qCWarning(lcStart) << "language file" << file << "not taken:" << loaded.error;
+    if (!file.isEmpty()) {
+        auto loaded = app::LanguageTexts::load(file);
+        if (loaded.texts)
+            app::SetActiveLanguage(loaded.texts);
+        else
+            qCWarning(lcStart) << "language file" << file << "not taken:" << loaded.error;
+    }
+    // The notices of the start-up come before the window: their buttons speak the language too.
+    FollowActiveLanguage(name, folder);
 }
 
 } // namespace
