@@ -13,6 +13,7 @@
 #include "app/SchemaUpgrade.h"
 #include "app/StatusArea.h"
 #include "app/TerminalArea.h"
+#include "app/TerminalListModel.h"
 #include "app/TerminalRegistry.h"
 
 #include <QApplication>
@@ -111,6 +112,56 @@ private slots:
         QCOMPARE(tree->topLevelItem(0)->childCount(), 5);
         QCOMPARE(tree->topLevelItem(0)->child(4)->text(0), QStringLiteral("第5组"));
         QVERIFY(tree->topLevelItem(0)->isExpanded());
+    }
+
+    // The list shows what the stored codes mean, and keeps the codes themselves for sorting
+    // and for the commands that read them.
+    void terminalListShowsMeanings() {
+        QTemporaryDir home;
+        const QString folder = app::ResolveProgramFolder(home.path());
+        {
+            auto opened = app::OpenDatabase(app::LoadSystemSettings(folder).DBConnection, folder);
+            QVERIFY2(opened.ok(), qPrintable(opened.error));
+            app::PrepareSchema(*opened.connection);
+            const QList<app::TerminalInput> terminals{
+                {"1", "301", "Usb", 0, 0, app::kLinkModeUsb, {}, 1},
+                {"2", "302", "Net", 0, 0, app::kLinkModeNetwork, "10.0.0.9", 1},
+                {"3", "303", "Bus", 0, 0, app::kLinkModeRs485, {}, 3}};
+            for (const app::TerminalInput& input : terminals) {
+                const auto result = app::AddTerminal(*opened.connection, input);
+                QVERIFY2(result.ok(), qPrintable(app::RegistryMessage(result)));
+            }
+        }
+        test::Session session(folder);
+        const ui::TerminalListModel& model = session.window->terminalArea().model();
+        const auto cell = [&](int row, int subItem, int role) {
+            return model.index(row, 1 + subItem).data(role);
+        };
+        const QStringList links{"USB", "TCP", "RS485 串口 COM3"};
+        const QStringList bauds{"57600", "", "9600"};
+        const QStringList storedLinks{"0", "1", "2"};
+        const QStringList storedBauds{"5", "5", "1"};
+        for (int row = 0; row < 3; ++row) {
+            QCOMPARE(cell(row, app::SubItemLinkMode, Qt::DisplayRole).toString(), links[row]);
+            QCOMPARE(cell(row, app::SubItemBaudrate, Qt::DisplayRole).toString(), bauds[row]);
+            QCOMPARE(
+                cell(row, app::SubItemLinkMode, ui::TerminalListModel::StoredValueRole).toString(),
+                storedLinks[row]);
+            QCOMPARE(
+                cell(row, app::SubItemBaudrate, ui::TerminalListModel::StoredValueRole).toString(),
+                storedBauds[row]);
+            // Reached or not is the mark, not a digit.
+            QCOMPARE(cell(row, app::SubItemReached, Qt::DisplayRole).toString(), QString());
+            QVERIFY(!cell(row, app::SubItemReached, Qt::DecorationRole).value<QIcon>().isNull());
+            QCOMPARE(cell(row, app::SubItemReached, Qt::ToolTipRole).toString(),
+                     QStringLiteral("连接状态：异常"));
+            QCOMPARE(
+                cell(row, app::SubItemReached, ui::TerminalListModel::StoredValueRole).toString(),
+                QStringLiteral("0"));
+        }
+        // The commands still read the codes.
+        QCOMPARE(model.items()[2].subItem(app::SubItemAddress), QStringLiteral("3"));
+        QVERIFY(session.screenshot(QStringLiteral("terminal-list-meanings")));
     }
 
     // Each tab with the commands wired so far enabled and the later ones shown but disabled.
