@@ -12,10 +12,31 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QToolButton>
+#include <algorithm>
+#include <cstdlib>
 
 namespace tavrel::test {
 
 inline const QSize kScreen(1280, 1024);
+
+// Whether a widget of the window is drawn as enabled: the contrast of its strongest ink against
+// its background, as the window paints it, is above what a disabled look keeps.
+inline bool LooksEnabled(QWidget* window, const QWidget* widget) {
+    const QImage image =
+        window->grab(QRect(widget->mapTo(window, QPoint(0, 0)), widget->size())).toImage();
+    const QColor background = image.pixelColor(2, 2);
+    int strongest = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor ink = image.pixelColor(x, y);
+            strongest = std::max(strongest, std::abs(ink.red() - background.red()) +
+                                                std::abs(ink.green() - background.green()) +
+                                                std::abs(ink.blue() - background.blue()));
+        }
+    }
+    constexpr int kDisabledContrast = 300; // grey on the group's face
+    return strongest > kDisabledContrast;
+}
 inline constexpr int kTimeStampLength = 21; // "[yyyy-mm-dd hh:mm:ss]"
 
 // One start of the program against the test's folder.

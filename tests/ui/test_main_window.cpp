@@ -333,6 +333,57 @@ private slots:
         QVERIFY(session.window->ribbon().isEnabled());
     }
 
+    // While any command runs, every ribbon command looks as disabled as a click finds it;
+    // afterwards the working ones look enabled again and the others stay disabled.
+    void ribbonLookFollowsWhatAClickDoes_data() {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("batch") << QStringLiteral("S_Init");
+        QTest::newRow("selected terminal") << QStringLiteral("S_OpenDoor");
+    }
+    void ribbonLookFollowsWhatAClickDoes() {
+        QFETCH(QString, command);
+        sim::FaultPlan slow;
+        slow.delayMs = kSlowReplyMs;
+        m_sim->setFaults(102, slow);
+        test::Session session(m_folder);
+        QVERIFY(QTest::qWaitForWindowExposed(session.window.get()));
+        const QStringList names{"S_AddC", "S_SyncTime", "S_Init",   "S_ReadRec",
+                                "S_Set",  "S_SetRing",  "S_Backup", "S_Restore"};
+        const QSet<QString> working{"S_AddC", "S_SyncTime", "S_Init", "S_ReadRec"};
+        const auto looks = [&] {
+            QMap<QString, bool> shown;
+            for (const QString& name : names)
+                shown[name] =
+                    test::LooksEnabled(session.window.get(), session.window->ribbon().button(name));
+            return shown;
+        };
+        QMap<QString, bool> idle;
+        for (const QString& name : names)
+            idle[name] = working.contains(name);
+        QCOMPARE(looks(), idle);
+
+        if (command == QStringLiteral("S_Init")) {
+            QTest::mouseClick(session.button("S_Init"), Qt::LeftButton);
+        } else {
+            QTreeView* list = session.window->terminalArea().list();
+            const QRect row = list->visualRect(list->model()->index(1, 0));
+            QTest::mousePress(list->viewport(), Qt::LeftButton, {}, row.center());
+            QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, row.center());
+        }
+        QVERIFY(session.window->operationBusy());
+        QCoreApplication::processEvents();
+        QMap<QString, bool> running;
+        for (const QString& name : names)
+            running[name] = false;
+        QCOMPARE(looks(), running);
+        // A click now starts nothing.
+        const qsizetype lines = session.paneLines().size();
+        QTest::mouseClick(session.button("S_SyncTime"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!session.window->operationBusy(), kJobTimeoutMs);
+        QTRY_COMPARE(looks(), idle);
+        QVERIFY(!session.paneLines().mid(lines).contains(QStringLiteral("同步考勤机时间...")));
+    }
+
     void floorTreeFilter_data() {
         QTest::addColumn<int>("node"); // 0 the root, 1..5 the groups
         QTest::addColumn<QStringList>("labels");
