@@ -18,9 +18,11 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QMenu>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTimer>
@@ -162,6 +164,40 @@ private slots:
         // The commands still read the codes.
         QCOMPARE(model.items()[2].subItem(app::SubItemAddress), QStringLiteral("3"));
         QVERIFY(session.screenshot(QStringLiteral("terminal-list-meanings")));
+    }
+
+    // Every ribbon command and every entry of the application menu and the list's pop-up
+    // carries a drawn icon (the program's own set where the desktop has no theme); ribbon
+    // commands show it large above their caption.
+    void everyCommandHasAnIcon() {
+        test::Session session(m_folder);
+        const auto drawn = [](const QIcon& icon) {
+            const QImage image = icon.pixmap(QSize(24, 24)).toImage();
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    if (qAlpha(image.pixel(x, y)) > 0)
+                        return true;
+            return false;
+        };
+        QStringList missing;
+        int commands = 0;
+        for (QToolButton* button : session.window->ribbon().findChildren<QToolButton*>()) {
+            // The commands sit in the ribbon's groups; the quick-access bar has its own.
+            if (!qobject_cast<QGroupBox*>(button->parentWidget()))
+                continue;
+            ++commands;
+            if (!drawn(button->icon()) || button->iconSize().height() < 32 ||
+                button->toolButtonStyle() != Qt::ToolButtonTextUnderIcon)
+                missing << button->objectName();
+        }
+        QCOMPARE(commands, 27);
+        auto* applicationButton =
+            session.window->findChild<QToolButton*>(QStringLiteral("dxRibbon1ApplicationButton"));
+        for (QMenu* menu : {applicationButton->menu(), session.window->terminalArea().popUpMenu()})
+            for (QAction* entry : menu->actions())
+                if (!entry->isSeparator() && !drawn(entry->icon()))
+                    missing << entry->objectName();
+        QVERIFY2(missing.isEmpty(), qPrintable(missing.join(u' ')));
     }
 
     // Each tab with the commands wired so far enabled and the later ones shown but disabled.
@@ -333,8 +369,9 @@ private slots:
         QVERIFY(session.window->ribbon().isEnabled());
     }
 
-    // While any command runs, every ribbon command looks as disabled as a click finds it;
-    // afterwards the working ones look enabled again and the others stay disabled.
+    // While any command runs, every ribbon command looks as disabled as a click finds it and
+    // the status bar's progress bar shows the run, counted or not; afterwards the working
+    // commands look enabled again, the others stay disabled and the bar shows no run.
     void ribbonLookFollowsWhatAClickDoes_data() {
         QTest::addColumn<QString>("command");
         QTest::newRow("batch") << QStringLiteral("S_Init");
@@ -361,6 +398,8 @@ private slots:
         for (const QString& name : names)
             idle[name] = working.contains(name);
         QCOMPARE(looks(), idle);
+        const QProgressBar* progress = session.window->statusArea().progressBar();
+        QVERIFY(!progress->isVisible());
 
         if (command == QStringLiteral("S_Init")) {
             QTest::mouseClick(session.button("S_Init"), Qt::LeftButton);
@@ -376,12 +415,16 @@ private slots:
         for (const QString& name : names)
             running[name] = false;
         QCOMPARE(looks(), running);
+        // Counted by terminals, or moving without a count (maximum 0) when nothing is counted.
+        QVERIFY(progress->isVisible());
+        QTRY_COMPARE(progress->maximum(), command == QStringLiteral("S_Init") ? kLabels.size() : 0);
         // A click now starts nothing.
         const qsizetype lines = session.paneLines().size();
         QTest::mouseClick(session.button("S_SyncTime"), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!session.window->operationBusy(), kJobTimeoutMs);
         QTRY_COMPARE(looks(), idle);
         QVERIFY(!session.paneLines().mid(lines).contains(QStringLiteral("同步考勤机时间...")));
+        QVERIFY(!progress->isVisible());
     }
 
     void floorTreeFilter_data() {

@@ -228,8 +228,10 @@ bool TFrmMain::terminalListAtTop() const {
 }
 
 void TFrmMain::setControlsEnabled(engine::Controls controls, bool enabled) {
-    if (controls.testFlag(engine::Control::Ribbon))
+    if (controls.testFlag(engine::Control::Ribbon)) {
         m_ribbon->setEnabled(enabled);
+        m_status->showRunning(!enabled);
+    }
     if (controls.testFlag(engine::Control::TerminalList))
         m_terminals->setListEnabled(enabled);
     if (controls.testFlag(engine::Control::FloorTree))

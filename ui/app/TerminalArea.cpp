@@ -1,5 +1,7 @@
 #include "TerminalArea.h"
 
+#include "ColumnFit.h"
+#include "CommandIcons.h"
 #include "MainTexts.h"
 
 #include <QHBoxLayout>
@@ -56,7 +58,10 @@ TerminalArea::TerminalArea(QWidget* parent)
     m_list->setUniformRowHeights(true);
     m_list->setAllColumnsShowFocus(true);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_list->header()->resizeSection(TerminalListModel::kLabelColumn, kLabelColumnWidth);
+    // Columns follow what they show: a rebuilt list, a changed item, another language.
+    connect(m_model, &QAbstractItemModel::modelReset, this, &TerminalArea::fitColumns);
+    connect(m_model, &QAbstractItemModel::dataChanged, this, &TerminalArea::fitColumns);
+    connect(m_model, &QAbstractItemModel::headerDataChanged, this, &TerminalArea::fitColumns);
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_list, &QWidget::customContextMenuRequested, this, &TerminalArea::popUp);
     connect(m_list, &QAbstractItemView::clicked, this,
@@ -91,7 +96,8 @@ void TerminalArea::buildMenu() {
     for (int i = 0; i < int(std::size(kMenuEntries)); ++i) {
         if (i == kFirstSelectedCommand)
             m_menu->addSeparator();
-        QAction* action = m_menu->addAction(QString::fromUtf8(kMenuEntries[i].caption));
+        QAction* action = m_menu->addAction(CommandIcon(QString::fromLatin1(kMenuEntries[i].name)),
+                                            QString::fromUtf8(kMenuEntries[i].caption));
         action->setObjectName(QString::fromLatin1(kMenuEntries[i].name));
     }
     connect(menuAction("S_All"), &QAction::triggered, this,
@@ -127,6 +133,12 @@ void TerminalArea::applyTexts() {
     for (int child = 0; child < root->childCount(); ++child)
         root->child(child)->setText(0, TreeNodeText(child + 1));
     m_model->headerDataChanged(Qt::Horizontal, 0, m_model->columnCount() - 1);
+}
+
+void TerminalArea::fitColumns() {
+    FitColumns(*m_list, *m_list->header(), [](int column) {
+        return column == TerminalListModel::kLabelColumn ? kLabelColumnWidth : 0;
+    });
 }
 
 void TerminalArea::showDocking(bool top) {

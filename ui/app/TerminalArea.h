@@ -51,6 +51,7 @@ private:
     void buildTree();
     void buildMenu();
     void popUp(const QPoint& position);
+    void fitColumns();
     QAction* menuAction(const char* name) const;
 
     TerminalListModel* m_model;
