@@ -39,6 +39,15 @@ inline bool LooksEnabled(QWidget* window, const QWidget* widget) {
 }
 inline constexpr int kTimeStampLength = 21; // "[yyyy-mm-dd hh:mm:ss]"
 
+// A picture of a widget as drawn now, in the build folder's screenshots.
+inline bool SaveShot(QWidget* widget, const QString& name) {
+    // Layouts settle on posted events; a text just changed is laid out before the grab.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const QString folder = QStringLiteral(TAVREL_SCREENSHOT_DIR);
+    return QDir().mkpath(folder) &&
+           widget->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
+}
+
 // One start of the program against the test's folder.
 struct Session {
     test::RecordingPrompter prompter;
@@ -73,11 +82,7 @@ struct Session {
         return labels;
     }
     bool screenshot(const QString& name) const {
-        // Layouts settle on posted events; a text just changed is laid out before the grab.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        const QString folder = QStringLiteral(TAVREL_SCREENSHOT_DIR);
-        return QDir().mkpath(folder) && window->grab().save(QDir(folder).filePath(
-                                            QStringLiteral("main-window-%1.png").arg(name)));
+        return SaveShot(window.get(), QStringLiteral("main-window-") + name);
     }
 };
 

@@ -193,10 +193,15 @@ private slots:
         QCOMPARE(commands, 27);
         auto* applicationButton =
             session.window->findChild<QToolButton*>(QStringLiteral("dxRibbon1ApplicationButton"));
-        for (QMenu* menu : {applicationButton->menu(), session.window->terminalArea().popUpMenu()})
+        for (QMenu* menu :
+             {applicationButton->menu(), session.window->terminalArea().popUpMenu()}) {
             for (QAction* entry : menu->actions())
                 if (!entry->isSeparator() && !drawn(entry->icon()))
                     missing << entry->objectName();
+            menu->popup(QPoint(0, 0));
+            QVERIFY(test::SaveShot(menu, QStringLiteral("menu-") + menu->objectName()));
+            menu->hide();
+        }
         QVERIFY2(missing.isEmpty(), qPrintable(missing.join(u' ')));
     }
 

@@ -214,6 +214,7 @@ QWidget* Ribbon::addGroup(QWidget* page, const char* name, const char* groupCapt
 
 void Ribbon::buildApplicationMenu() {
     m_applicationButton->setObjectName(QStringLiteral("dxRibbon1ApplicationButton"));
+    m_applicationMenu->setObjectName(QStringLiteral("dxRibbon1ApplicationMenu"));
     m_applicationButton->setIcon(CommandIcon(m_applicationButton->objectName()));
     m_applicationButton->setToolButtonStyle(Qt::ToolButtonIconOnly);
     m_applicationButton->setPopupMode(QToolButton::InstantPopup);
