@@ -7,12 +7,14 @@
 namespace tavrel::ui {
 
 void FitColumns(QAbstractItemView& view, QHeaderView& header,
-                const std::function<int(int column)>& designWidth) {
+                const std::function<int(int column)>& designWidth, ColumnFit fit) {
     for (int column = 0; column < header.count(); ++column) {
         if (header.isSectionHidden(column))
             continue;
-        header.resizeSection(column, std::max({designWidth(column), header.sectionSizeHint(column),
-                                               view.sizeHintForColumn(column)}));
+        const int now = fit == ColumnFit::WidenOnly ? header.sectionSize(column) : 0;
+        header.resizeSection(column,
+                             std::max({now, designWidth(column), header.sectionSizeHint(column),
+                                       view.sizeHintForColumn(column)}));
     }
 }
 

@@ -59,9 +59,13 @@ TerminalArea::TerminalArea(QWidget* parent)
     m_list->setAllColumnsShowFocus(true);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     // Columns follow what they show: a rebuilt list, a changed item, another language.
-    connect(m_model, &QAbstractItemModel::modelReset, this, &TerminalArea::fitColumns);
-    connect(m_model, &QAbstractItemModel::dataChanged, this, &TerminalArea::fitColumns);
-    connect(m_model, &QAbstractItemModel::headerDataChanged, this, &TerminalArea::fitColumns);
+    // A changed item only widens them, so that a width the user chose stays.
+    connect(m_model, &QAbstractItemModel::modelReset, this,
+            [this] { fitColumns(ColumnFit::Exact); });
+    connect(m_model, &QAbstractItemModel::headerDataChanged, this,
+            [this] { fitColumns(ColumnFit::Exact); });
+    connect(m_model, &QAbstractItemModel::dataChanged, this,
+            [this] { fitColumns(ColumnFit::WidenOnly); });
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_list, &QWidget::customContextMenuRequested, this, &TerminalArea::popUp);
     connect(m_list, &QAbstractItemView::clicked, this,
@@ -135,10 +139,13 @@ void TerminalArea::applyTexts() {
     m_model->headerDataChanged(Qt::Horizontal, 0, m_model->columnCount() - 1);
 }
 
-void TerminalArea::fitColumns() {
-    FitColumns(*m_list, *m_list->header(), [](int column) {
-        return column == TerminalListModel::kLabelColumn ? kLabelColumnWidth : 0;
-    });
+void TerminalArea::fitColumns(ColumnFit fit) {
+    FitColumns(
+        *m_list, *m_list->header(),
+        [](int column) {
+            return column == TerminalListModel::kLabelColumn ? kLabelColumnWidth : 0;
+        },
+        fit);
 }
 
 void TerminalArea::showDocking(bool top) {

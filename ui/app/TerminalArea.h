@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ColumnFit.h"
 #include "TerminalListModel.h"
 
 #include <QWidget>
@@ -51,7 +52,7 @@ private:
     void buildTree();
     void buildMenu();
     void popUp(const QPoint& position);
-    void fitColumns();
+    void fitColumns(ColumnFit fit);
     QAction* menuAction(const char* name) const;
 
     TerminalListModel* m_model;
