@@ -19,11 +19,15 @@ namespace tavrel::test {
 
 inline const QSize kScreen(1280, 1024);
 
+// A widget of the window as the window paints it, its background included.
+inline QImage Drawn(QWidget* window, const QWidget* widget) {
+    return window->grab(QRect(widget->mapTo(window, QPoint(0, 0)), widget->size())).toImage();
+}
+
 // Whether a widget of the window is drawn as enabled: the contrast of its strongest ink against
 // its background, as the window paints it, is above what a disabled look keeps.
 inline bool LooksEnabled(QWidget* window, const QWidget* widget) {
-    const QImage image =
-        window->grab(QRect(widget->mapTo(window, QPoint(0, 0)), widget->size())).toImage();
+    const QImage image = Drawn(window, widget);
     const QColor background = image.pixelColor(2, 2);
     int strongest = 0;
     for (int y = 0; y < image.height(); ++y) {

@@ -403,6 +403,15 @@ private slots:
         for (const QString& name : names)
             idle[name] = working.contains(name);
         QCOMPARE(looks(), idle);
+        // The disabled look is one look: a run changes nothing about a command that was
+        // disabled before it, and a working command looks during the run as it does when it is
+        // disabled by itself.
+        const auto drawn = [&](const QString& name) {
+            return test::Drawn(session.window.get(), session.window->ribbon().button(name));
+        };
+        QMap<QString, QImage> before;
+        for (const QString& name : names)
+            before[name] = drawn(name);
         const QProgressBar* progress = session.window->statusArea().progressBar();
         QVERIFY(!progress->isVisible());
 
@@ -423,6 +432,15 @@ private slots:
         // Counted by terminals, or moving without a count (maximum 0) when nothing is counted.
         QVERIFY(progress->isVisible());
         QTRY_COMPARE(progress->maximum(), command == QStringLiteral("S_Init") ? kLabels.size() : 0);
+        // Once the job has reported its start.
+        QTRY_VERIFY(session.window->statusArea().stopButton()->isEnabled() ||
+                    command != QStringLiteral("S_Init"));
+        QMap<QString, QImage> during;
+        for (const QString& name : names) {
+            during[name] = drawn(name);
+            if (!working.contains(name))
+                QVERIFY2(during[name] == before[name], qPrintable(name));
+        }
         // A click now starts nothing.
         const qsizetype lines = session.paneLines().size();
         QTest::mouseClick(session.button("S_SyncTime"), Qt::LeftButton);
@@ -430,6 +448,12 @@ private slots:
         QTRY_COMPARE(looks(), idle);
         QVERIFY(!session.paneLines().mid(lines).contains(QStringLiteral("同步考勤机时间...")));
         QVERIFY(!progress->isVisible());
+        for (const QString& name : working) {
+            QToolButton* button = session.window->ribbon().button(name);
+            button->setEnabled(false);
+            QVERIFY2(drawn(name) == during[name], qPrintable(name));
+            button->setEnabled(true);
+        }
     }
 
     void floorTreeFilter_data() {
