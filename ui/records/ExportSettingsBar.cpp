@@ -19,7 +19,7 @@ namespace {
 
 constexpr char kBuiltInCaption[] = "tavrelBuiltInCaption";
 constexpr int kEditHeight = 22;
-constexpr int kComboChrome = 40;      // frame, margins and the drop-down button
+constexpr int kComboChrome = 50;      // frame, margins and the drop-down button
 constexpr int kSeparatorTabIndex = 5; // "Tab" in OfferedSeparatorNames()
 
 QLineEdit* DigitsEdit(const char* name, int maxDigits, const QString& value, QWidget* parent) {
