@@ -441,6 +441,21 @@ private slots:
             if (!working.contains(name))
                 QVERIFY2(during[name] == before[name], qPrintable(name));
         }
+        // The list's pop-up offers no terminal command either while the run lasts.
+        QTreeView* list = session.window->terminalArea().list();
+        QMenu* popUp = session.window->terminalArea().popUpMenu();
+        const auto popUpOffers = [&] {
+            list->setCurrentIndex(list->model()->index(0, 0));
+            QMetaObject::invokeMethod(list, "customContextMenuRequested",
+                                      Q_ARG(QPoint, QPoint(5, 5)));
+            QStringList offered;
+            for (const char* name : {"S_UnitInfo", "S_OpenDoor", "S_ClearMG"})
+                if (popUp->findChild<QAction*>(QString::fromLatin1(name))->isEnabled())
+                    offered << QString::fromLatin1(name);
+            popUp->hide();
+            return offered;
+        };
+        QCOMPARE(popUpOffers(), QStringList{});
         // A click now starts nothing.
         const qsizetype lines = session.paneLines().size();
         QTest::mouseClick(session.button("S_SyncTime"), Qt::LeftButton);
@@ -448,6 +463,7 @@ private slots:
         QTRY_COMPARE(looks(), idle);
         QVERIFY(!session.paneLines().mid(lines).contains(QStringLiteral("同步考勤机时间...")));
         QVERIFY(!progress->isVisible());
+        QCOMPARE(popUpOffers(), (QStringList{"S_UnitInfo", "S_OpenDoor", "S_ClearMG"}));
         for (const QString& name : working) {
             QToolButton* button = session.window->ribbon().button(name);
             button->setEnabled(false);

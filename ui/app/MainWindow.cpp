@@ -229,7 +229,9 @@ bool TFrmMain::terminalListAtTop() const {
 
 void TFrmMain::setControlsEnabled(engine::Controls controls, bool enabled) {
     if (controls.testFlag(engine::Control::Ribbon)) {
+        // The ribbon stands for every command: the list's pop-up offers none meanwhile.
         m_ribbon->setEnabled(enabled);
+        m_terminals->setCommandsEnabled(enabled);
         m_status->showRunning(!enabled);
     }
     if (controls.testFlag(engine::Control::TerminalList))

@@ -174,9 +174,9 @@ void TerminalArea::showDetails(int row) {
 }
 
 void TerminalArea::popUp(const QPoint& position) {
-    const bool selected = selectedRow() >= 0;
+    const bool available = selectedRow() >= 0 && m_commandsEnabled;
     for (QAction* action : m_selectedCommands)
-        action->setEnabled(selected);
+        action->setEnabled(available);
     menuAction("S_OpenDoor")->setVisible(m_doorAvailable);
     m_menu->popup(m_list->viewport()->mapToGlobal(position));
 }
