@@ -9,6 +9,7 @@
 #include "app/ColourScheme.h"
 #include "app/IniFile.h"
 #include "app/ProgramFolder.h"
+#include "app/QtTranslations.h"
 #include "app/QuickAccessBar.h"
 #include "app/SchemaUpgrade.h"
 #include "app/SettingsCommands.h"
@@ -359,6 +360,29 @@ private slots:
         QTableView* grid = window.recordsArea().grid();
         faults << GridFaults(grid, grid->horizontalHeader());
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
+    }
+
+    // Which of Qt's translations a language takes: by its name, in English or in itself, else
+    // by its code page; the built-in texts are Chinese.
+    void qtLocaleOfALanguage_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("pageCode");
+        QTest::addColumn<bool>("builtIn");
+        QTest::addColumn<QString>("locale"); // empty: none, Qt's own English
+        QTest::newRow("English") << "English" << 65001 << false << "en_US";
+        QTest::newRow("own name") << "Deutsch" << 1252 << false << "de_DE";
+        QTest::newRow("Chinese file") << "Chinese" << 936 << false << "zh_CN";
+        QTest::newRow("code page only") << "Taipei" << 950 << false << "zh_TW";
+        QTest::newRow("nothing tells") << "Office" << 1252 << false << "";
+        QTest::newRow("built-in texts") << "Office" << 0 << true << "zh_CN";
+    }
+    void qtLocaleOfALanguage() {
+        QFETCH(QString, name);
+        QFETCH(int, pageCode);
+        QFETCH(bool, builtIn);
+        QFETCH(QString, locale);
+        const std::optional<QLocale> found = ui::QtLocaleFor(name, pageCode, builtIn);
+        QCOMPARE(found ? found->name() : QString(), locale);
     }
 
     // A language file that cannot be used is reported, and the language before it stays.

@@ -38,8 +38,11 @@ std::optional<QLocale> LocaleOfPage(int pageCode) {
 std::optional<QLocale> LocaleNamed(const QString& name) {
     for (int language = QLocale::C + 1; language <= QLocale::LastLanguage; ++language) {
         const auto candidate = QLocale::Language(language);
-        if (QLocale::languageToString(candidate) == name)
-            return QLocale(candidate);
+        const QLocale locale(candidate);
+        // "German", or the language's own name for itself, "Deutsch".
+        if (QLocale::languageToString(candidate) == name ||
+            (locale.language() == candidate && locale.nativeLanguageName() == name))
+            return locale;
     }
     return std::nullopt;
 }
