@@ -431,6 +431,9 @@ private slots:
             QVERIFY(!quickAccess.styleButton(other)->isChecked());
             QWidget* stopPanel = session.window->findChild<QWidget*>(QStringLiteral("Panel3"));
             QCOMPARE(PanelFrameColour(stopPanel), panel);
+            // In every scheme a working command looks enabled and one without a handler not.
+            QVERIFY(test::LooksEnabled(session.window.get(), session.button("S_SyncTime")));
+            QVERIFY(!test::LooksEnabled(session.window.get(), session.button("S_Set")));
             QVERIFY(session.screenshot(QStringLiteral("scheme-") + name));
             QVERIFY(session.window->close());
         }

@@ -1,9 +1,16 @@
 #include "CommandIcons.h"
 
 #include <QHash>
+#include <QImage>
+#include <QPixmap>
 
 namespace tavrel::ui {
 namespace {
+
+// The sizes the program shows icons at: menus, the status bar and the ribbon, and twice these
+// for screens that scale by two.
+constexpr int kIconSizes[] = {16, 24, 32, 48, 64};
+constexpr int kFadedAlphaPercent = 35;
 
 struct IconSource {
     const char* theme; // freedesktop icon name, or empty: the program's own only
@@ -62,6 +69,23 @@ const QHash<QString, IconSource>& IconSources() {
     return sources;
 }
 
+// The disabled look of an icon: its shapes in grey, faint, so that it recedes on the light and on
+// the dark colour schemes alike (a style's own disabled icon turns light, which on a dark
+// ribbon stands out more than the enabled icon).
+QPixmap Faded(const QPixmap& pixmap) {
+    QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const int grey = qGray(line[x]);
+            line[x] = qRgba(grey, grey, grey, qAlpha(line[x]) * kFadedAlphaPercent / 100);
+        }
+    }
+    QPixmap faded = QPixmap::fromImage(image);
+    faded.setDevicePixelRatio(pixmap.devicePixelRatio());
+    return faded;
+}
+
 } // namespace
 
 QIcon CommandIcon(const QString& name) {
@@ -70,7 +94,14 @@ QIcon CommandIcon(const QString& name) {
         return {};
     const QIcon own(QStringLiteral(":/icons/%1.svg").arg(QString::fromLatin1(found->file)));
     const QString theme = QString::fromLatin1(found->theme);
-    return theme.isEmpty() ? own : QIcon::fromTheme(theme, own);
+    const QIcon source = theme.isEmpty() ? own : QIcon::fromTheme(theme, own);
+    QIcon icon;
+    for (const int size : kIconSizes) {
+        const QPixmap pixmap = source.pixmap(QSize(size, size));
+        icon.addPixmap(pixmap, QIcon::Normal);
+        icon.addPixmap(Faded(pixmap), QIcon::Disabled);
+    }
+    return icon;
 }
 
 } // namespace tavrel::ui
