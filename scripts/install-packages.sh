@@ -8,6 +8,7 @@ packages=(
     qt6-base-dev qt6-serialport-dev libqt6sql6-sqlite libqt6sql6-psql
     clang libclang-rt-14-dev clang-format
     postgresql libxlsxwriter-dev sqlite3 unzip fonts-wqy-zenhei
+    qt6-translations-l10n qt6-svg-dev libqt6svg6
 )
 
 missing=()

@@ -12,11 +12,45 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QToolButton>
+#include <algorithm>
+#include <cstdlib>
 
 namespace tavrel::test {
 
 inline const QSize kScreen(1280, 1024);
+
+// A widget of the window as the window paints it, its background included.
+inline QImage Drawn(QWidget* window, const QWidget* widget) {
+    return window->grab(QRect(widget->mapTo(window, QPoint(0, 0)), widget->size())).toImage();
+}
+
+// Whether a widget of the window is drawn as enabled: the contrast of its strongest ink against
+// its background, as the window paints it, is above what a disabled look keeps.
+inline bool LooksEnabled(QWidget* window, const QWidget* widget) {
+    const QImage image = Drawn(window, widget);
+    const QColor background = image.pixelColor(2, 2);
+    int strongest = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor ink = image.pixelColor(x, y);
+            strongest = std::max(strongest, std::abs(ink.red() - background.red()) +
+                                                std::abs(ink.green() - background.green()) +
+                                                std::abs(ink.blue() - background.blue()));
+        }
+    }
+    constexpr int kDisabledContrast = 300; // grey on the group's face
+    return strongest > kDisabledContrast;
+}
 inline constexpr int kTimeStampLength = 21; // "[yyyy-mm-dd hh:mm:ss]"
+
+// A picture of a widget as drawn now, in the build folder's screenshots.
+inline bool SaveShot(QWidget* widget, const QString& name) {
+    // Layouts settle on posted events; a text just changed is laid out before the grab.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const QString folder = QStringLiteral(TAVREL_SCREENSHOT_DIR);
+    return QDir().mkpath(folder) &&
+           widget->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
+}
 
 // One start of the program against the test's folder.
 struct Session {
@@ -52,11 +86,7 @@ struct Session {
         return labels;
     }
     bool screenshot(const QString& name) const {
-        // Layouts settle on posted events; a text just changed is laid out before the grab.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        const QString folder = QStringLiteral(TAVREL_SCREENSHOT_DIR);
-        return QDir().mkpath(folder) && window->grab().save(QDir(folder).filePath(
-                                            QStringLiteral("main-window-%1.png").arg(name)));
+        return SaveShot(window.get(), QStringLiteral("main-window-") + name);
     }
 };
 

@@ -13,13 +13,16 @@
 #include "app/SchemaUpgrade.h"
 #include "app/StatusArea.h"
 #include "app/TerminalArea.h"
+#include "app/TerminalListModel.h"
 #include "app/TerminalRegistry.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QMenu>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTimer>
@@ -111,6 +114,95 @@ private slots:
         QCOMPARE(tree->topLevelItem(0)->childCount(), 5);
         QCOMPARE(tree->topLevelItem(0)->child(4)->text(0), QStringLiteral("第5组"));
         QVERIFY(tree->topLevelItem(0)->isExpanded());
+    }
+
+    // The list shows what the stored codes mean, and keeps the codes themselves for sorting
+    // and for the commands that read them.
+    void terminalListShowsMeanings() {
+        QTemporaryDir home;
+        const QString folder = app::ResolveProgramFolder(home.path());
+        {
+            auto opened = app::OpenDatabase(app::LoadSystemSettings(folder).DBConnection, folder);
+            QVERIFY2(opened.ok(), qPrintable(opened.error));
+            app::PrepareSchema(*opened.connection);
+            const QList<app::TerminalInput> terminals{
+                {"1", "301", "Usb", 0, 0, app::kLinkModeUsb, {}, 1},
+                {"2", "302", "Net", 0, 0, app::kLinkModeNetwork, "10.0.0.9", 1},
+                {"3", "303", "Bus", 0, 0, app::kLinkModeRs485, {}, 3}};
+            for (const app::TerminalInput& input : terminals) {
+                const auto result = app::AddTerminal(*opened.connection, input);
+                QVERIFY2(result.ok(), qPrintable(app::RegistryMessage(result)));
+            }
+        }
+        test::Session session(folder);
+        const ui::TerminalListModel& model = session.window->terminalArea().model();
+        const auto cell = [&](int row, int subItem, int role) {
+            return model.index(row, 1 + subItem).data(role);
+        };
+        const QStringList links{"USB", "TCP", "RS485 串口 COM3"};
+        const QStringList bauds{"57600", "", "9600"};
+        const QStringList storedLinks{"0", "1", "2"};
+        const QStringList storedBauds{"5", "5", "1"};
+        for (int row = 0; row < 3; ++row) {
+            QCOMPARE(cell(row, app::SubItemLinkMode, Qt::DisplayRole).toString(), links[row]);
+            QCOMPARE(cell(row, app::SubItemBaudrate, Qt::DisplayRole).toString(), bauds[row]);
+            QCOMPARE(
+                cell(row, app::SubItemLinkMode, ui::TerminalListModel::StoredValueRole).toString(),
+                storedLinks[row]);
+            QCOMPARE(
+                cell(row, app::SubItemBaudrate, ui::TerminalListModel::StoredValueRole).toString(),
+                storedBauds[row]);
+            // Reached or not is the mark, not a digit.
+            QCOMPARE(cell(row, app::SubItemReached, Qt::DisplayRole).toString(), QString());
+            QVERIFY(!cell(row, app::SubItemReached, Qt::DecorationRole).value<QIcon>().isNull());
+            QCOMPARE(cell(row, app::SubItemReached, Qt::ToolTipRole).toString(),
+                     QStringLiteral("连接状态：异常"));
+            QCOMPARE(
+                cell(row, app::SubItemReached, ui::TerminalListModel::StoredValueRole).toString(),
+                QStringLiteral("0"));
+        }
+        // The commands still read the codes.
+        QCOMPARE(model.items()[2].subItem(app::SubItemAddress), QStringLiteral("3"));
+        QVERIFY(session.screenshot(QStringLiteral("terminal-list-meanings")));
+    }
+
+    // Every ribbon command and every entry of the application menu and the list's pop-up
+    // carries a drawn icon (the program's own set where the desktop has no theme); ribbon
+    // commands show it large above their caption.
+    void everyCommandHasAnIcon() {
+        test::Session session(m_folder);
+        const auto drawn = [](const QIcon& icon) {
+            const QImage image = icon.pixmap(QSize(24, 24)).toImage();
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    if (qAlpha(image.pixel(x, y)) > 0)
+                        return true;
+            return false;
+        };
+        QStringList missing;
+        int commands = 0;
+        for (QToolButton* button : session.window->ribbon().findChildren<QToolButton*>()) {
+            // The commands sit in the ribbon's groups; the quick-access bar has its own.
+            if (!qobject_cast<QGroupBox*>(button->parentWidget()))
+                continue;
+            ++commands;
+            if (!drawn(button->icon()) || button->iconSize().height() < 32 ||
+                button->toolButtonStyle() != Qt::ToolButtonTextUnderIcon)
+                missing << button->objectName();
+        }
+        QCOMPARE(commands, 27);
+        auto* applicationButton =
+            session.window->findChild<QToolButton*>(QStringLiteral("dxRibbon1ApplicationButton"));
+        for (QMenu* menu :
+             {applicationButton->menu(), session.window->terminalArea().popUpMenu()}) {
+            for (QAction* entry : menu->actions())
+                if (!entry->isSeparator() && !drawn(entry->icon()))
+                    missing << entry->objectName();
+            menu->popup(QPoint(0, 0));
+            QVERIFY(test::SaveShot(menu, QStringLiteral("menu-") + menu->objectName()));
+            menu->hide();
+        }
+        QVERIFY2(missing.isEmpty(), qPrintable(missing.join(u' ')));
     }
 
     // Each tab with the commands wired so far enabled and the later ones shown but disabled.
@@ -280,6 +372,104 @@ private slots:
         QCOMPARE(initialisations(103), 0);
         QVERIFY(!stop->isEnabled());
         QVERIFY(session.window->ribbon().isEnabled());
+    }
+
+    // While any command runs, every ribbon command looks as disabled as a click finds it and
+    // the status bar's progress bar shows the run, counted or not; afterwards the working
+    // commands look enabled again, the others stay disabled and the bar shows no run.
+    void ribbonLookFollowsWhatAClickDoes_data() {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("batch") << QStringLiteral("S_Init");
+        QTest::newRow("selected terminal") << QStringLiteral("S_OpenDoor");
+    }
+    void ribbonLookFollowsWhatAClickDoes() {
+        QFETCH(QString, command);
+        sim::FaultPlan slow;
+        slow.delayMs = kSlowReplyMs;
+        m_sim->setFaults(102, slow);
+        test::Session session(m_folder);
+        QVERIFY(QTest::qWaitForWindowExposed(session.window.get()));
+        const QStringList names{"S_AddC", "S_SyncTime", "S_Init",   "S_ReadRec",
+                                "S_Set",  "S_SetRing",  "S_Backup", "S_Restore"};
+        const QSet<QString> working{"S_AddC", "S_SyncTime", "S_Init", "S_ReadRec"};
+        const auto looks = [&] {
+            QMap<QString, bool> shown;
+            for (const QString& name : names)
+                shown[name] =
+                    test::LooksEnabled(session.window.get(), session.window->ribbon().button(name));
+            return shown;
+        };
+        QMap<QString, bool> idle;
+        for (const QString& name : names)
+            idle[name] = working.contains(name);
+        QCOMPARE(looks(), idle);
+        // The disabled look is one look: a run changes nothing about a command that was
+        // disabled before it, and a working command looks during the run as it does when it is
+        // disabled by itself.
+        const auto drawn = [&](const QString& name) {
+            return test::Drawn(session.window.get(), session.window->ribbon().button(name));
+        };
+        QMap<QString, QImage> before;
+        for (const QString& name : names)
+            before[name] = drawn(name);
+        const QProgressBar* progress = session.window->statusArea().progressBar();
+        QVERIFY(!progress->isVisible());
+
+        if (command == QStringLiteral("S_Init")) {
+            QTest::mouseClick(session.button("S_Init"), Qt::LeftButton);
+        } else {
+            QTreeView* list = session.window->terminalArea().list();
+            const QRect row = list->visualRect(list->model()->index(1, 0));
+            QTest::mousePress(list->viewport(), Qt::LeftButton, {}, row.center());
+            QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, row.center());
+        }
+        QVERIFY(session.window->operationBusy());
+        QCoreApplication::processEvents();
+        QMap<QString, bool> running;
+        for (const QString& name : names)
+            running[name] = false;
+        QCOMPARE(looks(), running);
+        // Counted by terminals, or moving without a count (maximum 0) when nothing is counted.
+        QVERIFY(progress->isVisible());
+        QTRY_COMPARE(progress->maximum(), command == QStringLiteral("S_Init") ? kLabels.size() : 0);
+        // Once the job has reported its start.
+        QTRY_VERIFY(session.window->statusArea().stopButton()->isEnabled() ||
+                    command != QStringLiteral("S_Init"));
+        QMap<QString, QImage> during;
+        for (const QString& name : names) {
+            during[name] = drawn(name);
+            if (!working.contains(name))
+                QVERIFY2(during[name] == before[name], qPrintable(name));
+        }
+        // The list's pop-up offers no terminal command either while the run lasts.
+        QTreeView* list = session.window->terminalArea().list();
+        QMenu* popUp = session.window->terminalArea().popUpMenu();
+        const auto popUpOffers = [&] {
+            list->setCurrentIndex(list->model()->index(0, 0));
+            QMetaObject::invokeMethod(list, "customContextMenuRequested",
+                                      Q_ARG(QPoint, QPoint(5, 5)));
+            QStringList offered;
+            for (const char* name : {"S_UnitInfo", "S_OpenDoor", "S_ClearMG"})
+                if (popUp->findChild<QAction*>(QString::fromLatin1(name))->isEnabled())
+                    offered << QString::fromLatin1(name);
+            popUp->hide();
+            return offered;
+        };
+        QCOMPARE(popUpOffers(), QStringList{});
+        // A click now starts nothing.
+        const qsizetype lines = session.paneLines().size();
+        QTest::mouseClick(session.button("S_SyncTime"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!session.window->operationBusy(), kJobTimeoutMs);
+        QTRY_COMPARE(looks(), idle);
+        QVERIFY(!session.paneLines().mid(lines).contains(QStringLiteral("同步考勤机时间...")));
+        QVERIFY(!progress->isVisible());
+        QCOMPARE(popUpOffers(), (QStringList{"S_UnitInfo", "S_OpenDoor", "S_ClearMG"}));
+        for (const QString& name : working) {
+            QToolButton* button = session.window->ribbon().button(name);
+            button->setEnabled(false);
+            QVERIFY2(drawn(name) == during[name], qPrintable(name));
+            button->setEnabled(true);
+        }
     }
 
     void floorTreeFilter_data() {

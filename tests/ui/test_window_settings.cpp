@@ -9,6 +9,7 @@
 #include "app/ColourScheme.h"
 #include "app/IniFile.h"
 #include "app/ProgramFolder.h"
+#include "app/QtTranslations.h"
 #include "app/QuickAccessBar.h"
 #include "app/SchemaUpgrade.h"
 #include "app/SettingsCommands.h"
@@ -19,16 +20,22 @@
 #include "records/RecordsWorkArea.h"
 #include "terminal/UnitInfoCommand.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDialog>
 #include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QSplitter>
+#include <QStackedWidget>
 #include <QTabBar>
+#include <QTableView>
 #include <QToolButton>
 #include <QTreeView>
 #include <QTreeWidget>
@@ -54,6 +61,90 @@ bool WriteFile(const QString& path, const QByteArray& bytes) {
 // The stop button's panel shows as a frame around the button.
 QColor PanelFrameColour(QWidget* panel) {
     return panel->grab().toImage().pixelColor(1, 1);
+}
+
+// Every line of a caption fits the width its widget gives it.
+bool CaptionFits(const QString& caption, const QFontMetrics& metrics, int width) {
+    for (const QString& line : caption.split(u'\n'))
+        if (metrics.horizontalAdvance(line) > width)
+            return false;
+    return true;
+}
+
+// The failures of one area of the ribbon at the window's width: captions cut, widgets that
+// run into each other or past the window's right edge.
+QStringList RibbonFaults(QWidget* window, QWidget* page) {
+    QStringList faults;
+    const int right = window->width();
+    QList<QGroupBox*> groups;
+    for (QGroupBox* group : page->findChildren<QGroupBox*>())
+        if (group->isVisible())
+            groups << group;
+    for (QGroupBox* group : groups) {
+        const QRect box(group->mapTo(window, QPoint(0, 0)), group->size());
+        if (box.right() >= right)
+            faults << group->objectName() + QStringLiteral(" runs past the window");
+        if (!CaptionFits(group->title(), group->fontMetrics(), group->width() - 4))
+            faults << group->objectName() + QStringLiteral(" title cut");
+        for (QGroupBox* other : groups)
+            if (other != group &&
+                box.intersects(QRect(other->mapTo(window, QPoint(0, 0)), other->size())))
+                faults << group->objectName() + QStringLiteral(" overlaps ") + other->objectName();
+        // The group's buttons, and the fields of the containers it holds.
+        QList<QWidget*> parts;
+        for (QWidget* child : group->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (!child->isVisible())
+                continue;
+            if (qobject_cast<QToolButton*>(child)) {
+                parts << child;
+                continue;
+            }
+            for (QWidget* field : child->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                if (field->isVisible())
+                    parts << field;
+        }
+        for (QWidget* part : parts) {
+            const QRect area(part->mapTo(group, QPoint(0, 0)), part->size());
+            const QString name = part->objectName().isEmpty()
+                                     ? part->metaObject()->className() + QStringLiteral(":") +
+                                           part->property("text").toString()
+                                     : part->objectName();
+            if (!group->rect().contains(area))
+                faults << name + QStringLiteral(" outside its group");
+            if (auto* button = qobject_cast<QToolButton*>(part)) {
+                const QFontMetrics metrics = button->fontMetrics();
+                if (!CaptionFits(button->text(), metrics, button->width() - 4))
+                    faults << name + QStringLiteral(" caption cut: ") + button->text();
+                const int lines = int(button->text().count(u'\n')) + 1;
+                if (button->iconSize().height() + lines * metrics.lineSpacing() > button->height())
+                    faults << name + QStringLiteral(" caption too tall");
+            }
+            if (auto* label = qobject_cast<QLabel*>(part))
+                if (!CaptionFits(label->text(), label->fontMetrics(), label->width()))
+                    faults << name + QStringLiteral(" caption cut");
+            for (QWidget* other : parts)
+                if (other != part && other->parentWidget() == part->parentWidget() &&
+                    QRect(part->pos(), part->size()).intersects(QRect(other->pos(), other->size())))
+                    faults << name + QStringLiteral(" overlaps ") + other->objectName();
+        }
+    }
+    return faults;
+}
+
+// Header captions and cells of a grid that are cut (elided) at its column widths.
+QStringList GridFaults(QAbstractItemView* view, QHeaderView* header) {
+    QStringList faults;
+    for (int column = 0; column < header->count(); ++column) {
+        if (header->isSectionHidden(column))
+            continue;
+        const QString caption =
+            view->model()->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+        if (header->sectionSize(column) < header->sectionSizeHint(column))
+            faults << caption + QStringLiteral(" heading cut");
+        if (header->sectionSize(column) < view->sizeHintForColumn(column))
+            faults << caption + QStringLiteral(" cells cut");
+    }
+    return faults;
 }
 
 } // namespace
@@ -182,6 +273,118 @@ private slots:
                  ReadFile(settingsPath()).constData());
     }
 
+    // The program's message boxes speak the active language, buttons included.
+    void messageBoxButtonsFollowTheLanguage_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QStringList>("buttons");
+        QTest::newRow("Chinese") << "Chinese" << QStringList{"确定", "取消"};
+        QTest::newRow("English") << "English" << QStringList{"OK", "Cancel"};
+    }
+    void messageBoxButtonsFollowTheLanguage() {
+        QFETCH(QString, language);
+        QFETCH(QStringList, buttons);
+        test::Session session(m_folder);
+        // From the other language, so that the choice changes something.
+        QComboBox* selector = session.window->ribbon().quickAccess().languageSelector();
+        selector->setCurrentText(language == QStringLiteral("English") ? QStringLiteral("Chinese")
+                                                                       : QStringLiteral("English"));
+        selector->setCurrentText(language);
+        ui::MessageBoxPrompter prompter(session.window.get());
+        QStringList shown;
+        QTimer::singleShot(0, this, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            for (QMessageBox::StandardButton which : {QMessageBox::Ok, QMessageBox::Cancel})
+                if (QAbstractButton* button = box->button(which))
+                    shown << button->text().remove(u'&');
+            box->reject();
+        });
+        QVERIFY(!prompter.confirm(QStringLiteral("?"), engine::DefaultButton::Ok));
+        QCOMPARE(shown, buttons);
+    }
+
+    // At the design width of 1024 pixels, in Chinese and in English, every ribbon caption fits
+    // its button without running into its neighbours, and the grids show whole headings and
+    // cells.
+    void captionsFitAt1024_data() {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("Chinese") << "Chinese";
+        QTest::newRow("English") << "English";
+    }
+    void captionsFitAt1024() {
+        QFETCH(QString, language);
+        QTemporaryDir home;
+        const QString folder = app::ResolveProgramFolder(home.path());
+        for (const char* file : {"English.ini", "Chinese.ini"})
+            QVERIFY(QFile::copy(m_home.filePath(QString::fromLatin1(file)),
+                                home.filePath(QString::fromLatin1(file))));
+        {
+            auto opened = app::OpenDatabase(app::LoadSystemSettings(folder).DBConnection, folder);
+            QVERIFY2(opened.ok(), qPrintable(opened.error));
+            QVERIFY(test::PrepareRecordWorld(*opened.connection));
+            QVERIFY(test::StoreRecord(*opened.connection, test::kPlainUser,
+                                      QDateTime(QDate(2024, 3, 5), QTime(8, 7, 9))));
+            const auto added =
+                app::AddTerminal(*opened.connection,
+                                 {"7", "4000000001", "Reception desk", 0, 0, app::kLinkModeNetwork,
+                                  QStringLiteral("192.168.100.200:5010"), 1});
+            QVERIFY2(added.ok(), qPrintable(app::RegistryMessage(added)));
+        }
+        test::Session session(folder);
+        ui::TFrmMain& window = *session.window;
+        window.ribbon().quickAccess().languageSelector()->setCurrentText(language);
+        window.resize(1024, 754);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+
+        QStringList faults;
+        QTabBar* tabs = window.ribbon().tabs();
+        QWidget* quickAccess = &window.ribbon().quickAccess();
+        if (QRect(tabs->mapTo(&window, QPoint(0, 0)), tabs->size())
+                .intersects(QRect(quickAccess->mapTo(&window, QPoint(0, 0)), quickAccess->size())))
+            faults << QStringLiteral("tabs overlap the quick-access bar");
+        for (int tab = 0; tab < tabs->count(); ++tab) {
+            tabs->setCurrentIndex(tab);
+            if (tab == ui::Ribbon::RecordsTab) {
+                window.recordsArea().fromEdit()->setDate(QDate(2024, 3, 1));
+                window.recordsArea().toEdit()->setDate(QDate(2024, 3, 31));
+                session.button("S_Search")->click();
+                QCOMPARE(window.recordsArea().model().rowCount(), 1);
+            }
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            QWidget* page = window.ribbon().findChild<QStackedWidget*>()->currentWidget();
+            faults << RibbonFaults(&window, page);
+            QVERIFY(session.screenshot(QStringLiteral("1024-%1-tab%2").arg(language).arg(tab + 1)));
+        }
+        faults << GridFaults(window.terminalArea().list(), window.terminalArea().list()->header());
+        QTableView* grid = window.recordsArea().grid();
+        faults << GridFaults(grid, grid->horizontalHeader());
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
+    }
+
+    // Which of Qt's translations a language takes: by its name, in English or in itself, else
+    // by its code page; the built-in texts are Chinese.
+    void qtLocaleOfALanguage_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("pageCode");
+        QTest::addColumn<bool>("builtIn");
+        QTest::addColumn<QString>("locale"); // empty: none, Qt's own English
+        QTest::newRow("English") << "English" << 65001 << false << "en_US";
+        QTest::newRow("own name") << "Deutsch" << 1252 << false << "de_DE";
+        QTest::newRow("Chinese file") << "Chinese" << 936 << false << "zh_CN";
+        QTest::newRow("code page only") << "Taipei" << 950 << false << "zh_TW";
+        QTest::newRow("nothing tells") << "Office" << 1252 << false << "";
+        QTest::newRow("built-in texts") << "Office" << 0 << true << "zh_CN";
+    }
+    void qtLocaleOfALanguage() {
+        QFETCH(QString, name);
+        QFETCH(int, pageCode);
+        QFETCH(bool, builtIn);
+        QFETCH(QString, locale);
+        const std::optional<QLocale> found = ui::QtLocaleFor(name, pageCode, builtIn);
+        QCOMPARE(found ? found->name() : QString(), locale);
+    }
+
     // A language file that cannot be used is reported, and the language before it stays.
     void unusableLanguageFile() {
         const QString broken = m_home.filePath(QStringLiteral("Broken.ini"));
@@ -228,6 +431,9 @@ private slots:
             QVERIFY(!quickAccess.styleButton(other)->isChecked());
             QWidget* stopPanel = session.window->findChild<QWidget*>(QStringLiteral("Panel3"));
             QCOMPARE(PanelFrameColour(stopPanel), panel);
+            // In every scheme a working command looks enabled and one without a handler not.
+            QVERIFY(test::LooksEnabled(session.window.get(), session.button("S_SyncTime")));
+            QVERIFY(!test::LooksEnabled(session.window.get(), session.button("S_Set")));
             QVERIFY(session.screenshot(QStringLiteral("scheme-") + name));
             QVERIFY(session.window->close());
         }

@@ -90,7 +90,10 @@ bool CommandEngine::startRecords(RecordCommand command, const engine::TerminalLi
 }
 
 bool CommandEngine::post(std::function<void()> job) {
-    return m_thread.post([this, job = std::move(job)] {
+    // Every job keeps the ribbon's commands from starting another, whatever it disables
+    // itself: the ribbon looks that way from the click on until the job has ended.
+    m_view.setControlsEnabled(engine::Control::Ribbon, false);
+    const bool posted = m_thread.post([this, job = std::move(job)] {
         std::optional<link::LinkSettings> settings;
         {
             const std::lock_guard lock(m_settingsMutex);
@@ -103,7 +106,11 @@ bool CommandEngine::post(std::function<void()> job) {
                 m_pendingSettings = std::move(settings);
         }
         job();
+        m_view.setControlsEnabled(engine::Control::Ribbon, true);
     });
+    if (!posted)
+        m_view.setControlsEnabled(engine::Control::Ribbon, true);
+    return posted;
 }
 
 void CommandEngine::setLinkSettings(const link::LinkSettings& settings) {

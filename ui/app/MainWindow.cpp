@@ -3,6 +3,7 @@
 #include "ColourScheme.h"
 #include "FormTexts.h"
 #include "InfoPane.h"
+#include "QtTranslations.h"
 #include "QuickAccessBar.h"
 #include "Ribbon.h"
 #include "SettingsCommands.h"
@@ -195,6 +196,7 @@ void TFrmMain::changeLanguage(const QString& name) {
 }
 
 void TFrmMain::applyTexts() {
+    FollowActiveLanguage(m_context.window.language, m_context.folder);
     ApplyFormTexts(this, kSection);
     m_ribbon->applyTexts();
     m_terminals->applyTexts();
@@ -226,8 +228,12 @@ bool TFrmMain::terminalListAtTop() const {
 }
 
 void TFrmMain::setControlsEnabled(engine::Controls controls, bool enabled) {
-    if (controls.testFlag(engine::Control::Ribbon))
+    if (controls.testFlag(engine::Control::Ribbon)) {
+        // The ribbon stands for every command: the list's pop-up offers none meanwhile.
         m_ribbon->setEnabled(enabled);
+        m_terminals->setCommandsEnabled(enabled);
+        m_status->showRunning(!enabled);
+    }
     if (controls.testFlag(engine::Control::TerminalList))
         m_terminals->setListEnabled(enabled);
     if (controls.testFlag(engine::Control::FloorTree))

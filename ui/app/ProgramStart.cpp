@@ -1,6 +1,7 @@
 #include "ProgramStart.h"
 
 #include "LoginDialog.h"
+#include "QtTranslations.h"
 #include "app/ActiveLanguage.h"
 #include "app/DatabaseStart.h"
 #include "app/ProgramFolder.h"
@@ -16,6 +17,8 @@ Q_LOGGING_CATEGORY(lcStart, "tavrel.ui.start")
 void applyLanguage(const QString& folder, const QString& name) {
     if (const QString refused = app::ActivateLanguage(folder, name); !refused.isEmpty())
         qCWarning(lcStart) << "language file not taken:" << refused;
+    // The notices of the start-up come before the window: their buttons speak the language too.
+    FollowActiveLanguage(name, folder);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "Ribbon.h"
 
+#include "CommandIcons.h"
 #include "MainTexts.h"
 #include "QuickAccessBar.h"
 
@@ -11,30 +12,92 @@
 #include <QTabBar>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <cstdlib>
+#include <algorithm>
 
 namespace tavrel::ui {
 namespace {
 
-constexpr int kButtonWidth = 92;
-constexpr int kButtonHeight = 44;
-constexpr int kButtonPadding = 8;
+// A large ribbon button: its icon over a caption of at most two lines, as wide as the caption
+// needs, so that every language keeps its captions whole.
+constexpr int kIconSize = 32;
+constexpr int kButtonPadding = 6; // at either side of the caption
+constexpr int kMinButtonWidth = 48;
+constexpr int kButtonMargin = 4; // above the icon and below the caption
+constexpr int kIconTextGap = 2;
+// A caption wider than this is broken onto two lines.
+constexpr int kOneLineWidth = 2 * kIconSize;
 
-// A caption too wide for its button is broken at the blank nearest its middle: the buttons
-// keep their size in every language.
-QString FitCaption(const QString& caption, const QFontMetrics& metrics, int width) {
-    const QString text = QString(caption).replace(QLatin1Char('\n'), QLatin1Char(' '));
-    if (metrics.horizontalAdvance(text) <= width)
-        return caption;
-    qsizetype best = -1;
-    for (qsizetype at = text.indexOf(QLatin1Char(' ')); at >= 0;
-         at = text.indexOf(QLatin1Char(' '), at + 1)) {
-        if (best < 0 || std::abs(at - text.size() / 2) < std::abs(best - text.size() / 2))
-            best = at;
+bool IsWide(QChar character) {
+    // Han, kana and full-width forms may be broken between any two characters.
+    return character.unicode() >= 0x2E80;
+}
+
+// The caption on one line again: a break between two wide characters goes, any other becomes
+// a blank, so that a caption broken before is broken afresh for another font.
+QString Unbroken(const QString& caption) {
+    QString text;
+    for (qsizetype at = 0; at < caption.size(); ++at) {
+        if (caption[at] != QLatin1Char('\n'))
+            text += caption[at];
+        else if (!(at > 0 && at + 1 < caption.size() && IsWide(caption[at - 1]) &&
+                   IsWide(caption[at + 1])))
+            text += QLatin1Char(' ');
     }
-    if (best < 0)
-        return caption;
-    return text.left(best) + QLatin1Char('\n') + text.mid(best + 1);
+    return text.simplified();
+}
+
+// Where a caption may be broken: at a blank or after a slash (soft), or between two wide
+// (Chinese) characters; `at` is the index of the first character of the second line.
+enum class BreakKind { None, Soft, Wide };
+BreakKind BreakBefore(const QString& text, qsizetype at) {
+    const QChar before = text[at - 1];
+    const QChar after = text[at];
+    if (after == QLatin1Char(' ') || before == QLatin1Char('/'))
+        return BreakKind::Soft;
+    return IsWide(before) && IsWide(after) ? BreakKind::Wide : BreakKind::None;
+}
+
+// The caption broken onto two lines where its longer line is shortest, at a blank or a slash
+// when it has one, else between two wide characters (the longer line first); unbroken when it
+// fits on one line.
+QString FitCaption(const QString& caption, const QFontMetrics& metrics) {
+    const QString text = Unbroken(caption);
+    if (metrics.horizontalAdvance(text) <= kOneLineWidth)
+        return text;
+    bool soft = false;
+    for (qsizetype at = 1; at < text.size() && !soft; ++at)
+        soft = BreakBefore(text, at) == BreakKind::Soft;
+    QString best = text;
+    int bestWidth = metrics.horizontalAdvance(text);
+    for (qsizetype at = 1; at < text.size(); ++at) {
+        const BreakKind kind = BreakBefore(text, at);
+        if (kind == BreakKind::None || (soft && kind != BreakKind::Soft))
+            continue;
+        const QString first = text.left(at);
+        const QString second = text.mid(text[at] == QLatin1Char(' ') ? at + 1 : at);
+        const int width =
+            std::max(metrics.horizontalAdvance(first), metrics.horizontalAdvance(second));
+        if (width <= bestWidth) {
+            bestWidth = width;
+            best = first + QLatin1Char('\n') + second;
+        }
+    }
+    return best;
+}
+
+int CaptionWidth(const QString& caption, const QFontMetrics& metrics) {
+    int widest = 0;
+    for (const QString& line : caption.split(QLatin1Char('\n')))
+        widest = std::max(widest, metrics.horizontalAdvance(line));
+    return widest;
+}
+
+// Sizes a large button for its caption as shown: the same height for all, two lines high.
+void FitButton(QToolButton* button, const QString& shown) {
+    const QFontMetrics metrics = button->fontMetrics();
+    button->setFixedSize(
+        std::max(kMinButtonWidth, CaptionWidth(shown, metrics) + 2 * kButtonPadding),
+        kButtonMargin + kIconSize + kIconTextGap + 2 * metrics.lineSpacing() + kButtonMargin);
 }
 
 struct NamedCaption {
@@ -133,9 +196,14 @@ QWidget* Ribbon::addGroup(QWidget* page, const char* name, const char* groupCapt
         const QString objectName = QString::fromLatin1(commandName);
         button->setObjectName(objectName);
         button->setText(QString::fromUtf8(commandCaption));
-        button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        button->setFixedSize(kButtonWidth, kButtonHeight);
+        button->setIcon(CommandIcon(objectName));
+        button->setIconSize(QSize(kIconSize, kIconSize));
+        button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        button->setAutoRaise(true);
         button->setEnabled(false);
+        // The caption itself is broken when the texts are applied: the built-in text that the
+        // language lookup remembers stays as written.
+        FitButton(button, FitCaption(button->text(), button->fontMetrics()));
         row->addWidget(button);
     }
     auto* pageLayout = static_cast<QHBoxLayout*>(page->layout());
@@ -146,11 +214,14 @@ QWidget* Ribbon::addGroup(QWidget* page, const char* name, const char* groupCapt
 
 void Ribbon::buildApplicationMenu() {
     m_applicationButton->setObjectName(QStringLiteral("dxRibbon1ApplicationButton"));
-    m_applicationButton->setText(QStringLiteral("≡"));
+    m_applicationMenu->setObjectName(QStringLiteral("dxRibbon1ApplicationMenu"));
+    m_applicationButton->setIcon(CommandIcon(m_applicationButton->objectName()));
+    m_applicationButton->setToolButtonStyle(Qt::ToolButtonIconOnly);
     m_applicationButton->setPopupMode(QToolButton::InstantPopup);
     m_applicationButton->setMenu(m_applicationMenu);
     for (const NamedCaption& entry : kMenuEntries) {
-        QAction* action = m_applicationMenu->addAction(QString::fromUtf8(entry.caption));
+        QAction* action = m_applicationMenu->addAction(CommandIcon(QString::fromLatin1(entry.name)),
+                                                       QString::fromUtf8(entry.caption));
         action->setObjectName(QString::fromLatin1(entry.name));
         action->setEnabled(false);
     }
@@ -165,12 +236,13 @@ void Ribbon::applyTexts() {
             ->setText(MainCaption(QString::fromLatin1(entry.name), entry.caption));
     // A large button's hint repeats its caption unless the language has one of its own.
     for (QToolButton* command : m_pages->findChildren<QToolButton*>()) {
-        command->setText(
-            FitCaption(command->text(), command->fontMetrics(), kButtonWidth - kButtonPadding));
+        const QString caption = command->text();
+        command->setText(FitCaption(caption, command->fontMetrics()));
+        FitButton(command, command->text());
         if (!command->objectName().isEmpty())
             command->setToolTip(app::LangText(QStringLiteral("FrmMain"),
                                               command->objectName() + QStringLiteral(".Hint"),
-                                              command->text()));
+                                              Unbroken(caption)));
     }
 }
 

@@ -1,5 +1,6 @@
 #include "StatusArea.h"
 
+#include "CommandIcons.h"
 #include "FormTexts.h"
 
 #include <QHBoxLayout>
@@ -36,12 +37,15 @@ StatusArea::StatusArea(QWidget* parent)
                                    kStopPanelMargin);
     stopLayout->addWidget(m_stop);
     m_stop->setObjectName(QStringLiteral("SP_Stop"));
+    m_stop->setIcon(CommandIcon(m_stop->objectName()));
     m_stop->setEnabled(false);
     connect(m_stop, &QPushButton::clicked, this, &StatusArea::stopClicked);
 
     addWidget(m_text);
     addWidget(m_progress, 1);
     addPermanentWidget(stopPanel);
+    // Shown only while a command runs.
+    m_progress->hide();
 }
 
 void StatusArea::setText(const QString& text) {
@@ -53,9 +57,23 @@ QString StatusArea::text() const {
 }
 
 void StatusArea::setProgress(int position, int maximum) {
-    // A maximum of 0 leaves the bar to the operation, which sets its own range soon.
-    m_progress->setRange(0, std::max(maximum, 1));
+    // Without a count (a maximum of 0) the bar moves on its own until the operation sets one.
+    m_progress->setRange(0, std::max(maximum, 0));
     m_progress->setValue(maximum > 0 ? position : 0);
+}
+
+void StatusArea::showRunning(bool running) {
+    if (running) {
+        // Until the command counts anything, the bar says that it runs.
+        if (m_progress->isHidden())
+            setProgress(0, 0);
+        m_progress->show();
+        return;
+    }
+    m_progress->hide();
+    // What was counted stays readable; a bar that never got a count stops moving.
+    if (m_progress->maximum() == 0)
+        m_progress->setRange(0, 1);
 }
 
 void StatusArea::setStopEnabled(bool enabled) {

@@ -18,6 +18,9 @@ public:
     void setText(const QString& text);
     QString text() const;
     void setProgress(int position, int maximum);
+    // The progress bar shows while a command runs: counted once the command counts, else
+    // moving without a count.
+    void showRunning(bool running);
     void setStopEnabled(bool enabled);
     QPushButton* stopButton() const { return m_stop; }
     QProgressBar* progressBar() const { return m_progress; }

@@ -1,5 +1,7 @@
 #include "TerminalArea.h"
 
+#include "ColumnFit.h"
+#include "CommandIcons.h"
 #include "MainTexts.h"
 
 #include <QHBoxLayout>
@@ -56,7 +58,14 @@ TerminalArea::TerminalArea(QWidget* parent)
     m_list->setUniformRowHeights(true);
     m_list->setAllColumnsShowFocus(true);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_list->header()->resizeSection(TerminalListModel::kLabelColumn, kLabelColumnWidth);
+    // Columns follow what they show: a rebuilt list, a changed item, another language.
+    // A changed item only widens them, so that a width the user chose stays.
+    connect(m_model, &QAbstractItemModel::modelReset, this,
+            [this] { fitColumns(ColumnFit::Exact); });
+    connect(m_model, &QAbstractItemModel::headerDataChanged, this,
+            [this] { fitColumns(ColumnFit::Exact); });
+    connect(m_model, &QAbstractItemModel::dataChanged, this,
+            [this] { fitColumns(ColumnFit::WidenOnly); });
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_list, &QWidget::customContextMenuRequested, this, &TerminalArea::popUp);
     connect(m_list, &QAbstractItemView::clicked, this,
@@ -91,7 +100,8 @@ void TerminalArea::buildMenu() {
     for (int i = 0; i < int(std::size(kMenuEntries)); ++i) {
         if (i == kFirstSelectedCommand)
             m_menu->addSeparator();
-        QAction* action = m_menu->addAction(QString::fromUtf8(kMenuEntries[i].caption));
+        QAction* action = m_menu->addAction(CommandIcon(QString::fromLatin1(kMenuEntries[i].name)),
+                                            QString::fromUtf8(kMenuEntries[i].caption));
         action->setObjectName(QString::fromLatin1(kMenuEntries[i].name));
     }
     connect(menuAction("S_All"), &QAction::triggered, this,
@@ -129,6 +139,15 @@ void TerminalArea::applyTexts() {
     m_model->headerDataChanged(Qt::Horizontal, 0, m_model->columnCount() - 1);
 }
 
+void TerminalArea::fitColumns(ColumnFit fit) {
+    FitColumns(
+        *m_list, *m_list->header(),
+        [](int column) {
+            return column == TerminalListModel::kLabelColumn ? kLabelColumnWidth : 0;
+        },
+        fit);
+}
+
 void TerminalArea::showDocking(bool top) {
     menuAction("S_UP")->setChecked(top);
     menuAction("S_Left")->setChecked(!top);
@@ -155,9 +174,9 @@ void TerminalArea::showDetails(int row) {
 }
 
 void TerminalArea::popUp(const QPoint& position) {
-    const bool selected = selectedRow() >= 0;
+    const bool available = selectedRow() >= 0 && m_commandsEnabled;
     for (QAction* action : m_selectedCommands)
-        action->setEnabled(selected);
+        action->setEnabled(available);
     menuAction("S_OpenDoor")->setVisible(m_doorAvailable);
     m_menu->popup(m_list->viewport()->mapToGlobal(position));
 }

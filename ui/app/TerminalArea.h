@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ColumnFit.h"
 #include "TerminalListModel.h"
 
 #include <QWidget>
@@ -36,6 +37,8 @@ public:
     void showDetails(int row);
 
     void setListEnabled(bool enabled);
+    // Whether the pop-up's terminal commands can start now: not while a command runs.
+    void setCommandsEnabled(bool enabled) { m_commandsEnabled = enabled; }
     void setTreeEnabled(bool enabled);
 
 signals:
@@ -51,6 +54,7 @@ private:
     void buildTree();
     void buildMenu();
     void popUp(const QPoint& position);
+    void fitColumns(ColumnFit fit);
     QAction* menuAction(const char* name) const;
 
     TerminalListModel* m_model;
@@ -59,6 +63,7 @@ private:
     QMenu* m_menu;
     QList<QAction*> m_selectedCommands; // enabled only with a highlighted terminal
     bool m_doorAvailable = true;
+    bool m_commandsEnabled = true;
 };
 
 } // namespace tavrel::ui

@@ -1,6 +1,7 @@
 #include "TerminalListModel.h"
 
 #include "MainTexts.h"
+#include "TerminalColumnTexts.h"
 
 #include <QPainter>
 #include <QPixmap>
@@ -85,7 +86,26 @@ QVariant TerminalListModel::data(const QModelIndex& index, int role) const {
             return {};
         }
     }
-    return role == Qt::DisplayRole ? QVariant(item.subItem(index.column() - 1)) : QVariant();
+    const int subItem = index.column() - 1;
+    switch (role) {
+    case Qt::DisplayRole:
+        return ShownSubItem(item, subItem);
+    case StoredValueRole:
+        return item.subItem(subItem);
+    case Qt::DecorationRole:
+        if (subItem == app::SubItemReached)
+            return item.reached ? m_reached : m_unreached;
+        return {};
+    case Qt::ToolTipRole:
+        if (subItem == app::SubItemReached)
+            return app::LangText(
+                QStringLiteral("Resource"),
+                item.reached ? QStringLiteral("MachineLink2") : QStringLiteral("MachineLink1"),
+                item.reached ? QStringLiteral("连接状态：正常") : QStringLiteral("连接状态：异常"));
+        return {};
+    default:
+        return {};
+    }
 }
 
 bool TerminalListModel::setData(const QModelIndex& index, const QVariant& value, int role) {

@@ -14,6 +14,9 @@ class TerminalListModel : public QAbstractTableModel {
 public:
     static constexpr int kLabelColumn = 0;
     static constexpr int kColumnCount = 1 + app::SubItemCount;
+    // The sub-item as stored (link mode "2", baud rate code "5", reached "1"), for sorting and
+    // for what reads the registry; the display role shows what it means.
+    static constexpr int StoredValueRole = Qt::UserRole;
 
     explicit TerminalListModel(QObject* parent = nullptr);
 

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
+#include <algorithm>
 
 namespace tavrel::ui {
 
@@ -19,6 +20,7 @@ namespace {
 
 constexpr char kBuiltInCaption[] = "tavrelBuiltInCaption";
 constexpr int kEditHeight = 22;
+constexpr int kComboChrome = 50;      // frame, margins and the drop-down button
 constexpr int kSeparatorTabIndex = 5; // "Tab" in OfferedSeparatorNames()
 
 QLineEdit* DigitsEdit(const char* name, int maxDigits, const QString& value, QWidget* parent) {
@@ -105,7 +107,11 @@ ExportSettingsBar::ExportSettingsBar(const QString& programFolder, QWidget* pare
     m_datePattern->addItems(records::OfferedDatePatterns());
     m_datePattern->setCurrentIndex(0);
     m_datePattern->setInsertPolicy(QComboBox::NoInsert);
-    m_datePattern->setFixedSize(170, kEditHeight);
+    // Wide enough for the longest offered pattern in the box's own font.
+    m_datePattern->setFixedSize(std::max(170, m_datePattern->fontMetrics().horizontalAdvance(
+                                                  records::OfferedDatePatterns().value(0)) +
+                                                  kComboChrome),
+                                kEditHeight);
 
     m_separator->setObjectName(QStringLiteral("E_Space"));
     m_separator->addItems(records::OfferedSeparatorNames());

@@ -1,5 +1,6 @@
 #include "records/RecordsWorkArea.h"
 
+#include "app/ColumnFit.h"
 #include "app/CommandEngine.h"
 #include "app/MainTexts.h"
 #include "app/Prompter.h"
@@ -149,6 +150,11 @@ void RecordsWorkArea::buildGrid() {
     m_grid->setColumnHidden(RecordGridModel::AttFlagColumn, true);
 }
 
+void RecordsWorkArea::fitColumns() {
+    FitColumns(*m_grid, *m_grid->horizontalHeader(), &RecordGridModel::DesignWidth);
+    fitTimeColumn();
+}
+
 void RecordsWorkArea::fitTimeColumn() {
     // The designed 120 pixels hold a date-time in the designed 9-point font; a larger font
     // gets the width it needs rather than cut times.
@@ -156,7 +162,8 @@ void RecordsWorkArea::fitTimeColumn() {
         m_grid->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00 00:00:00")) + 12;
     QHeaderView* header = m_grid->horizontalHeader();
     const int column = RecordGridModel::CheckTimeColumn;
-    header->resizeSection(column, std::max(RecordGridModel::DesignWidth(column), needed));
+    header->resizeSection(column, std::max({RecordGridModel::DesignWidth(column),
+                                            header->sectionSize(column), needed}));
 }
 
 void RecordsWorkArea::buildQueryFields(Ribbon& ribbon) {
@@ -192,7 +199,7 @@ void RecordsWorkArea::applyTexts() {
                                   RecordGridModel::ColumnName(column) + QStringLiteral(".Caption"),
                                   RecordGridModel::DefaultCaption(column)));
     }
-    fitTimeColumn();
+    fitColumns();
 }
 
 void RecordsWorkArea::tabLeft() {
@@ -236,6 +243,7 @@ void RecordsWorkArea::S_SearchClick() {
     }
     if (m_exportButton)
         m_exportButton->setEnabled(ok && m_model->rowCount() > 0);
+    fitColumns();
     emit queried(ok);
 }
 

@@ -83,6 +83,8 @@ signals:
 
 private:
     void buildGrid();
+    // The designed widths, widened to what the headings and the listed cells need.
+    void fitColumns();
     void fitTimeColumn();
     void buildQueryFields(Ribbon& ribbon);
     void buildExportFields(Ribbon& ribbon);
