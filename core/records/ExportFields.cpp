@@ -18,8 +18,11 @@ bool Checked(unsigned fieldMask, int field) {
     return (fieldMask >> field) & 1u;
 }
 
-QString FieldValue(const ListedRecord& record, const ExportSettings& settings, int field) {
-    switch (static_cast<ExportField>(field)) {
+} // namespace
+
+QString ExportFieldValue(const ListedRecord& record, const ExportSettings& settings,
+                         ExportField field) {
+    switch (field) {
     case ExportField::PersonnelNumber:
         return PadPersonnelNumber(record.userid, settings.idWidth);
     case ExportField::Name:
@@ -42,7 +45,14 @@ QString FieldValue(const ListedRecord& record, const ExportSettings& settings, i
     return {};
 }
 
-} // namespace
+std::vector<ExportField> CheckedExportFields(unsigned fieldMask) {
+    std::vector<ExportField> fields;
+    for (int field = 0; field < kExportFieldCount; ++field) {
+        if (Checked(fieldMask, field))
+            fields.push_back(static_cast<ExportField>(field));
+    }
+    return fields;
+}
 
 QString PadPersonnelNumber(const QString& userid, int width) {
     if (width <= 0)
@@ -65,10 +75,8 @@ QStringList ExportHeadings(unsigned fieldMask) {
 
 QStringList ExportValues(const ListedRecord& record, const ExportSettings& settings) {
     QStringList values;
-    for (int field = 0; field < kExportFieldCount; ++field) {
-        if (Checked(settings.fieldMask, field))
-            values << FieldValue(record, settings, field);
-    }
+    for (const ExportField field : CheckedExportFields(settings.fieldMask))
+        values << ExportFieldValue(record, settings, field);
     return values;
 }
 

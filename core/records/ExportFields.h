@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 namespace tavrel::records {
 
@@ -32,6 +33,13 @@ QString PadPersonnelNumber(const QString& userid, int width);
 // The descriptions of the checked fields as the active language shows them, in field order:
 // the heading of a CSV file or spreadsheet.
 QStringList ExportHeadings(unsigned fieldMask);
+
+// The checked fields, in field order.
+std::vector<ExportField> CheckedExportFields(unsigned fieldMask);
+
+// One field of a record as text and CSV files write it.
+QString ExportFieldValue(const ListedRecord& record, const ExportSettings& settings,
+                         ExportField field);
 
 // The values of the checked fields of one record, in field order.
 QStringList ExportValues(const ListedRecord& record, const ExportSettings& settings);

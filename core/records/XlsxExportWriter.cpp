@@ -19,9 +19,21 @@ QString LibraryError(lxw_error error) {
     return QString::fromUtf8(lxw_strerror(error));
 }
 
+// A terminal number as a number only when that is how it is written: a spreadsheet shows
+// 7 for "007".
+std::optional<double> PlainNumber(const QString& text) {
+    bool ok = false;
+    const int number = text.toInt(&ok);
+    if (!ok || QString::number(number) != text)
+        return std::nullopt;
+    return number;
+}
+
 } // namespace
 
-XlsxExportWriter::XlsxExportWriter(const ExportSettings& settings) : m_settings(settings) {}
+XlsxExportWriter::XlsxExportWriter(const ExportSettings& settings)
+    : m_settings(settings), m_fields(CheckedExportFields(settings.fieldMask)),
+      m_timePattern(settings.datePattern), m_timeFormatCode(m_timePattern.spreadsheetFormat()) {}
 
 XlsxExportWriter::~XlsxExportWriter() {
     discard();
@@ -35,6 +47,7 @@ void XlsxExportWriter::discard() {
         m_workbook = nullptr;
     }
     m_sheet = nullptr;
+    m_timeFormat = nullptr;
     if (!m_partialName.isEmpty())
         QFile::remove(m_partialName);
     m_partialName.clear();
@@ -61,6 +74,13 @@ bool XlsxExportWriter::open(const QString& fileName, const QStringList& headings
     m_workbook = workbook_new_opt(path.constData(), &options);
     if (!m_workbook)
         return fail(QStringLiteral("cannot create the workbook"));
+    m_timeFormat = nullptr;
+    if (m_timeFormatCode) {
+        m_timeFormat = workbook_add_format(m_workbook);
+        if (!m_timeFormat)
+            return fail(QStringLiteral("cannot add the date format"));
+        format_set_num_format(m_timeFormat, m_timeFormatCode->toUtf8().constData());
+    }
     return startSheet();
 }
 
@@ -75,14 +95,36 @@ bool XlsxExportWriter::startSheet() {
 
 bool XlsxExportWriter::writeRow(const QStringList& values) {
     for (qsizetype column = 0; column < values.size(); ++column) {
-        const QByteArray text = values[column].toUtf8();
-        const lxw_error error =
-            worksheet_write_string(m_sheet, m_row, lxw_col_t(column), text.constData(), nullptr);
-        if (error != LXW_NO_ERROR)
-            return fail(LibraryError(error));
+        if (!writeText(int(column), values[column]))
+            return false;
     }
     ++m_row;
     return true;
+}
+
+bool XlsxExportWriter::writeText(int column, const QString& text) {
+    const QByteArray utf8 = text.toUtf8();
+    const lxw_error error =
+        worksheet_write_string(m_sheet, m_row, lxw_col_t(column), utf8.constData(), nullptr);
+    return error == LXW_NO_ERROR || fail(LibraryError(error));
+}
+
+bool XlsxExportWriter::writeField(int column, const ListedRecord& record, ExportField field) {
+    lxw_error error = LXW_NO_ERROR;
+    if (field == ExportField::CheckTime && m_timeFormat && record.checkTime.isValid()) {
+        const QDate date = record.checkTime.date();
+        const QTime clock = record.checkTime.time();
+        lxw_datetime time{date.year(),  date.month(),   date.day(),
+                          clock.hour(), clock.minute(), double(clock.second())};
+        error = worksheet_write_datetime(m_sheet, m_row, lxw_col_t(column), &time, m_timeFormat);
+    } else if (const auto number = field == ExportField::TerminalNumber
+                                       ? PlainNumber(record.sensorid)
+                                       : std::nullopt) {
+        error = worksheet_write_number(m_sheet, m_row, lxw_col_t(column), *number, nullptr);
+    } else {
+        return writeText(column, ExportFieldValue(record, m_settings, field));
+    }
+    return error == LXW_NO_ERROR || fail(LibraryError(error));
 }
 
 bool XlsxExportWriter::writeRecord(const ListedRecord& record) {
@@ -90,7 +132,12 @@ bool XlsxExportWriter::writeRecord(const ListedRecord& record) {
         return fail(QStringLiteral("the workbook is not open"));
     if (m_row >= LXW_ROW_MAX && !startSheet())
         return false;
-    return writeRow(ExportValues(record, m_settings));
+    for (std::size_t column = 0; column < m_fields.size(); ++column) {
+        if (!writeField(int(column), record, m_fields[column]))
+            return false;
+    }
+    ++m_row;
+    return true;
 }
 
 bool XlsxExportWriter::finish() {
@@ -99,6 +146,7 @@ bool XlsxExportWriter::finish() {
     const lxw_error error = workbook_close(m_workbook);
     m_workbook = nullptr;
     m_sheet = nullptr;
+    m_timeFormat = nullptr;
     if (error != LXW_NO_ERROR) {
         discard();
         return fail(LibraryError(error));
