@@ -2,6 +2,8 @@
 // sqlite3 command-line program writing the same rows of the same view as CSV in the same run,
 // and the peak memory of the exporting process, against its peak before the export began.
 // The export runs in a child process of its own so that filling the database does not count.
+// "--database FILE" keeps the filled database in FILE and reuses it on the next run, for
+// repeated runs and for profiling the child ("--export-child DATABASE OUTPUT").
 #include "BenchProcess.h"
 #include "RecordBenchData.h"
 #include "records/ExportFields.h"
@@ -53,8 +55,13 @@ int main(int argc, char* argv[]) {
 
     QTextStream out(stdout);
     QTemporaryDir dir;
-    const QString database = dir.filePath(QStringLiteral("records.db"));
-    {
+    const qsizetype databaseOption = arguments.indexOf(QStringLiteral("--database"));
+    const QString database = databaseOption > 0 && databaseOption + 1 < arguments.size()
+                                 ? arguments[databaseOption + 1]
+                                 : dir.filePath(QStringLiteral("records.db"));
+    if (QFileInfo::exists(database)) {
+        out << "reusing " << database << "\n";
+    } else {
         auto opened = app::OpenDatabase(QStringLiteral("sqlite:") + database, {});
         if (!opened.ok())
             return 1;

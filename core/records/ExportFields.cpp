@@ -3,6 +3,7 @@
 #include "app/ActiveLanguage.h"
 #include "records/RecordTimePattern.h"
 
+#include <algorithm>
 #include <array>
 
 namespace tavrel::records {
@@ -20,29 +21,45 @@ bool Checked(unsigned fieldMask, int field) {
 
 } // namespace
 
-QString ExportFieldValue(const ListedRecord& record, const ExportSettings& settings,
-                         ExportField field) {
+void AppendExportField(QString& out, const ExportRow& row, const ExportSettings& settings,
+                       const RecordTimePattern& datePattern, ExportField field) {
     switch (field) {
     case ExportField::PersonnelNumber:
-        return PadPersonnelNumber(record.userid, settings.idWidth);
+        AppendPaddedNumber(out, row.userid, settings.idWidth);
+        return;
     case ExportField::Name:
-        return record.name;
+        out += row.name;
+        return;
     case ExportField::CheckTime:
-        return FormatRecordTime(record.checkTime, settings.datePattern);
+        datePattern.appendTo(out, row.checkTime);
+        return;
     case ExportField::TerminalNumber:
-        return record.sensorid;
+        out += row.sensorid;
+        return;
     case ExportField::TerminalName:
-        return record.clientName;
+        out += row.clientName;
+        return;
     case ExportField::Status:
-        return record.checkType;
+        out += row.checkType;
+        return;
     case ExportField::StatusName:
-        return record.statusText;
+        out += row.statusText;
+        return;
     case ExportField::Department:
-        return record.deptName;
+        out += row.deptName;
+        return;
     case ExportField::Duty:
-        return record.duty;
+        out += row.duty;
+        return;
     }
-    return {};
+}
+
+QString ExportFieldValue(const ListedRecord& record, const ExportSettings& settings,
+                         ExportField field) {
+    QString value;
+    AppendExportField(value, ExportRowOf(record), settings, RecordTimePattern(settings.datePattern),
+                      field);
+    return value;
 }
 
 std::vector<ExportField> CheckedExportFields(unsigned fieldMask) {
@@ -55,10 +72,20 @@ std::vector<ExportField> CheckedExportFields(unsigned fieldMask) {
 }
 
 QString PadPersonnelNumber(const QString& userid, int width) {
-    if (width <= 0)
-        return userid;
-    const QString padded = kLeadingZeros + userid;
-    return padded.right(width);
+    QString padded;
+    AppendPaddedNumber(padded, userid, width);
+    return padded;
+}
+
+void AppendPaddedNumber(QString& out, QStringView userid, int width) {
+    if (width <= 0) {
+        out += userid;
+        return;
+    }
+    // The last `width` characters of nine zeros followed by the number.
+    const qsizetype zeros = std::clamp<qsizetype>(width - userid.size(), 0, kLeadingZeros.size());
+    out += QStringView(kLeadingZeros).left(zeros);
+    out += userid.right(std::min<qsizetype>(width, userid.size()));
 }
 
 QStringList ExportHeadings(unsigned fieldMask) {

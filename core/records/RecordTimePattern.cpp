@@ -14,13 +14,20 @@ qsizetype RunLength(const QString& pattern, qsizetype from) {
 // Two digits with a leading zero, or as few digits as the number needs; no QString::arg, as
 // this runs for every exported record.
 void AppendNumber(QString& out, int value, bool twoDigits) {
-    if (value >= 0 && value < 100) {
-        if (twoDigits || value >= 10)
-            out += QChar(u'0' + value / 10);
-        out += QChar(u'0' + value % 10);
+    if (value < 0) {
+        out += QString::number(value);
         return;
     }
-    out += QString::number(value);
+    char16_t digits[10];
+    int count = 0;
+    do {
+        digits[count++] = char16_t(u'0' + value % 10);
+        value /= 10;
+    } while (value > 0);
+    if (twoDigits && count == 1)
+        digits[count++] = u'0';
+    while (count > 0)
+        out += QChar(digits[--count]);
 }
 
 // Characters a spreadsheet number format shows as they are without quoting.
@@ -75,34 +82,32 @@ RecordTimePattern::RecordTimePattern(const QString& pattern) {
     }
 }
 
-void RecordTimePattern::appendTo(QString& out, const QDateTime& time) const {
-    const QDate date = time.date();
-    const QTime clock = time.time();
+void RecordTimePattern::appendTo(QString& out, const RecordTimeParts& time) const {
     for (const Token& token : m_tokens) {
         switch (token.part) {
         case Part::Text:
             out += token.text;
             break;
         case Part::ShortYear:
-            AppendNumber(out, date.year() % 100, true);
+            AppendNumber(out, time.year % 100, true);
             break;
         case Part::FullYear:
-            AppendNumber(out, date.year(), false);
+            AppendNumber(out, time.year, false);
             break;
         case Part::Month:
-            AppendNumber(out, date.month(), token.twoDigits);
+            AppendNumber(out, time.month, token.twoDigits);
             break;
         case Part::Day:
-            AppendNumber(out, date.day(), token.twoDigits);
+            AppendNumber(out, time.day, token.twoDigits);
             break;
         case Part::Hour:
-            AppendNumber(out, clock.hour(), token.twoDigits);
+            AppendNumber(out, time.hour, token.twoDigits);
             break;
         case Part::Minute:
-            AppendNumber(out, clock.minute(), token.twoDigits);
+            AppendNumber(out, time.minute, token.twoDigits);
             break;
         case Part::Second:
-            AppendNumber(out, clock.second(), token.twoDigits);
+            AppendNumber(out, time.second, token.twoDigits);
             break;
         }
     }
@@ -174,7 +179,7 @@ std::optional<QString> RecordTimePattern::spreadsheetFormat() const {
 QString FormatRecordTime(const QDateTime& time, const QString& pattern) {
     QString text;
     text.reserve(pattern.size() + 8);
-    RecordTimePattern(pattern).appendTo(text, time);
+    RecordTimePattern(pattern).appendTo(text, TimePartsOf(time));
     return text;
 }
 

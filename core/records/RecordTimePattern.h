@@ -1,5 +1,7 @@
 #pragma once
 
+#include "records/ExportRow.h"
+
 #include <QDateTime>
 #include <QString>
 #include <optional>
@@ -20,7 +22,7 @@ public:
     explicit RecordTimePattern(const QString& pattern);
 
     // Appends the time as FormatRecordTime writes it.
-    void appendTo(QString& out, const QDateTime& time) const;
+    void appendTo(QString& out, const RecordTimeParts& time) const;
 
     // The same pattern as a spreadsheet number format, so that a date-time cell shows what the
     // text file shows. Nothing when a spreadsheet would read the pattern otherwise (a month

@@ -19,14 +19,19 @@ QString LibraryError(lxw_error error) {
     return QString::fromUtf8(lxw_strerror(error));
 }
 
-// A terminal number as a number only when that is how it is written: a spreadsheet shows
-// 7 for "007".
-std::optional<double> PlainNumber(const QString& text) {
+// A terminal number as a number only when that is how it is written (digits, a minus sign
+// at most, no leading zero): a spreadsheet shows 7 for "007".
+std::optional<double> PlainNumber(QStringView text) {
+    const qsizetype first = text.startsWith(u'-') ? 1 : 0;
+    if (text.size() == first || (text[first] == u'0' && text.size() > 1))
+        return std::nullopt;
+    for (qsizetype i = first; i < text.size(); ++i) {
+        if (text[i] < u'0' || text[i] > u'9')
+            return std::nullopt;
+    }
     bool ok = false;
     const int number = text.toInt(&ok);
-    if (!ok || QString::number(number) != text)
-        return std::nullopt;
-    return number;
+    return ok ? std::optional<double>(number) : std::nullopt;
 }
 
 } // namespace
@@ -90,10 +95,10 @@ bool XlsxExportWriter::startSheet() {
         return fail(QStringLiteral("cannot add a worksheet"));
     ++m_sheetCount;
     m_row = 0;
-    return writeRow(m_headings);
+    return writeHeadings(m_headings);
 }
 
-bool XlsxExportWriter::writeRow(const QStringList& values) {
+bool XlsxExportWriter::writeHeadings(const QStringList& values) {
     for (qsizetype column = 0; column < values.size(); ++column) {
         if (!writeText(int(column), values[column]))
             return false;
@@ -102,38 +107,43 @@ bool XlsxExportWriter::writeRow(const QStringList& values) {
     return true;
 }
 
-bool XlsxExportWriter::writeText(int column, const QString& text) {
-    const QByteArray utf8 = text.toUtf8();
+bool XlsxExportWriter::writeText(int column, QStringView text) {
+    // Encoded into memory kept from cell to cell, with the closing zero the library needs.
+    m_cell.resize(m_utf8.requiredSpace(text.size()) + 1);
+    char* end = m_utf8.appendToBuffer(m_cell.data(), text);
+    *end = '\0';
     const lxw_error error =
-        worksheet_write_string(m_sheet, m_row, lxw_col_t(column), utf8.constData(), nullptr);
+        worksheet_write_string(m_sheet, m_row, lxw_col_t(column), m_cell.constData(), nullptr);
     return error == LXW_NO_ERROR || fail(LibraryError(error));
 }
 
-bool XlsxExportWriter::writeField(int column, const ListedRecord& record, ExportField field) {
+bool XlsxExportWriter::writeField(int column, const ExportRow& row, ExportField field) {
     lxw_error error = LXW_NO_ERROR;
-    if (field == ExportField::CheckTime && m_timeFormat && record.checkTime.isValid()) {
-        const QDate date = record.checkTime.date();
-        const QTime clock = record.checkTime.time();
-        lxw_datetime time{date.year(),  date.month(),   date.day(),
-                          clock.hour(), clock.minute(), double(clock.second())};
-        error = worksheet_write_datetime(m_sheet, m_row, lxw_col_t(column), &time, m_timeFormat);
-    } else if (const auto number = field == ExportField::TerminalNumber
-                                       ? PlainNumber(record.sensorid)
-                                       : std::nullopt) {
+    const RecordTimeParts& time = row.checkTime;
+    if (field == ExportField::CheckTime && m_timeFormat &&
+        QDate::isValid(time.year, time.month, time.day) &&
+        QTime::isValid(time.hour, time.minute, time.second)) {
+        lxw_datetime cell{time.year, time.month,  time.day,
+                          time.hour, time.minute, double(time.second)};
+        error = worksheet_write_datetime(m_sheet, m_row, lxw_col_t(column), &cell, m_timeFormat);
+    } else if (const auto number = field == ExportField::TerminalNumber ? PlainNumber(row.sensorid)
+                                                                        : std::nullopt) {
         error = worksheet_write_number(m_sheet, m_row, lxw_col_t(column), *number, nullptr);
     } else {
-        return writeText(column, ExportFieldValue(record, m_settings, field));
+        m_text.resize(0);
+        AppendExportField(m_text, row, m_settings, m_timePattern, field);
+        return writeText(column, m_text);
     }
     return error == LXW_NO_ERROR || fail(LibraryError(error));
 }
 
-bool XlsxExportWriter::writeRecord(const ListedRecord& record) {
+bool XlsxExportWriter::writeRow(const ExportRow& row) {
     if (!m_workbook)
         return fail(QStringLiteral("the workbook is not open"));
     if (m_row >= LXW_ROW_MAX && !startSheet())
         return false;
     for (std::size_t column = 0; column < m_fields.size(); ++column) {
-        if (!writeField(int(column), record, m_fields[column]))
+        if (!writeField(int(column), row, m_fields[column]))
             return false;
     }
     ++m_row;

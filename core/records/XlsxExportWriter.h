@@ -4,6 +4,7 @@
 #include "records/ExportWriter.h"
 #include "records/RecordTimePattern.h"
 
+#include <QStringEncoder>
 #include <optional>
 #include <vector>
 
@@ -25,14 +26,14 @@ public:
     ~XlsxExportWriter() override;
 
     bool open(const QString& fileName, const QStringList& headings) override;
-    bool writeRecord(const ListedRecord& record) override;
+    bool writeRow(const ExportRow& row) override;
     bool finish() override;
 
 private:
     bool startSheet();
-    bool writeRow(const QStringList& values);
-    bool writeText(int column, const QString& text);
-    bool writeField(int column, const ListedRecord& record, ExportField field);
+    bool writeHeadings(const QStringList& values);
+    bool writeText(int column, QStringView text);
+    bool writeField(int column, const ExportRow& row, ExportField field);
     void discard();
 
     ExportSettings m_settings;
@@ -40,6 +41,9 @@ private:
     RecordTimePattern m_timePattern;
     std::optional<QString> m_timeFormatCode;
     lxw_format* m_timeFormat = nullptr; // owned by the workbook
+    QStringEncoder m_utf8{QStringEncoder::Utf8};
+    QString m_text;    // a formatted field
+    QByteArray m_cell; // the text of a cell as the library takes it
     QString m_fileName;
     QStringList m_headings;
     // The workbook is written under a name of its own beside the target and moved over it

@@ -11,6 +11,7 @@ target_sources(tavrel_core PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/ExportFields.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ExportLogging.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ExportMessages.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ExportRow.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ExportSettings.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ExportWriter.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RecordExport.cpp

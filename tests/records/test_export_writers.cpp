@@ -279,7 +279,8 @@ void TestExportWriters::codePages() {
             QCOMPARE(ReadFile(file), expected);
             return;
         }
-        QVERIFY(!writer->writeRecord(rows[0]));
+        // Lines are encoded a chunk at a time: the refusal comes with the record or at the end.
+        QVERIFY(!(writer->writeRecord(rows[0]) && writer->finish()));
         QCOMPARE(writer->error(),
                  QStringLiteral("字符“%1”（在“000123,%2”中）无法以 GBK 编码写入，未导出任何记录。"
                                 "请选择 UTF-8 编码后再导出。")
