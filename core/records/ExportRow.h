@@ -20,6 +20,11 @@ struct RecordTimeParts {
 
 RecordTimeParts TimePartsOf(const QDateTime& time);
 
+// A time in the one spelling the database stores it in ("yyyy-MM-dd HH:mm:ss"), read by
+// position: many times faster than a general date parser, which matters for a year of
+// records.
+RecordTimeParts StoredTimeParts(QStringView text);
+
 // The values an export writes for one record, looked at where they lie (a ListedRecord, or
 // the database's own row buffer) instead of copied: valid until the source moves on.
 struct ExportRow {
