@@ -54,14 +54,6 @@ void AppendExportField(QString& out, const ExportRow& row, const ExportSettings&
     }
 }
 
-QString ExportFieldValue(const ListedRecord& record, const ExportSettings& settings,
-                         ExportField field) {
-    QString value;
-    AppendExportField(value, ExportRowOf(record), settings, RecordTimePattern(settings.datePattern),
-                      field);
-    return value;
-}
-
 std::vector<ExportField> CheckedExportFields(unsigned fieldMask) {
     std::vector<ExportField> fields;
     for (int field = 0; field < kExportFieldCount; ++field) {
@@ -98,13 +90,6 @@ QStringList ExportHeadings(unsigned fieldMask) {
                                   QString::fromUtf8(kDefaultDescriptions[std::size_t(field)]));
     }
     return headings;
-}
-
-QStringList ExportValues(const ListedRecord& record, const ExportSettings& settings) {
-    QStringList values;
-    for (const ExportField field : CheckedExportFields(settings.fieldMask))
-        values << ExportFieldValue(record, settings, field);
-    return values;
 }
 
 } // namespace tavrel::records
