@@ -23,6 +23,22 @@ bool Encodes(ExportEncoding encoding, QStringView text) {
     return !encoder.hasError();
 }
 
+// Most exports are digits, dates and Latin letters: text made of ASCII alone is the same
+// bytes in both code pages, so it needs no converter at all.
+bool AppendAscii(QByteArray& out, QStringView text) {
+    char16_t all = 0;
+    for (const QChar c : text)
+        all |= c.unicode();
+    if (all >= 0x80)
+        return false;
+    const qsizetype used = out.size();
+    out.resize(used + text.size());
+    char* bytes = out.data() + used;
+    for (const QChar c : text)
+        *bytes++ = char(c.unicode());
+    return true;
+}
+
 } // namespace
 
 EncodedLineFile::EncodedLineFile(ExportEncoding encoding)
@@ -63,13 +79,15 @@ bool EncodedLineFile::writeLine(QStringView line) {
 bool EncodedLineFile::encodeChunk() {
     if (m_chunk.isEmpty())
         return true;
-    const qsizetype used = m_buffer.size();
-    m_buffer.resize(used + m_encoder.requiredSpace(m_chunk.size()));
-    char* end = m_encoder.appendToBuffer(m_buffer.data() + used, m_chunk);
-    m_buffer.truncate(end - m_buffer.constData());
-    if (m_encoder.hasError()) {
-        refuseChunk();
-        return false;
+    if (!AppendAscii(m_buffer, m_chunk)) {
+        const qsizetype used = m_buffer.size();
+        m_buffer.resize(used + m_encoder.requiredSpace(m_chunk.size()));
+        char* end = m_encoder.appendToBuffer(m_buffer.data() + used, m_chunk);
+        m_buffer.truncate(end - m_buffer.constData());
+        if (m_encoder.hasError()) {
+            refuseChunk();
+            return false;
+        }
     }
     // Emptied, not freed: the same memory takes the next chunk.
     m_chunk.resize(0);
