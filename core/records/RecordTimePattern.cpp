@@ -119,13 +119,17 @@ std::optional<QString> RecordTimePattern::spreadsheetFormat() const {
     QChar lastLetter;
     for (const Token& token : m_tokens) {
         if (token.part == Part::Text) {
+            // Other text goes in double quotes; a double quote itself is escaped outside them.
             bool quoted = false;
             for (const QChar c : token.text) {
-                if (PlainInSpreadsheet(c) != !quoted) {
+                const bool inQuotes = c != u'"' && !PlainInSpreadsheet(c);
+                if (inQuotes != quoted) {
                     format += u'"';
-                    quoted = !quoted;
+                    quoted = inQuotes;
                 }
-                format += c == u'"' ? QStringLiteral("\"\\\"\"") : QString(c);
+                if (c == u'"')
+                    format += u'\\';
+                format += c;
             }
             if (quoted)
                 format += u'"';

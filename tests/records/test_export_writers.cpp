@@ -328,6 +328,8 @@ void TestExportWriters::spreadsheetTimes_data() {
     QTest::newRow("Chinese words between")
         << "yyyy年m月d日 hh时nn分"
         << "1" << QStringList{time + "yyyy\"年\"m\"月\"d\"日\" hh\"时\"mm\"分\"", "#1.000000"};
+    QTest::newRow("double quote escaped") << "yyyy\"mm"
+                                          << "1" << QStringList{time + "yyyy\\\"mm", "#1.000000"};
     QTest::newRow("dots quoted") << "d.m.yy"
                                  << "1" << QStringList{time + "d\".\"m\".\"yy", "#1.000000"};
     // Patterns a spreadsheet would read otherwise (month and second, a lone minute, month
