@@ -1,40 +1,62 @@
 #include "records/CsvExportWriter.h"
 
-#include "records/ExportFields.h"
-
 namespace tavrel::records {
 
+void QuoteCsvTail(QString& line, qsizetype start) {
+    const char16_t* data = reinterpret_cast<const char16_t*>(line.constData());
+    qsizetype special = start;
+    for (; special < line.size(); ++special) {
+        const char16_t c = data[special];
+        if (c == u',' || c == u'"' || c == u'\r' || c == u'\n')
+            break;
+    }
+    if (special == line.size())
+        return;
+    const QString value = line.mid(start);
+    line.truncate(start);
+    line += u'"';
+    for (const QChar c : value) {
+        if (c == u'"')
+            line += u'"';
+        line += c;
+    }
+    line += u'"';
+}
+
 QString CsvField(const QString& value) {
-    const bool needsQuotes = value.contains(u',') || value.contains(u'"') ||
-                             value.contains(u'\r') || value.contains(u'\n');
-    if (!needsQuotes)
-        return value;
-    QString quoted = value;
-    quoted.replace(QStringLiteral("\""), QStringLiteral("\"\""));
-    return u'"' + quoted + u'"';
+    QString field = value;
+    QuoteCsvTail(field, 0);
+    return field;
 }
 
 CsvExportWriter::CsvExportWriter(const ExportSettings& settings)
-    : m_settings(settings), m_file(settings.encoding) {}
+    : m_settings(settings), m_fields(CheckedExportFields(settings.fieldMask)),
+      m_datePattern(settings.datePattern), m_file(settings.encoding) {}
 
 bool CsvExportWriter::open(const QString& fileName, const QStringList& headings) {
     if (!m_file.open(fileName))
         return fail(m_file.errorString());
-    return writeLine(headings);
-}
-
-bool CsvExportWriter::writeRecord(const ListedRecord& record) {
-    return writeLine(ExportValues(record, m_settings));
-}
-
-bool CsvExportWriter::writeLine(const QStringList& values) {
-    QString line;
-    for (qsizetype i = 0; i < values.size(); ++i) {
+    QString& line = m_file.beginLine();
+    for (qsizetype i = 0; i < headings.size(); ++i) {
         if (i > 0)
             line += u',';
-        line += CsvField(values[i]);
+        const qsizetype start = line.size();
+        line += headings[i];
+        QuoteCsvTail(line, start);
     }
-    return m_file.writeLine(line) || fail(m_file.errorString());
+    return m_file.endLine() || fail(m_file.errorString());
+}
+
+bool CsvExportWriter::writeRow(const ExportRow& row) {
+    QString& line = m_file.beginLine();
+    for (std::size_t i = 0; i < m_fields.size(); ++i) {
+        if (i > 0)
+            line += u',';
+        const qsizetype start = line.size();
+        AppendExportField(line, row, m_settings, m_datePattern, m_fields[i]);
+        QuoteCsvTail(line, start);
+    }
+    return m_file.endLine() || fail(m_file.errorString());
 }
 
 bool CsvExportWriter::finish() {

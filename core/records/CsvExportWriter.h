@@ -1,7 +1,10 @@
 #pragma once
 
 #include "records/EncodedLineFile.h"
+#include "records/ExportFields.h"
 #include "records/ExportWriter.h"
+
+#include <vector>
 
 namespace tavrel::records {
 
@@ -12,13 +15,13 @@ public:
     explicit CsvExportWriter(const ExportSettings& settings);
 
     bool open(const QString& fileName, const QStringList& headings) override;
-    bool writeRecord(const ListedRecord& record) override;
+    bool writeRow(const ExportRow& row) override;
     bool finish() override;
 
 private:
-    bool writeLine(const QStringList& values);
-
     ExportSettings m_settings;
+    std::vector<ExportField> m_fields;
+    RecordTimePattern m_datePattern;
     EncodedLineFile m_file;
 };
 
@@ -26,5 +29,9 @@ private:
 // double quotes with its quotes doubled, so that it stays one field; any other is written
 // unchanged.
 QString CsvField(const QString& value);
+
+// The same for the value that makes up the end of line from `start` on, in place: the value
+// is looked at once, and copied only when it needs the quotes.
+void QuoteCsvTail(QString& line, qsizetype start);
 
 } // namespace tavrel::records

@@ -3,6 +3,7 @@
 #include "app/ActiveLanguage.h"
 #include "records/RecordTimePattern.h"
 
+#include <algorithm>
 #include <array>
 
 namespace tavrel::records {
@@ -18,37 +19,65 @@ bool Checked(unsigned fieldMask, int field) {
     return (fieldMask >> field) & 1u;
 }
 
-QString FieldValue(const ListedRecord& record, const ExportSettings& settings, int field) {
-    switch (static_cast<ExportField>(field)) {
-    case ExportField::PersonnelNumber:
-        return PadPersonnelNumber(record.userid, settings.idWidth);
-    case ExportField::Name:
-        return record.name;
-    case ExportField::CheckTime:
-        return FormatRecordTime(record.checkTime, settings.datePattern);
-    case ExportField::TerminalNumber:
-        return record.sensorid;
-    case ExportField::TerminalName:
-        return record.clientName;
-    case ExportField::Status:
-        return record.checkType;
-    case ExportField::StatusName:
-        return record.statusText;
-    case ExportField::Department:
-        return record.deptName;
-    case ExportField::Duty:
-        return record.duty;
-    }
-    return {};
-}
-
 } // namespace
 
+void AppendExportField(QString& out, const ExportRow& row, const ExportSettings& settings,
+                       const RecordTimePattern& datePattern, ExportField field) {
+    switch (field) {
+    case ExportField::PersonnelNumber:
+        AppendPaddedNumber(out, row.userid, settings.idWidth);
+        return;
+    case ExportField::Name:
+        out += row.name;
+        return;
+    case ExportField::CheckTime:
+        datePattern.appendTo(out, row.checkTime);
+        return;
+    case ExportField::TerminalNumber:
+        out += row.sensorid;
+        return;
+    case ExportField::TerminalName:
+        out += row.clientName;
+        return;
+    case ExportField::Status:
+        out += row.checkType;
+        return;
+    case ExportField::StatusName:
+        out += row.statusText;
+        return;
+    case ExportField::Department:
+        out += row.deptName;
+        return;
+    case ExportField::Duty:
+        out += row.duty;
+        return;
+    }
+}
+
+std::vector<ExportField> CheckedExportFields(unsigned fieldMask) {
+    std::vector<ExportField> fields;
+    for (int field = 0; field < kExportFieldCount; ++field) {
+        if (Checked(fieldMask, field))
+            fields.push_back(static_cast<ExportField>(field));
+    }
+    return fields;
+}
+
 QString PadPersonnelNumber(const QString& userid, int width) {
-    if (width <= 0)
-        return userid;
-    const QString padded = kLeadingZeros + userid;
-    return padded.right(width);
+    QString padded;
+    AppendPaddedNumber(padded, userid, width);
+    return padded;
+}
+
+void AppendPaddedNumber(QString& out, QStringView userid, int width) {
+    if (width <= 0) {
+        out += userid;
+        return;
+    }
+    // The last `width` characters of nine zeros followed by the number.
+    const qsizetype zeros = std::clamp<qsizetype>(width - userid.size(), 0, kLeadingZeros.size());
+    out += QStringView(kLeadingZeros).left(zeros);
+    out += userid.right(std::min<qsizetype>(width, userid.size()));
 }
 
 QStringList ExportHeadings(unsigned fieldMask) {
@@ -61,15 +90,6 @@ QStringList ExportHeadings(unsigned fieldMask) {
                                   QString::fromUtf8(kDefaultDescriptions[std::size_t(field)]));
     }
     return headings;
-}
-
-QStringList ExportValues(const ListedRecord& record, const ExportSettings& settings) {
-    QStringList values;
-    for (int field = 0; field < kExportFieldCount; ++field) {
-        if (Checked(settings.fieldMask, field))
-            values << FieldValue(record, settings, field);
-    }
-    return values;
 }
 
 } // namespace tavrel::records

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "records/ExportRow.h"
 #include "records/ExportSettings.h"
 #include "records/RecordQuery.h"
+#include "records/RecordTimePattern.h"
 
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 namespace tavrel::records {
 
@@ -28,12 +31,19 @@ inline constexpr unsigned kAllExportFields = (1u << kExportFieldCount) - 1;
 // and the last w characters kept (so at most nine zeros are ever added, and a number longer
 // than w loses its leading digits, as the width says); with 0 the number as stored.
 QString PadPersonnelNumber(const QString& userid, int width);
+// The same, appended to out.
+void AppendPaddedNumber(QString& out, QStringView userid, int width);
 
 // The descriptions of the checked fields as the active language shows them, in field order:
 // the heading of a CSV file or spreadsheet.
 QStringList ExportHeadings(unsigned fieldMask);
 
-// The values of the checked fields of one record, in field order.
-QStringList ExportValues(const ListedRecord& record, const ExportSettings& settings);
+// The checked fields, in field order.
+std::vector<ExportField> CheckedExportFields(unsigned fieldMask);
+
+// One field of a record as text and CSV files write it, appended to out without a string
+// of its own; the date pattern is the settings' one, read once.
+void AppendExportField(QString& out, const ExportRow& row, const ExportSettings& settings,
+                       const RecordTimePattern& datePattern, ExportField field);
 
 } // namespace tavrel::records

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "records/ExportRow.h"
 #include "records/ExportSettings.h"
 #include "records/RecordQuery.h"
 
@@ -20,7 +21,8 @@ public:
     // headings: the descriptions of the exported fields, in field order.
     virtual bool open(const QString& fileName, const QStringList& headings) = 0;
     // The checked fields of one record, as the settings format them.
-    virtual bool writeRecord(const ListedRecord& record) = 0;
+    virtual bool writeRow(const ExportRow& row) = 0;
+    bool writeRecord(const ListedRecord& record) { return writeRow(ExportRowOf(record)); }
     virtual bool finish() = 0;
 
     // Why the last call failed.

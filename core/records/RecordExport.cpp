@@ -1,5 +1,6 @@
 #include "records/RecordExport.h"
 
+#include "records/ExportCursor.h"
 #include "records/ExportFields.h"
 #include "records/ExportLogging.h"
 #include "records/ExportMessages.h"
@@ -21,7 +22,7 @@ ExportResult ExportRecords(const app::DatabaseConnection& connection, const Reco
         return copy;
     }();
 
-    RecordCursor cursor(connection);
+    ExportCursor cursor(connection, used.fieldMask);
     if (!cursor.open(range)) {
         result.error = cursor.error();
         return result;
@@ -44,7 +45,7 @@ ExportResult ExportRecords(const app::DatabaseConnection& connection, const Reco
             result.stopped = true;
             break;
         }
-        if (!writer->writeRecord(cursor.record())) {
+        if (!writer->writeRow(cursor.row())) {
             result.error = writer->error();
             qCWarning(lcExport) << "cannot write" << fileName << ":" << result.error;
             return result;

@@ -1,6 +1,7 @@
 #include "records/RecordQuery.h"
 
 #include "records/ExportLogging.h"
+#include "records/ExportRow.h"
 
 #include <QSqlError>
 
@@ -29,22 +30,6 @@ const QString kCountRecords =
 const QString kDayFormat = QStringLiteral("yyyy-MM-dd");
 const QString kMidnight = QStringLiteral(" 00:00:00");
 
-// The number of `count` digits at `from`, or -1. The stored spelling is fixed
-// ("yyyy-MM-dd HH:mm:ss"), and reading it by position is many times faster than a general
-// date parser, which matters for a month of records.
-int DigitsAt(QStringView text, qsizetype from, qsizetype count) {
-    if (from + count > text.size())
-        return -1;
-    int value = 0;
-    for (qsizetype i = from; i < from + count; ++i) {
-        const char16_t c = text[i].unicode();
-        if (c < u'0' || c > u'9')
-            return -1;
-        value = value * 10 + (c - u'0');
-    }
-    return value;
-}
-
 // The wall-clock time as stored, kept in UTC so that no local daylight-saving rule can move
 // or drop a time the terminal's clock showed. SQLite hands the text back, PostgreSQL a
 // date-time with the stored fields. Anything else is an invalid time.
@@ -53,10 +38,9 @@ QDateTime WallClockTime(const QVariant& value) {
         const QDateTime time = value.toDateTime();
         return QDateTime(time.date(), time.time(), Qt::UTC);
     }
-    const QString text = value.toString();
-    const QDate date(DigitsAt(text, 0, 4), DigitsAt(text, 5, 2), DigitsAt(text, 8, 2));
-    const QTime clock(DigitsAt(text, 11, 2), DigitsAt(text, 14, 2), DigitsAt(text, 17, 2));
-    return QDateTime(date, clock, Qt::UTC);
+    const RecordTimeParts parts = StoredTimeParts(value.toString());
+    return QDateTime(QDate(parts.year, parts.month, parts.day),
+                     QTime(parts.hour, parts.minute, parts.second), Qt::UTC);
 }
 
 // Both bounds are full times in the one spelling the records are stored in: SQLite compares

@@ -1,20 +1,25 @@
 #include "records/TextExportWriter.h"
 
-#include "records/ExportFields.h"
-
 namespace tavrel::records {
 
 TextExportWriter::TextExportWriter(const ExportSettings& settings)
-    : m_settings(settings), m_separator(std::max(settings.separatorCount, 0), settings.separator),
+    : m_settings(settings), m_fields(CheckedExportFields(settings.fieldMask)),
+      m_datePattern(settings.datePattern),
+      m_separator(std::max(settings.separatorCount, 0), settings.separator),
       m_file(settings.encoding) {}
 
 bool TextExportWriter::open(const QString& fileName, const QStringList&) {
     return m_file.open(fileName) || fail(m_file.errorString());
 }
 
-bool TextExportWriter::writeRecord(const ListedRecord& record) {
-    return m_file.writeLine(ExportValues(record, m_settings).join(m_separator)) ||
-           fail(m_file.errorString());
+bool TextExportWriter::writeRow(const ExportRow& row) {
+    QString& line = m_file.beginLine();
+    for (std::size_t i = 0; i < m_fields.size(); ++i) {
+        if (i > 0)
+            line += m_separator;
+        AppendExportField(line, row, m_settings, m_datePattern, m_fields[i]);
+    }
+    return m_file.endLine() || fail(m_file.errorString());
 }
 
 bool TextExportWriter::finish() {

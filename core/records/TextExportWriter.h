@@ -1,7 +1,10 @@
 #pragma once
 
 #include "records/EncodedLineFile.h"
+#include "records/ExportFields.h"
 #include "records/ExportWriter.h"
+
+#include <vector>
 
 namespace tavrel::records {
 
@@ -12,11 +15,13 @@ public:
     explicit TextExportWriter(const ExportSettings& settings);
 
     bool open(const QString& fileName, const QStringList& headings) override;
-    bool writeRecord(const ListedRecord& record) override;
+    bool writeRow(const ExportRow& row) override;
     bool finish() override;
 
 private:
     ExportSettings m_settings;
+    std::vector<ExportField> m_fields;
+    RecordTimePattern m_datePattern;
     QString m_separator;
     EncodedLineFile m_file;
 };

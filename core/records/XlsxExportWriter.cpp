@@ -19,9 +19,26 @@ QString LibraryError(lxw_error error) {
     return QString::fromUtf8(lxw_strerror(error));
 }
 
+// A terminal number as a number only when that is how it is written (digits, a minus sign
+// at most, no leading zero): a spreadsheet shows 7 for "007".
+std::optional<double> PlainNumber(QStringView text) {
+    const qsizetype first = text.startsWith(u'-') ? 1 : 0;
+    if (text.size() == first || (text[first] == u'0' && text.size() > 1))
+        return std::nullopt;
+    for (qsizetype i = first; i < text.size(); ++i) {
+        if (text[i] < u'0' || text[i] > u'9')
+            return std::nullopt;
+    }
+    bool ok = false;
+    const int number = text.toInt(&ok);
+    return ok ? std::optional<double>(number) : std::nullopt;
+}
+
 } // namespace
 
-XlsxExportWriter::XlsxExportWriter(const ExportSettings& settings) : m_settings(settings) {}
+XlsxExportWriter::XlsxExportWriter(const ExportSettings& settings)
+    : m_settings(settings), m_fields(CheckedExportFields(settings.fieldMask)),
+      m_timePattern(settings.datePattern), m_timeFormatCode(m_timePattern.spreadsheetFormat()) {}
 
 XlsxExportWriter::~XlsxExportWriter() {
     discard();
@@ -35,6 +52,7 @@ void XlsxExportWriter::discard() {
         m_workbook = nullptr;
     }
     m_sheet = nullptr;
+    m_timeFormat = nullptr;
     if (!m_partialName.isEmpty())
         QFile::remove(m_partialName);
     m_partialName.clear();
@@ -61,6 +79,13 @@ bool XlsxExportWriter::open(const QString& fileName, const QStringList& headings
     m_workbook = workbook_new_opt(path.constData(), &options);
     if (!m_workbook)
         return fail(QStringLiteral("cannot create the workbook"));
+    m_timeFormat = nullptr;
+    if (m_timeFormatCode) {
+        m_timeFormat = workbook_add_format(m_workbook);
+        if (!m_timeFormat)
+            return fail(QStringLiteral("cannot add the date format"));
+        format_set_num_format(m_timeFormat, m_timeFormatCode->toUtf8().constData());
+    }
     return startSheet();
 }
 
@@ -70,27 +95,59 @@ bool XlsxExportWriter::startSheet() {
         return fail(QStringLiteral("cannot add a worksheet"));
     ++m_sheetCount;
     m_row = 0;
-    return writeRow(m_headings);
+    return writeHeadings(m_headings);
 }
 
-bool XlsxExportWriter::writeRow(const QStringList& values) {
+bool XlsxExportWriter::writeHeadings(const QStringList& values) {
     for (qsizetype column = 0; column < values.size(); ++column) {
-        const QByteArray text = values[column].toUtf8();
-        const lxw_error error =
-            worksheet_write_string(m_sheet, m_row, lxw_col_t(column), text.constData(), nullptr);
-        if (error != LXW_NO_ERROR)
-            return fail(LibraryError(error));
+        if (!writeText(int(column), values[column]))
+            return false;
     }
     ++m_row;
     return true;
 }
 
-bool XlsxExportWriter::writeRecord(const ListedRecord& record) {
+bool XlsxExportWriter::writeText(int column, QStringView text) {
+    // Encoded into memory kept from cell to cell, with the closing zero the library needs.
+    m_cell.resize(m_utf8.requiredSpace(text.size()) + 1);
+    char* end = m_utf8.appendToBuffer(m_cell.data(), text);
+    *end = '\0';
+    const lxw_error error =
+        worksheet_write_string(m_sheet, m_row, lxw_col_t(column), m_cell.constData(), nullptr);
+    return error == LXW_NO_ERROR || fail(LibraryError(error));
+}
+
+bool XlsxExportWriter::writeField(int column, const ExportRow& row, ExportField field) {
+    lxw_error error = LXW_NO_ERROR;
+    const RecordTimeParts& time = row.checkTime;
+    if (field == ExportField::CheckTime && m_timeFormat &&
+        QDate::isValid(time.year, time.month, time.day) &&
+        QTime::isValid(time.hour, time.minute, time.second)) {
+        lxw_datetime cell{time.year, time.month,  time.day,
+                          time.hour, time.minute, double(time.second)};
+        error = worksheet_write_datetime(m_sheet, m_row, lxw_col_t(column), &cell, m_timeFormat);
+    } else if (const auto number = field == ExportField::TerminalNumber ? PlainNumber(row.sensorid)
+                                                                        : std::nullopt) {
+        error = worksheet_write_number(m_sheet, m_row, lxw_col_t(column), *number, nullptr);
+    } else {
+        m_text.resize(0);
+        AppendExportField(m_text, row, m_settings, m_timePattern, field);
+        return writeText(column, m_text);
+    }
+    return error == LXW_NO_ERROR || fail(LibraryError(error));
+}
+
+bool XlsxExportWriter::writeRow(const ExportRow& row) {
     if (!m_workbook)
         return fail(QStringLiteral("the workbook is not open"));
     if (m_row >= LXW_ROW_MAX && !startSheet())
         return false;
-    return writeRow(ExportValues(record, m_settings));
+    for (std::size_t column = 0; column < m_fields.size(); ++column) {
+        if (!writeField(int(column), row, m_fields[column]))
+            return false;
+    }
+    ++m_row;
+    return true;
 }
 
 bool XlsxExportWriter::finish() {
@@ -99,6 +156,7 @@ bool XlsxExportWriter::finish() {
     const lxw_error error = workbook_close(m_workbook);
     m_workbook = nullptr;
     m_sheet = nullptr;
+    m_timeFormat = nullptr;
     if (error != LXW_NO_ERROR) {
         discard();
         return fail(LibraryError(error));

@@ -7,10 +7,12 @@ target_link_libraries(tavrel_core PRIVATE PkgConfig::XLSXWRITER)
 target_sources(tavrel_core PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/CsvExportWriter.cpp
     ${CMAKE_CURRENT_LIST_DIR}/EncodedLineFile.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ExportCursor.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ExportEncodingSetting.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ExportFields.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ExportLogging.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ExportMessages.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ExportRow.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ExportSettings.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ExportWriter.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RecordExport.cpp

@@ -1,6 +1,7 @@
 // Whole export files compared byte for byte with the files an earlier, plainly written version
 // of the writers produced for the same stored records and the same settings, so that work on
-// the writers' speed cannot change a single byte users get. The records are chosen to reach
+// the writers' speed cannot change a single byte users get (for a workbook: its sheet and
+// styles, since the package also holds the time it was made). The records are chosen to reach
 // every branch of the formatting: one- and two-digit date parts, midnight and the last second
 // of a day, leap days, personnel numbers of every length, and values a CSV file must quote.
 #include "RecordFixture.h"
@@ -9,6 +10,8 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -69,6 +72,20 @@ std::vector<QDateTime> RecordTimes() {
     return times;
 }
 
+// A workbook's worksheet and styles: the rest of the package holds the time it was made.
+QByteArray WorkbookParts(const QString& workbook) {
+    QByteArray parts;
+    for (const char* member : {"xl/worksheets/sheet1.xml", "xl/styles.xml"}) {
+        QProcess unzip;
+        unzip.start(QStringLiteral("unzip"),
+                    {QStringLiteral("-p"), workbook, QString::fromLatin1(member)});
+        if (!unzip.waitForFinished(30000) || unzip.exitCode() != 0)
+            return {};
+        parts += unzip.readAllStandardOutput();
+    }
+    return parts;
+}
+
 bool StoreWorld(const app::DatabaseConnection& connection) {
     app::PrepareSchema(connection);
     if (!app::EnsureStatusRows(connection).table ||
@@ -125,6 +142,7 @@ void TestExportGolden::sameBytes_data() {
 
     const auto txt = ExportFormat::Text;
     const auto csv = ExportFormat::Csv;
+    const auto xlsx = ExportFormat::Xlsx;
     const QString standard = QStringLiteral("yyyy-mm-dd hh:mm:ss");
     QTest::newRow("txt defaults")
         << txt << 45u << standard << 6 << "\t" << 1 << false
@@ -180,10 +198,22 @@ void TestExportGolden::sameBytes_data() {
     QTest::newRow("txt all, UTF-8")
         << txt << 511u << "yy-m-d h:nn" << 3 << "Tab" << 1 << true
         << QByteArray("15389:0b5168e3e3be583af7885c10406fa8627f5214abdf38deb370d6ac416c3127dd");
+    QTest::newRow("xlsx defaults")
+        << xlsx << 45u << standard << 6 << "\t" << 1 << false
+        << QByteArray("47142:5a4f5d21f5bfbe365d4eb2b462257ed0e2c277a7371b79613d3b7e5d133a2309");
+    QTest::newRow("xlsx all, Chinese pattern")
+        << xlsx << 511u << "yyyy年m月d日 hh时nn分" << 0 << "\t" << 1 << false
+        << QByteArray("107971:ff8af6e2f22fb80dd6dfe310722cdffadc9de8bf9c45720e2e7045ff4c35707d");
+    QTest::newRow("xlsx times as text")
+        << xlsx << 511u << "mm:ss" << 9 << "\t" << 1 << false
+        << QByteArray("110213:c8651f2207b607a1e12cc9654973c8af5a9921a86a9805b23ce22c5248cd50c6");
 }
 
 void TestExportGolden::sameBytes() {
     QFETCH(ExportFormat, format);
+    if (format == ExportFormat::Xlsx &&
+        QStandardPaths::findExecutable(QStringLiteral("unzip")).isEmpty())
+        QSKIP("unzip is not installed");
     QFETCH(uint, mask);
     QFETCH(QString, pattern);
     QFETCH(int, idWidth);
@@ -208,7 +238,7 @@ void TestExportGolden::sameBytes() {
     QCOMPARE(result.records, kRecords + 4);
     QFile written(file);
     QVERIFY(written.open(QIODevice::ReadOnly));
-    QByteArray bytes = written.readAll();
+    QByteArray bytes = format == ExportFormat::Xlsx ? WorkbookParts(file) : written.readAll();
     // The golden UTF-8 files were made before these files began with a byte-order mark.
     if (utf8) {
         QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));

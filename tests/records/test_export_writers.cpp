@@ -60,27 +60,75 @@ QByteArray ReadFile(const QString& file) {
     return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray("<missing>");
 }
 
-// The texts of the cells of one sheet, row by row, from the workbook's XML.
-QList<QStringList> SheetRows(const QString& workbook, int sheet) {
+QByteArray Unzipped(const QString& workbook, const QString& member) {
     QProcess unzip;
-    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), workbook,
-                                          QStringLiteral("xl/worksheets/sheet%1.xml").arg(sheet)});
+    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), workbook, member});
     if (!unzip.waitForFinished(30000) || unzip.exitCode() != 0)
         return {};
-    const QString xml = QString::fromUtf8(unzip.readAllStandardOutput());
+    return unzip.readAllStandardOutput();
+}
+
+QString XmlText(QString text) {
+    return text.replace(QStringLiteral("&quot;"), QStringLiteral("\""))
+        .replace(QStringLiteral("&lt;"), QStringLiteral("<"))
+        .replace(QStringLiteral("&gt;"), QStringLiteral(">"))
+        .replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+}
+
+QString Attribute(const QString& attributes, const QString& name) {
+    const QRegularExpression pattern(QStringLiteral("\\b%1=\"([^\"]*)\"").arg(name));
+    return XmlText(pattern.match(attributes).captured(1));
+}
+
+// The number format code of each cell style of the workbook, by style index; empty for a
+// style without one of its own.
+QStringList CellFormats(const QString& workbook) {
+    const QString xml = QString::fromUtf8(Unzipped(workbook, QStringLiteral("xl/styles.xml")));
+    static const QRegularExpression numFmt(QStringLiteral("<numFmt ([^>]*)/>"));
+    QMap<QString, QString> codes;
+    for (const auto& match : numFmt.globalMatch(xml))
+        codes.insert(Attribute(match.captured(1), QStringLiteral("numFmtId")),
+                     Attribute(match.captured(1), QStringLiteral("formatCode")));
+    static const QRegularExpression cellXfs(QStringLiteral("<cellXfs[^>]*>(.*?)</cellXfs>"),
+                                            QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression xf(QStringLiteral("<xf ([^>]*?)/?>"));
+    QStringList formats;
+    for (const auto& match : xf.globalMatch(cellXfs.match(xml).captured(1)))
+        formats << codes.value(Attribute(match.captured(1), QStringLiteral("numFmtId")));
+    return formats;
+}
+
+// The cells of one sheet, row by row, from the workbook's XML: a text cell as its text, a
+// number as "#" and its value to six decimals, followed by " @" and the number format when
+// its style has one.
+QList<QStringList> SheetRows(const QString& workbook, int sheet) {
+    const QString xml = QString::fromUtf8(
+        Unzipped(workbook, QStringLiteral("xl/worksheets/sheet%1.xml").arg(sheet)));
+    const QStringList formats = CellFormats(workbook);
     static const QRegularExpression rowPattern(QStringLiteral("<row [^>]*>(.*?)</row>"),
                                                QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression cellPattern(QStringLiteral("<c ([^>]*)>(.*?)</c>"),
+                                                QRegularExpression::DotMatchesEverythingOption);
     static const QRegularExpression textPattern(QStringLiteral("<t[^>]*>(.*?)</t>"),
                                                 QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression valuePattern(QStringLiteral("<v>(.*?)</v>"));
     QList<QStringList> rows;
     for (const auto& row : rowPattern.globalMatch(xml)) {
         QStringList cells;
-        for (const auto& text : textPattern.globalMatch(row.captured(1))) {
-            cells << text.captured(1)
-                         .replace(QStringLiteral("&quot;"), QStringLiteral("\""))
-                         .replace(QStringLiteral("&lt;"), QStringLiteral("<"))
-                         .replace(QStringLiteral("&gt;"), QStringLiteral(">"))
-                         .replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+        for (const auto& cell : cellPattern.globalMatch(row.captured(1))) {
+            const QString attributes = cell.captured(1);
+            if (!Attribute(attributes, QStringLiteral("t")).isEmpty()) {
+                cells << XmlText(textPattern.match(cell.captured(2)).captured(1));
+                continue;
+            }
+            QString number =
+                u'#' + QString::number(valuePattern.match(cell.captured(2)).captured(1).toDouble(),
+                                       'f', 6);
+            const QString style = Attribute(attributes, QStringLiteral("s"));
+            const QString format = style.isEmpty() ? QString() : formats.value(style.toInt());
+            if (!format.isEmpty())
+                number += QStringLiteral(" @") + format;
+            cells << number;
         }
         rows << cells;
     }
@@ -98,6 +146,8 @@ private slots:
     void codePages_data();
     void codePages();
     void spreadsheet();
+    void spreadsheetTimes_data();
+    void spreadsheetTimes();
     void unfinishedExportKeepsTheEarlierFile_data();
     void unfinishedExportKeepsTheEarlierFile();
     void unwritableFolder();
@@ -229,7 +279,8 @@ void TestExportWriters::codePages() {
             QCOMPARE(ReadFile(file), expected);
             return;
         }
-        QVERIFY(!writer->writeRecord(rows[0]));
+        // Lines are encoded a chunk at a time: the refusal comes with the record or at the end.
+        QVERIFY(!(writer->writeRecord(rows[0]) && writer->finish()));
         QCOMPARE(writer->error(),
                  QStringLiteral("字符“%1”（在“000123,%2”中）无法以 GBK 编码写入，未导出任何记录。"
                                 "请选择 UTF-8 编码后再导出。")
@@ -238,6 +289,8 @@ void TestExportWriters::codePages() {
     QVERIFY(!QFile::exists(file));
 }
 
+// Personnel numbers stay text (their leading zeros count), terminal numbers are numbers, and
+// times are date-time cells that show the chosen pattern.
 void TestExportWriters::spreadsheet() {
     if (QStandardPaths::findExecutable(QStringLiteral("unzip")).isEmpty())
         QSKIP("unzip is not installed");
@@ -250,15 +303,63 @@ void TestExportWriters::spreadsheet() {
     const QList<QStringList> rows = SheetRows(file, 1);
     QCOMPARE(rows.size(), 3);
     QCOMPARE(rows[0], records::ExportHeadings(511));
-    QCOMPARE(rows[1], (QStringList{"000123", "张三", "2024-03-05 08:07:09", "1", "Front door", "I",
-                                   "In", "Sales", "Clerk"}));
-    QCOMPARE(rows[2], (QStringList{"000007", "Li, \"Wei\"", "2024-03-05 08:08:09", "1",
-                                   "Front door", "I", "In", "Sales", "Line\nlead"}));
+    QCOMPARE(rows[1], (QStringList{"000123", "张三", "#45356.338299 @yyyy-mm-dd hh:mm:ss",
+                                   "#1.000000", "Front door", "I", "In", "Sales", "Clerk"}));
+    QCOMPARE(rows[2], (QStringList{"000007", "Li, \"Wei\"", "#45356.338993 @yyyy-mm-dd hh:mm:ss",
+                                   "#1.000000", "Front door", "I", "In", "Sales", "Line\nlead"}));
 
     // No records: the heading row alone.
     const QString empty = m_dir.filePath(QStringLiteral("empty.xlsx"));
     QCOMPARE(WriteExport(empty, settings, {}), QString());
     QCOMPARE(SheetRows(empty, 1), (QList<QStringList>{records::ExportHeadings(511)}));
+}
+
+void TestExportWriters::spreadsheetTimes_data() {
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QString>("sensorid");
+    QTest::addColumn<QStringList>("cells"); // time, terminal number
+    const QString time = QStringLiteral("#45356.338299 @");
+    QTest::newRow("slashes and one-letter forms")
+        << "yyyy/m/d h:n:s"
+        << "10" << QStringList{time + "yyyy-m-d h:m:s", "#10.000000"};
+    QTest::newRow("digits run together")
+        << "yyyymmddhhmmss"
+        << "1" << QStringList{time + "yyyymmddhhmmss", "#1.000000"};
+    QTest::newRow("Chinese words between")
+        << "yyyy年m月d日 hh时nn分"
+        << "1" << QStringList{time + "yyyy\"年\"m\"月\"d\"日\" hh\"时\"mm\"分\"", "#1.000000"};
+    QTest::newRow("double quote escaped") << "yyyy\"mm"
+                                          << "1" << QStringList{time + "yyyy\\\"mm", "#1.000000"};
+    QTest::newRow("dots quoted") << "d.m.yy"
+                                 << "1" << QStringList{time + "d\".\"m\".\"yy", "#1.000000"};
+    // Patterns a spreadsheet would read otherwise (month and second, a lone minute, month
+    // digits run into a month name) keep the text the text file has; so does a terminal
+    // number that is not written as a plain number.
+    QTest::newRow("month before seconds") << "mm:ss"
+                                          << "007" << QStringList{"03:09", "007"};
+    QTest::newRow("minute alone") << "nn"
+                                  << "1" << QStringList{"07", "#1.000000"};
+    QTest::newRow("three month letters") << "mmm"
+                                         << "1" << QStringList{"033", "#1.000000"};
+}
+
+void TestExportWriters::spreadsheetTimes() {
+    if (QStandardPaths::findExecutable(QStringLiteral("unzip")).isEmpty())
+        QSKIP("unzip is not installed");
+    QFETCH(QString, pattern);
+    QFETCH(QString, sensorid);
+    QFETCH(QStringList, cells);
+    records::ExportSettings settings;
+    settings.format = ExportFormat::Xlsx;
+    settings.fieldMask = 12; // date/time, terminal number
+    settings.datePattern = pattern;
+    auto rows = SampleRecords();
+    rows.resize(1);
+    rows[0].sensorid = sensorid;
+    const QString file =
+        m_dir.filePath(QStringLiteral("times-%1.xlsx").arg(QTest::currentDataTag()));
+    QCOMPARE(WriteExport(file, settings, rows), QString());
+    QCOMPARE(SheetRows(file, 1).value(1), cells);
 }
 
 void TestExportWriters::unfinishedExportKeepsTheEarlierFile_data() {
