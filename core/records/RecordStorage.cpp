@@ -14,14 +14,28 @@ namespace {
 
 const QString kSynchronousFull = QStringLiteral("PRAGMA synchronous=FULL");
 const QString kSynchronousNormal = QStringLiteral("PRAGMA synchronous=NORMAL");
+const QString kUserVersion = QStringLiteral("PRAGMA user_version");
 const QString kStoredTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 
-bool SetPragma(const app::DatabaseConnection& connection, const QString& pragma) {
-    QSqlQuery query(connection.database());
-    if (query.exec(pragma))
+bool Run(QSqlQuery& query, const QString& statement) {
+    if (query.exec(statement))
         return true;
-    qCWarning(lcRecords) << pragma << "failed:" << query.lastError().text();
+    qCWarning(lcRecords) << statement << "failed:" << query.lastError().text();
     return false;
+}
+
+// One write transaction that is sure to write a page: the database's user version set to
+// what it is. Committed at synchronous=FULL it syncs the write-ahead log, and with it every
+// commit before it.
+bool SyncedCommit(const QSqlDatabase& db) {
+    app::DatabaseTransaction transaction(db);
+    QSqlQuery query(db);
+    if (!transaction.active() || !Run(query, kUserVersion) || !query.next())
+        return false;
+    const QString rewrite =
+        kUserVersion + QStringLiteral("=") + QString::number(query.value(0).toLongLong());
+    query.finish();
+    return Run(query, rewrite) && transaction.commit();
 }
 
 std::vector<protocol::AttendanceRecord> WholeRecords(QByteArrayView blockData) {
@@ -51,13 +65,20 @@ RecordStorage::RecordStorage(const app::DatabaseConnection& connection, app::Sta
         for (const app::TerminalRecordStatus& row : *rows)
             m_recStatus.insert(row.clientid.trimmed(), row.recStatus);
     }
-    if (connection.dialect() == app::SqlDialect::Sqlite)
-        m_durableCommits = SetPragma(connection, kSynchronousFull);
 }
 
-RecordStorage::~RecordStorage() {
-    if (m_durableCommits)
-        SetPragma(m_connection, kSynchronousNormal);
+bool RecordStorage::makeDurable() {
+    if (m_connection.dialect() != app::SqlDialect::Sqlite)
+        return true;
+    const QSqlDatabase db = m_connection.database();
+    QSqlQuery pragma(db);
+    if (!Run(pragma, kSynchronousFull))
+        return false;
+    const bool synced = SyncedCommit(db);
+    Run(pragma, kSynchronousNormal);
+    if (!synced)
+        qCWarning(lcRecords) << "stored records could not be made durable";
+    return synced;
 }
 
 int RecordStorage::effectiveStatus(std::int64_t serialNo, int reportedStatus) const {
@@ -79,10 +100,6 @@ BlockStoreResult RecordStorage::StoreRecordBlock(terminal::TerminalSession& sess
     result.received = int(records.size());
     if (records.empty()) {
         result.stored = true;
-        return result;
-    }
-    if (m_connection.dialect() == app::SqlDialect::Sqlite && !m_durableCommits) {
-        result.error = QStringLiteral("cannot make SQLite commits durable");
         return result;
     }
 

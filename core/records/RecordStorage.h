@@ -55,15 +55,15 @@ struct BlockStoreResult {
 // rolls the block back and is reported, so that the caller sends the terminal no mark and no
 // clear and the records are fetched again next time.
 //
-// On SQLite the connection commits with synchronous=FULL while a storage lives: a WAL commit
-// is otherwise not on disk yet, and a power cut after the terminal cleared its records would
-// lose them. PostgreSQL commits are durable already.
+// On SQLite a block commits at the connection's synchronous=NORMAL: it survives the program
+// being killed, not yet a power cut. That is enough until the terminal is told to forget
+// records; before that, makeDurable() puts everything stored on disk with one synced commit,
+// instead of one per block. PostgreSQL commits are durable already.
 class RecordStorage {
 public:
     // `statuses` is the status table of the program; the `RecStatus` of every terminal is read
     // once here, as the terminal query of the registry holds it.
     RecordStorage(const app::DatabaseConnection& connection, app::StatusTable statuses);
-    ~RecordStorage();
     RecordStorage(const RecordStorage&) = delete;
     RecordStorage& operator=(const RecordStorage&) = delete;
 
@@ -79,6 +79,12 @@ public:
     BlockStoreResult StoreRecordBlock(terminal::TerminalSession& session, QByteArrayView blockData,
                                       int blockSizeAsked);
 
+    // Makes every block stored so far durable on disk: on SQLite one commit at
+    // synchronous=FULL that always writes, so the write-ahead log really is synced even when
+    // the last block stored nothing. False when that cannot be done; the terminal must then
+    // not be told to forget anything.
+    bool makeDurable();
+
     // The status a record of this terminal is stored with.
     int effectiveStatus(std::int64_t serialNo, int reportedStatus) const;
 
@@ -88,7 +94,6 @@ private:
     QHash<QString, int> m_recStatus; // by `Clientid`
     app::CheckinoutWriter m_writer;
     RecordMonitor* m_monitor = nullptr;
-    bool m_durableCommits = false;
 };
 
 } // namespace tavrel::records
