@@ -69,8 +69,8 @@ struct BlockRun {
 
 // The block loop over `total` records, starting with `firstBlock`. A refused reply is a
 // quiet line unless `refusalAlwaysShown`; a failed store is always shown.
-BlockRun downloadBlocks(terminal::TerminalSession& session, RecordJob& job, int total,
-                        std::uint8_t firstBlock, bool refusalAlwaysShown) {
+BlockRun runBlocks(terminal::TerminalSession& session, RecordJob& job, int total,
+                   std::uint8_t firstBlock, bool refusalAlwaysShown) {
     BlockRun run;
     job.setProgress(0, total);
     const int blocks = (total + protocol::kMaxRecordsPerBlock - 1) / protocol::kMaxRecordsPerBlock;
@@ -125,6 +125,18 @@ BlockRun downloadBlocks(terminal::TerminalSession& session, RecordJob& job, int 
         job.setProgress(asked, total);
     }
     run.end = BlockRunEnd::Complete;
+    return run;
+}
+
+// The block loop, ending with every stored block committed, however it ended. Blocks that
+// cannot be committed make it a failed store, which tells the terminal nothing.
+BlockRun downloadBlocks(terminal::TerminalSession& session, RecordJob& job, int total,
+                        std::uint8_t firstBlock, bool refusalAlwaysShown) {
+    BlockRun run = runBlocks(session, job, total, firstBlock, refusalAlwaysShown);
+    if (!job.storage.commitBlocks() && run.end != BlockRunEnd::StoreFailed) {
+        session.writeResult(kBlockFailed.text());
+        run.end = BlockRunEnd::StoreFailed;
+    }
     return run;
 }
 

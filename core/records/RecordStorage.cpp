@@ -15,6 +15,9 @@ namespace {
 const QString kSynchronousFull = QStringLiteral("PRAGMA synchronous=FULL");
 const QString kSynchronousNormal = QStringLiteral("PRAGMA synchronous=NORMAL");
 const QString kUserVersion = QStringLiteral("PRAGMA user_version");
+const QString kBeginBlock = QStringLiteral("SAVEPOINT block");
+const QString kKeepBlock = QStringLiteral("RELEASE block");
+const QString kDropBlock = QStringLiteral("ROLLBACK TO block");
 const QString kStoredTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 
 bool Run(QSqlQuery& query, const QString& statement) {
@@ -60,14 +63,23 @@ QDateTime StoredRecordTime(const QVariant& value) {
 }
 
 RecordStorage::RecordStorage(const app::DatabaseConnection& connection, app::StatusTable statuses)
-    : m_connection(connection), m_statuses(std::move(statuses)), m_writer(connection) {
+    : m_connection(connection), m_statuses(std::move(statuses)), m_writer(connection),
+      m_groupWindow(connection.dialect() == app::SqlDialect::Sqlite
+                        ? kBlockGroupWindow
+                        : std::chrono::milliseconds(0)) {
     if (const auto rows = app::ReadTerminalRecordStatus(connection)) {
         for (const app::TerminalRecordStatus& row : *rows)
             m_recStatus.insert(row.clientid.trimmed(), row.recStatus);
     }
 }
 
+RecordStorage::~RecordStorage() {
+    commitBlocks();
+}
+
 bool RecordStorage::makeDurable() {
+    if (!commitBlocks())
+        return false;
     if (m_connection.dialect() != app::SqlDialect::Sqlite)
         return true;
     const QSqlDatabase db = m_connection.database();
@@ -95,6 +107,7 @@ int RecordStorage::effectiveStatus(std::int64_t serialNo, int reportedStatus) co
 BlockStoreResult RecordStorage::StoreRecordBlock(terminal::TerminalSession& session,
                                                  QByteArrayView blockData, int blockSizeAsked) {
     BlockStoreResult result;
+    std::vector<StoredRecord> fresh;
     const std::vector<protocol::AttendanceRecord> records = WholeRecords(blockData);
     result.claimed = blockData.isEmpty() ? 0 : std::uint8_t(blockData[0]);
     result.received = int(records.size());
@@ -108,9 +121,7 @@ BlockStoreResult RecordStorage::StoreRecordBlock(terminal::TerminalSession& sess
                                                     : protocol::RecordTimeEncoding::Legacy;
     const QString sensorid = session.item().record.clientNumber;
 
-    std::vector<StoredRecord> fresh;
-    app::DatabaseTransaction transaction(m_connection.database());
-    if (!transaction.active()) {
+    if (!beginBlock()) {
         result.error = m_connection.database().lastError().text();
         return result;
     }
@@ -145,19 +156,74 @@ BlockStoreResult RecordStorage::StoreRecordBlock(terminal::TerminalSession& sess
             result.error = m_writer.lastError().text();
             qCWarning(lcRecords) << "record of" << stored.row.userid << "from terminal" << sensorid
                                  << "not stored:" << result.error;
-            return result; // the transaction rolls the block back
+            // The block goes, the blocks before it stay.
+            endBlock(false);
+            commitBlocks();
+            return result;
         }
     }
-    if (!transaction.commit()) {
+    if (!endBlock(true)) {
         result.error = m_connection.database().lastError().text();
         qCWarning(lcRecords) << "block from terminal" << sensorid
                              << "not committed:" << result.error;
         return result;
     }
+    for (StoredRecord& stored : fresh)
+        m_uncommitted.emplace_back(std::move(stored), blockSizeAsked);
     result.stored = true;
-    for (const StoredRecord& stored : fresh)
-        m_monitor->recordStored(stored, blockSizeAsked);
     return result;
+}
+
+bool RecordStorage::beginBlock() {
+    if (!m_group) {
+        m_group = std::make_unique<app::DatabaseTransaction>(m_connection.database());
+        m_groupAge.start();
+        if (!m_group->active()) {
+            m_group.reset();
+            return false;
+        }
+    }
+    QSqlQuery query(m_connection.database());
+    return m_groupWindow.count() == 0 || Run(query, kBeginBlock);
+}
+
+// Keeps or drops the block just stored; a group whose time is up is committed.
+bool RecordStorage::endBlock(bool keep) {
+    if (m_groupWindow.count() == 0) {
+        if (keep)
+            return commitBlocks();
+        m_group.reset(); // rolls back
+        m_uncommitted.clear();
+        return false;
+    }
+    QSqlQuery query(m_connection.database());
+    if (!keep) {
+        Run(query, kDropBlock);
+        Run(query, kKeepBlock);
+        return false;
+    }
+    if (!Run(query, kKeepBlock))
+        return false;
+    return m_groupAge.elapsed() < m_groupWindow.count() || commitBlocks();
+}
+
+bool RecordStorage::commitBlocks() {
+    if (!m_group)
+        return true;
+    const bool committed = m_group->commit();
+    m_group.reset();
+    std::vector<std::pair<StoredRecord, int>> fresh;
+    fresh.swap(m_uncommitted);
+    if (!committed) {
+        qCWarning(lcRecords) << "stored blocks not committed:"
+                             << m_connection.database().lastError().text();
+        return false;
+    }
+    if (m_monitor) {
+        for (const auto& [stored, blockSizeAsked] : fresh)
+            m_monitor->recordStored(stored, blockSizeAsked);
+    }
+    return true;
 }
 
 } // namespace tavrel::records

@@ -462,6 +462,11 @@ private slots:
         QCOMPARE(test::requestsOf(*m_sim, kSeconds, ReadRecords), QStringList{"02 19"});
         QCOMPARE(test::requestsOf(*m_sim, kSeconds, ClearOrMarkRecords), QStringList{});
         QVERIFY(rig.view.lines.isEmpty());
+        // The block stored before the stop is committed: another connection sees it.
+        const auto other =
+            app::OpenDatabase(QStringLiteral("sqlite:") + db->database().databaseName(), {});
+        QVERIFY2(other.ok(), qPrintable(other.error));
+        QCOMPARE(test::column(*other.connection, kCount), QStringList{"25"});
     }
 };
 
