@@ -184,7 +184,10 @@ bool RecordStorage::beginBlock() {
         }
     }
     QSqlQuery query(m_connection.database());
-    return m_groupWindow.count() == 0 || Run(query, kBeginBlock);
+    if (m_groupWindow.count() == 0 || Run(query, kBeginBlock))
+        return true;
+    commitBlocks(); // keeps the blocks before this one and frees the database
+    return false;
 }
 
 // Keeps or drops the block just stored; a group whose time is up is committed.
