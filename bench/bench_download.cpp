@@ -214,11 +214,11 @@ int main(int argc, char* argv[]) {
         << "  exchanges only:      " << qRound64(fast.exchangeRate) << " records/s\n"
         << "  download and store:  " << qRound64(fast.storeRate) << " records/s\n"
         << "  ratio (store/exchange only): " << Ratio(fast.storeRate / fast.exchangeRate) << "\n"
-        << "  syncs per download:  " << fast.syncs << "\n"
+        << "  fsyncs per download (SQLite syncs): " << fast.syncs << "\n"
         << "terminal taking " << kBlockDelayMs << " ms per block, " << kSlowRecords << " records\n"
         << "  download time / exchange time: " << Ratio(delayed.exchangeRate / delayed.storeRate)
         << "\n"
-        << "  syncs per download:  " << delayed.syncs << "\n"
+        << "  fsyncs per download (SQLite syncs): " << delayed.syncs << "\n"
         << "link breaking twice, " << kBreakingRecords << " new records (" << blocks << " blocks)\n"
         << "  downloads until done: " << resumed.downloads << "\n"
         << "  block requests:       " << resumed.blockRequests << " ("
