@@ -31,6 +31,16 @@ class TestRecordDownload : public QObject {
         return test::openPrepared(m_databases, dialect);
     }
 
+    // Notes at each SQLite sync what the terminal had heard by then: "record reads/marks".
+    auto hearAtEachSync(QStringList& heard) {
+        test::SyncCounter::setObserver([this, &heard] {
+            heard << QStringLiteral("%1/%2")
+                         .arg(test::requestsOf(*m_sim, kSeconds, ReadRecords).size())
+                         .arg(test::requestsOf(*m_sim, kSeconds, ClearOrMarkRecords).size());
+        });
+        return qScopeGuard([] { test::SyncCounter::setObserver({}); });
+    }
+
 private slots:
     void initTestCase() {
         QVERIFY(test::SyncCounter::install());
@@ -238,10 +248,16 @@ private slots:
         test::DownloadRig rig(m_home.path(), m_address[kSeconds], kSeconds, *db);
         QVERIFY(rig.connect(true));
         auto session = rig.session();
-        QVERIFY(!records::ReadNewRecords(session, rig.job));
+        QStringList heardAtSync;
+        {
+            const auto forget = hearAtEachSync(heardAtSync);
+            QVERIFY(!records::ReadNewRecords(session, rig.job));
+        }
         QCOMPARE(test::requestsOf(*m_sim, kSeconds, ClearOrMarkRecords),
                  QStringList{"02 00 00 19"});
         QCOMPARE(sim::NewRecordCount(*m_sim->state(kSeconds)), 35);
+        if (dialect == app::SqlDialect::Sqlite) // on disk before the mark
+            QVERIFY2(heardAtSync.contains("2/0"), qPrintable(heardAtSync.join(u' ')));
 
         QVERIFY(records::ReadNewRecords(session, rig.job));
         QCOMPARE(test::requestsOf(*m_sim, kSeconds, ReadRecords),
@@ -283,12 +299,7 @@ private slots:
         };
         // What the terminal had heard at each sync: record reads and marks.
         QStringList heardAtSync;
-        const auto forget = qScopeGuard([] { test::SyncCounter::setObserver({}); });
-        test::SyncCounter::setObserver([&] {
-            heardAtSync << QStringLiteral("%1/%2")
-                               .arg(test::requestsOf(*m_sim, kSeconds, ReadRecords).size())
-                               .arg(test::requestsOf(*m_sim, kSeconds, ClearOrMarkRecords).size());
-        });
+        const auto forget = hearAtEachSync(heardAtSync);
         QVERIFY(download());
         const QString afterFirst = QStringLiteral("%1/0").arg(blocks);
         QVERIFY2(heardAtSync.contains(afterFirst), qPrintable(heardAtSync.join(u' ')));
