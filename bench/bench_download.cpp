@@ -1,7 +1,14 @@
-// A full download of 100,000 records from a simulated terminal over loopback TCP, stored into
-// a fresh SQLite database (one durable transaction per block), against the same block
-// exchanges with nothing stored. The ratio is what storage costs the download.
+// Record download from simulated terminals over loopback TCP, stored into fresh SQLite
+// databases, against the same block exchanges with nothing stored, in three settings:
+// - 100,000 records from a terminal that answers at once: what storage costs the download,
+//   and how many syncs the download asks of the disk;
+// - 10,000 records from a terminal that takes 20 ms per block, as real ones do: what a user
+//   waits for beyond the exchanges themselves;
+// - 10,000 new records over a link that breaks twice: how many downloads and block requests
+//   it takes until everything is stored and marked read.
 #include "BenchSimulator.h"
+#include "SimRecords.h"
+#include "SyncCounter.h"
 #include "app/DatabaseConnection.h"
 #include "app/SchemaUpgrade.h"
 #include "app/StatusTable.h"
@@ -19,18 +26,25 @@ using namespace tavrel;
 
 namespace {
 
-constexpr std::uint32_t kSerial = 1;
-constexpr int kRecords = 100000;
+constexpr std::uint32_t kLoopbackSerial = 1;
+constexpr std::uint32_t kSlowSerial = 2;
+constexpr std::uint32_t kBreakingSerial = 3;
+constexpr int kLoopbackRecords = 100000;
+constexpr int kSlowRecords = 10000;
+constexpr int kBlockDelayMs = 20;
+constexpr int kBreakingRecords = 10000;
+// Where the link breaks: after this many record reads of the first and of the second download.
+constexpr int kBreaks[] = {130, 150};
 constexpr int kReadTimeoutMs = 2000;
 
 struct Terminal {
-    Terminal(const QString& folder, const QString& address)
+    Terminal(const QString& folder, std::uint32_t serial, const QString& address)
         : link(settings(), link::PortDirectory({}, {}), std::make_shared<link::FrameLog>(folder)) {
-        item.record.clientNumber = QStringLiteral("1");
-        item.record.clientid = QString::number(kSerial);
+        item.record.clientNumber = QString::number(serial);
+        item.record.clientid = QString::number(serial);
         auto& machine = link.machineInfo();
-        machine.TerminalNo = 1;
-        machine.SerialNo = kSerial;
+        machine.TerminalNo = std::int32_t(serial);
+        machine.SerialNo = serial;
         machine.LinkMode = link::Transport::Tcp;
         machine.Address = address;
         machine.SecondsTimestamps = true;
@@ -42,6 +56,8 @@ struct Terminal {
         value.delayTime = link::Milliseconds(0);
         return value;
     }
+    terminal::TerminalSession session() { return {link, item, results, running}; }
+
     struct Discard : terminal::ResultLog {
         void appendResultLine(const QString&) override {}
     } results;
@@ -50,13 +66,14 @@ struct Terminal {
     std::atomic<bool> running{true};
 };
 
-// The block exchanges of a full download, with nothing stored; records received.
-int ExchangeOnly(terminal::TerminalSession& session) {
+// The block exchanges of a full download of `records` records, with nothing stored; records
+// received.
+int ExchangeOnly(terminal::TerminalSession& session, int records) {
     protocol::ReplyFrame reply;
     if (!session.request(protocol::Command::ReadRecordCounts, {}, reply))
         return 0;
     int received = 0;
-    for (int asked = 0; asked < kRecords; asked += protocol::kMaxRecordsPerBlock) {
+    for (int asked = 0; asked < records; asked += protocol::kMaxRecordsPerBlock) {
         const auto sub =
             asked == 0 ? protocol::RecordRead::FirstOfAll : protocol::RecordRead::NextBlock;
         if (!session.request(
@@ -69,49 +86,142 @@ int ExchangeOnly(terminal::TerminalSession& session) {
     return received;
 }
 
+double PerSecond(int records, qint64 nsecs) {
+    return records * 1e9 / double(std::max<qint64>(nsecs, 1));
+}
+
+// A fresh database with every table, and storage over it.
+struct Store {
+    explicit Store(const QString& file)
+        : opened(app::OpenDatabase(QStringLiteral("sqlite:") + file, {})) {
+        if (!opened.ok())
+            return;
+        app::PrepareSchema(*opened.connection);
+        const auto statuses = app::EnsureStatusRows(*opened.connection);
+        if (statuses.table)
+            storage = std::make_unique<records::RecordStorage>(*opened.connection, *statuses.table);
+    }
+    app::DatabaseOpenResult opened;
+    std::unique_ptr<records::RecordStorage> storage;
+};
+
+struct Comparison {
+    double exchangeRate = 0; // records per second
+    double storeRate = 0;
+    int syncs = 0; // during the download and store
+    bool ok = false;
+};
+
+// The exchanges alone, then a full download into a fresh database, from one terminal.
+Comparison CompareDownload(Terminal& terminal, const QString& dbFile, int records) {
+    Comparison result;
+    auto session = terminal.session();
+    QElapsedTimer clock;
+    clock.start();
+    const int exchanged = ExchangeOnly(session, records);
+    result.exchangeRate = PerSecond(exchanged, clock.nsecsElapsed());
+    Store store(dbFile);
+    if (!store.storage || exchanged != records)
+        return result;
+    records::RecordJob job{*store.storage, false, {}};
+    const int syncsBefore = test::SyncCounter::syncs();
+    clock.restart();
+    result.ok = records::ReadAllRecords(session, job);
+    result.storeRate = PerSecond(records, clock.nsecsElapsed());
+    result.syncs = test::SyncCounter::syncs() - syncsBefore;
+    return result;
+}
+
+struct ResumeFigures {
+    int downloads = 0;
+    int blockRequests = 0;
+    bool ok = false;
+};
+
+// New-record downloads until none is left, the link breaking at the planned reads.
+ResumeFigures DownloadOverBreakingLink(sim::Simulator& simulator, Terminal& terminal,
+                                       const QString& dbFile) {
+    ResumeFigures figures;
+    Store store(dbFile);
+    if (!store.storage)
+        return figures;
+    records::RecordJob job{*store.storage, false, {}};
+    auto session = terminal.session();
+    constexpr int kMostDownloads = 50;
+    while (figures.downloads < kMostDownloads) {
+        if (figures.downloads < int(std::size(kBreaks))) {
+            sim::FaultPlan breaking;
+            breaking.recordReadsBeforeFault = kBreaks[figures.downloads];
+            breaking.silentRecordReads = 1;
+            simulator.setFaults(kBreakingSerial, breaking);
+        }
+        ++figures.downloads;
+        if (records::ReadNewRecords(session, job) &&
+            sim::NewRecordCount(*simulator.state(kBreakingSerial)) == 0)
+            break;
+    }
+    const auto state = simulator.state(kBreakingSerial); // the log lives as long as this copy
+    for (const auto& request : state->receivedCommands)
+        figures.blockRequests += request.command == protocol::Command::ReadRecords ? 1 : 0;
+    figures.ok = sim::NewRecordCount(*state) == 0;
+    return figures;
+}
+
+QString Ratio(double value) {
+    return QString::number(value, 'f', 3);
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
+    if (!test::SyncCounter::install())
+        return 1;
     QCoreApplication app(argc, argv);
     QLoggingCategory::setFilterRules(QStringLiteral("tavrel.db.info=false"));
     QTextStream out(stdout);
     QTemporaryDir dir;
-    const auto simulator = bench::StartRecordTerminal(kSerial, kRecords, out);
-    if (!simulator)
+    const auto loopbackSim = bench::StartRecordTerminal(kLoopbackSerial, kLoopbackRecords, out);
+    const auto slowSim = bench::StartRecordTerminal(kSlowSerial, kSlowRecords, out);
+    const auto breakingSim = bench::StartRecordTerminal(kBreakingSerial, kBreakingRecords, out);
+    if (!loopbackSim || !slowSim || !breakingSim)
         return 1;
-    Terminal terminal(dir.path(), simulator->endpoints().first().address);
-    if (!terminal.link.ConnectTerminal()) {
-        out << "cannot connect\n";
-        return 1;
-    }
-    terminal::TerminalSession session(terminal.link, terminal.item, terminal.results,
-                                      terminal.running);
+    sim::FaultPlan slow;
+    slow.recordReadDelayMs = kBlockDelayMs;
+    slowSim->setFaults(kSlowSerial, slow);
 
-    QElapsedTimer clock;
-    clock.start();
-    const int exchanged = ExchangeOnly(session);
-    const double baseline = exchanged * 1e9 / double(std::max<qint64>(clock.nsecsElapsed(), 1));
+    Terminal loopback(dir.path(), kLoopbackSerial, loopbackSim->endpoints().first().address);
+    Terminal slowTerminal(dir.path(), kSlowSerial, slowSim->endpoints().first().address);
+    Terminal breaking(dir.path(), kBreakingSerial, breakingSim->endpoints().first().address);
+    for (Terminal* terminal : {&loopback, &slowTerminal, &breaking}) {
+        if (!terminal->link.ConnectTerminal()) {
+            out << "cannot connect\n";
+            return 1;
+        }
+    }
 
-    auto opened = app::OpenDatabase(QStringLiteral("sqlite:") + dir.filePath("bench.db"), {});
-    if (!opened.ok()) {
-        out << "cannot open the database: " << opened.error << "\n";
+    const Comparison fast =
+        CompareDownload(loopback, dir.filePath("loopback.db"), kLoopbackRecords);
+    const Comparison delayed = CompareDownload(slowTerminal, dir.filePath("slow.db"), kSlowRecords);
+    const ResumeFigures resumed =
+        DownloadOverBreakingLink(*breakingSim, breaking, dir.filePath("breaking.db"));
+    if (!fast.ok || !delayed.ok || !resumed.ok) {
+        out << "a download failed\n";
         return 1;
     }
-    app::PrepareSchema(*opened.connection);
-    const auto statuses = app::EnsureStatusRows(*opened.connection);
-    records::RecordStorage storage(*opened.connection, *statuses.table);
-    records::RecordJob job{storage, false, {}};
-    clock.restart();
-    const bool ok = records::ReadAllRecords(session, job);
-    const double stored = kRecords * 1e9 / double(std::max<qint64>(clock.nsecsElapsed(), 1));
-    terminal.link.DisconnectTerminal();
-    if (!ok || exchanged != kRecords) {
-        out << "download failed (" << exchanged << " records exchanged)\n";
-        return 1;
-    }
-    out << "records: " << kRecords << "\n"
-        << "exchanges only:      " << qRound64(baseline) << " records/s\n"
-        << "download and store:  " << qRound64(stored) << " records/s\n"
-        << "ratio (store/exchange only): " << QString::number(stored / baseline, 'f', 3) << "\n";
+    const int blocks =
+        (kBreakingRecords + protocol::kMaxRecordsPerBlock - 1) / protocol::kMaxRecordsPerBlock;
+    out << "loopback, " << kLoopbackRecords << " records\n"
+        << "  exchanges only:      " << qRound64(fast.exchangeRate) << " records/s\n"
+        << "  download and store:  " << qRound64(fast.storeRate) << " records/s\n"
+        << "  ratio (store/exchange only): " << Ratio(fast.storeRate / fast.exchangeRate) << "\n"
+        << "  fsyncs per download (SQLite syncs): " << fast.syncs << "\n"
+        << "terminal taking " << kBlockDelayMs << " ms per block, " << kSlowRecords << " records\n"
+        << "  download time / exchange time: " << Ratio(delayed.exchangeRate / delayed.storeRate)
+        << "\n"
+        << "  fsyncs per download (SQLite syncs): " << delayed.syncs << "\n"
+        << "link breaking twice, " << kBreakingRecords << " new records (" << blocks << " blocks)\n"
+        << "  downloads until done: " << resumed.downloads << "\n"
+        << "  block requests:       " << resumed.blockRequests << " ("
+        << Ratio(double(resumed.blockRequests) / blocks) << " per block)\n";
     return 0;
 }

@@ -1,11 +1,15 @@
-// Records stored per second into `Checkinout` the way a download stores them (the prepared
-// record insert with duplicate classification, one transaction per block of 25), against a
-// bare prepared insert of the same rows into the same schema in one transaction. Both run on
-// SQLite files in the same temporary folder; the ratio is what blocks and checks cost.
+// Records stored per second into `Checkinout` the way a download stores them: blocks of 25 as
+// a terminal sends them, through the record storage at its real commit and sync settings,
+// made durable at the end as before a mark. Against a bare prepared insert of the same rows
+// into the same schema in one transaction. Both run on SQLite files in the same temporary
+// folder; the ratio is what decoding, blocks, checks and durability cost.
 #include "app/DatabaseConnection.h"
 #include "app/DatabaseQueries.h"
 #include "app/DatabaseTransaction.h"
 #include "app/SchemaUpgrade.h"
+#include "app/StatusTable.h"
+#include "protocol/RecordTime.h"
+#include "records/RecordStorage.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -15,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <vector>
 
@@ -49,6 +54,7 @@ double Measure(QTemporaryDir& dir, const Run& run) {
         if (!opened.ok())
             return 0;
         app::PrepareSchema(*opened.connection);
+        app::EnsureStatusRows(*opened.connection);
         QElapsedTimer clock;
         clock.start();
         if (!run(*opened.connection))
@@ -89,28 +95,52 @@ int main(int argc, char* argv[]) {
         return transaction.commit();
     });
 
+    // The same rows as a terminal with the seconds encoding sends them.
+    std::vector<QByteArray> blocks;
+    for (std::size_t first = 0; first < rows.size(); first += kBlockSize) {
+        std::vector<protocol::AttendanceRecord> block;
+        for (std::size_t i = first; i < std::min(rows.size(), first + kBlockSize); ++i) {
+            protocol::AttendanceRecord record;
+            record.userid = rows[i].userid.toULongLong();
+            record.checkTime = *protocol::EncodeRecordTime(rows[i].checkTime,
+                                                           protocol::RecordTimeEncoding::Seconds);
+            record.attFlag = std::uint8_t(rows[i].attFlag);
+            block.push_back(record);
+        }
+        blocks.push_back(protocol::EncodeRecordBlock(block));
+    }
+    link::TerminalLink link({}, link::PortDirectory({}, {}),
+                            std::make_shared<link::FrameLog>(dir.path()));
+    link.machineInfo().SecondsTimestamps = true;
+    app::TerminalItem item;
+    item.record.clientNumber = QStringLiteral("1");
+    struct Discard : terminal::ResultLog {
+        void appendResultLine(const QString&) override {}
+    } results;
+    const std::atomic<bool> running{true};
+    terminal::TerminalSession session(link, item, results, running);
+
     int duplicates = 0;
     const double storageRate = Measure(dir, [&](const app::DatabaseConnection& connection) {
-        app::CheckinoutWriter writer(connection);
-        for (std::size_t first = 0; first < rows.size(); first += kBlockSize) {
-            app::DatabaseTransaction transaction(connection.database());
-            const std::size_t end = std::min(rows.size(), first + kBlockSize);
-            for (std::size_t i = first; i < end; ++i) {
-                const app::InsertOutcome outcome = writer.insert(rows[i]);
-                if (outcome == app::InsertOutcome::Failed)
-                    return false;
-                duplicates += outcome == app::InsertOutcome::Duplicate ? 1 : 0;
-            }
-            if (!transaction.commit())
+        const auto statuses = app::EnsureStatusRows(connection);
+        if (!statuses.table)
+            return false;
+        records::RecordStorage storage(connection, *statuses.table);
+        for (const QByteArray& block : blocks) {
+            const records::BlockStoreResult stored =
+                storage.StoreRecordBlock(session, block, kBlockSize);
+            if (!stored.stored)
                 return false;
+            duplicates += stored.duplicates;
         }
-        return true;
+        return storage.makeDurable();
     });
 
     out << "rows per run:                  " << kRows << " (median of " << kRepetitions
         << " runs)\n";
     out << "bare insert, one transaction:  " << qRound(bareRate) << " rows/s\n";
-    out << "record storage, blocks of " << kBlockSize << ": " << qRound(storageRate) << " rows/s\n";
+    out << "record storage, blocks of " << kBlockSize << ": " << qRound(storageRate)
+        << " rows/s (made durable at the end)\n";
     out << "ratio storage / bare:          " << (bareRate > 0 ? storageRate / bareRate : 0.0)
         << "\n";
     if (bareRate <= 0 || storageRate <= 0 || duplicates != 0) {

@@ -7,7 +7,7 @@ packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-serialport-dev libqt6sql6-sqlite libqt6sql6-psql
     clang libclang-rt-14-dev clang-format
-    postgresql libxlsxwriter-dev sqlite3 unzip fonts-wqy-zenhei
+    postgresql libxlsxwriter-dev sqlite3 libsqlite3-dev unzip fonts-wqy-zenhei
     qt6-translations-l10n qt6-svg-dev libqt6svg6
 )
 

@@ -40,8 +40,16 @@ bool exchange(terminal::TerminalSession& session, std::uint8_t command, QByteArr
     return frame && session.link().ExchangeFrame(*frame, reply);
 }
 
+// How a block loop ended.
+enum class BlockRunEnd {
+    Complete,
+    Stopped,     // the operation was stopped between blocks
+    LinkFailed,  // a block did not come, or was refused
+    StoreFailed, // the database refused a block
+};
+
 struct BlockRun {
-    bool complete = false;
+    BlockRunEnd end = BlockRunEnd::Stopped;
     int received = 0; // records that arrived and are stored
     // Records stored in order from the first on which the terminal's read position and the
     // stored records agree: every block up to here brought exactly the records asked for
@@ -61,8 +69,8 @@ struct BlockRun {
 
 // The block loop over `total` records, starting with `firstBlock`. A refused reply is a
 // quiet line unless `refusalAlwaysShown`; a failed store is always shown.
-BlockRun downloadBlocks(terminal::TerminalSession& session, RecordJob& job, int total,
-                        std::uint8_t firstBlock, bool refusalAlwaysShown) {
+BlockRun runBlocks(terminal::TerminalSession& session, RecordJob& job, int total,
+                   std::uint8_t firstBlock, bool refusalAlwaysShown) {
     BlockRun run;
     job.setProgress(0, total);
     const int blocks = (total + protocol::kMaxRecordsPerBlock - 1) / protocol::kMaxRecordsPerBlock;
@@ -83,6 +91,7 @@ BlockRun downloadBlocks(terminal::TerminalSession& session, RecordJob& job, int 
         for (int repeats = 0; !arrived; ++repeats) {
             if (reply.constData()[kReplyCodeOffset] == 0 || repeats >= kMaxBlockRepeats) {
                 writeUnlessQuiet(session, job, kBlockFailed.text());
+                run.end = BlockRunEnd::LinkFailed;
                 return run;
             }
             if (!session.running())
@@ -98,12 +107,14 @@ BlockRun downloadBlocks(terminal::TerminalSession& session, RecordJob& job, int 
                 session.writeResult(kBlockFailed.text());
             else
                 writeUnlessQuiet(session, job, kBlockFailed.text());
+            run.end = BlockRunEnd::LinkFailed;
             return run;
         }
         const BlockStoreResult stored = job.storage.StoreRecordBlock(session, reply.data(), count);
         if (!stored.stored) {
             // The database refused the block: the terminal must keep the records as new.
             session.writeResult(kBlockFailed.text());
+            run.end = BlockRunEnd::StoreFailed;
             return run;
         }
         if (stored.claimed != stored.received)
@@ -113,7 +124,19 @@ BlockRun downloadBlocks(terminal::TerminalSession& session, RecordJob& job, int 
         asked += count;
         job.setProgress(asked, total);
     }
-    run.complete = true;
+    run.end = BlockRunEnd::Complete;
+    return run;
+}
+
+// The block loop, ending with every stored block committed, however it ended. Blocks that
+// cannot be committed make it a failed store, which tells the terminal nothing.
+BlockRun downloadBlocks(terminal::TerminalSession& session, RecordJob& job, int total,
+                        std::uint8_t firstBlock, bool refusalAlwaysShown) {
+    BlockRun run = runBlocks(session, job, total, firstBlock, refusalAlwaysShown);
+    if (!job.storage.commitBlocks() && run.end != BlockRunEnd::StoreFailed) {
+        session.writeResult(kBlockFailed.text());
+        run.end = BlockRunEnd::StoreFailed;
+    }
     return run;
 }
 
@@ -128,22 +151,45 @@ struct Acknowledgement {
     bool markWhenCountsUnreadable = false;
 };
 
-// Tells the terminal what it may forget, once every record downloaded is stored for good.
+// Everything stored so far goes to disk before the terminal hears a mark or a clear. When
+// it cannot, the download fails with the line of a failed block and nothing is sent.
+bool makeDurable(terminal::TerminalSession& session, RecordJob& job) {
+    if (job.storage.makeDurable())
+        return true;
+    session.writeResult(kBlockFailed.text());
+    return false;
+}
+
+// Tells the terminal what it may forget, once every record downloaded is durably stored.
 // The terminal is cleared instead of marked when `AutoDelRec` is set, a clear may replace
 // the mark, every record was stored and the terminal's record count is unchanged (no record
-// came in meanwhile).
-void acknowledge(terminal::TerminalSession& session, RecordJob& job, const Acknowledgement& ack) {
+// came in meanwhile). False when the records could not be made durable.
+bool acknowledge(terminal::TerminalSession& session, RecordJob& job, const Acknowledgement& ack) {
+    if (!makeDurable(session, job))
+        return false;
     if (job.autoDelRec && ack.mayClear) {
         const auto after = ReadRecordCounts(session, job.quiet());
         if (!after && !ack.markWhenCountsUnreadable)
-            return;
+            return true;
         if (after && after->RecordCount == ack.recordCountBefore && ack.everythingStored) {
             ClearTerminalRecords(session, job.quiet());
-            return;
+            return true;
         }
     }
     if (ack.markCount > 0)
         MarkRecordsRead(session, ack.markCount);
+    return true;
+}
+
+// A download of new records that lost the terminal part-way: the whole blocks stored in
+// step from the first are marked read, so that the next download goes on from there rather
+// than fetching the whole backlog again. A stop or a database failure marks nothing.
+void markWhatArrived(terminal::TerminalSession& session, RecordJob& job, const BlockRun& run,
+                     int total) {
+    if (run.end != BlockRunEnd::LinkFailed || run.markable <= 0)
+        return;
+    if (job.storage.makeDurable())
+        MarkRecordsRead(session, std::min(total, run.markable));
 }
 
 } // namespace
@@ -159,14 +205,15 @@ bool ReadNewRecords(terminal::TerminalSession& session, RecordJob& job) {
     }
     const BlockRun run =
         downloadBlocks(session, job, total, protocol::RecordRead::FirstOfNew, false);
-    if (!run.complete)
+    if (run.end != BlockRunEnd::Complete) {
+        markWhatArrived(session, job, run, total);
         return false;
+    }
     writeUnlessQuiet(session, job, downloadDoneText(total, run.received));
     // Only what was stored in step with the terminal is marked; the rest stays new.
-    acknowledge(session, job,
-                {counts->RecordCount, std::min(total, run.markable), run.markable >= total,
-                 !job.quiet(), false});
-    return true;
+    return acknowledge(session, job,
+                       {counts->RecordCount, std::min(total, run.markable), run.markable >= total,
+                        !job.quiet(), false});
 }
 
 bool ReadAllRecords(terminal::TerminalSession& session, RecordJob& job) {
@@ -183,7 +230,7 @@ bool ReadAllRecords(terminal::TerminalSession& session, RecordJob& job) {
     }
     const BlockRun run =
         downloadBlocks(session, job, total, protocol::RecordRead::FirstOfAll, true);
-    if (!run.complete)
+    if (run.end != BlockRunEnd::Complete)
         return false;
     session.writeResult(downloadDoneText(total, run.received));
     if (inRepair)
@@ -192,9 +239,8 @@ bool ReadAllRecords(terminal::TerminalSession& session, RecordJob& job) {
     // ones stored in step with the terminal are marked.
     const int fresh = std::max(0, counts->NewRecordCount);
     const int freshStored = std::max(0, run.markable - (total - fresh));
-    acknowledge(session, job,
-                {total, std::min(fresh, freshStored), run.markable >= total, true, true});
-    return true;
+    return acknowledge(session, job,
+                       {total, std::min(fresh, freshStored), run.markable >= total, true, true});
 }
 
 bool MarkRecordsRead(terminal::TerminalSession& session, int count) {

@@ -26,8 +26,10 @@ struct RecordJob {
 };
 
 // `ReadNewRecords`: downloads the terminal's new records and, once every one of them is
-// stored, marks them read (or, with `AutoDelRec` and no record arrived meanwhile, clears the
-// terminal). False when the download failed or was stopped; nothing is acknowledged then.
+// durably stored, marks them read (or, with `AutoDelRec` and no record arrived meanwhile,
+// clears the terminal). False when the download failed or was stopped. When the terminal
+// stopped answering part-way, the whole blocks stored until then are marked read, so the
+// next download goes on from there; a stop or a refusing database marks nothing.
 bool ReadNewRecords(terminal::TerminalSession& session, RecordJob& job);
 
 // `ReadAllRecords`: downloads every record the terminal holds, finishes the record repair

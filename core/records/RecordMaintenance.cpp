@@ -63,7 +63,7 @@ bool ReadOneNewBlock(terminal::TerminalSession& session, RecordJob& job) {
     const QByteArrayView data = reply.data();
     const int claimed = data.isEmpty() ? 0 : std::uint8_t(data[0]);
     const BlockStoreResult stored = job.storage.StoreRecordBlock(session, data, claimed);
-    if (!stored.stored) {
+    if (!stored.stored || !job.storage.makeDurable()) {
         session.writeResult(kBlockFailed.text());
         return false;
     }

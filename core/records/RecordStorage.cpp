@@ -14,14 +14,31 @@ namespace {
 
 const QString kSynchronousFull = QStringLiteral("PRAGMA synchronous=FULL");
 const QString kSynchronousNormal = QStringLiteral("PRAGMA synchronous=NORMAL");
+const QString kUserVersion = QStringLiteral("PRAGMA user_version");
+const QString kBeginBlock = QStringLiteral("SAVEPOINT block");
+const QString kKeepBlock = QStringLiteral("RELEASE block");
+const QString kDropBlock = QStringLiteral("ROLLBACK TO block");
 const QString kStoredTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 
-bool SetPragma(const app::DatabaseConnection& connection, const QString& pragma) {
-    QSqlQuery query(connection.database());
-    if (query.exec(pragma))
+bool Run(QSqlQuery& query, const QString& statement) {
+    if (query.exec(statement))
         return true;
-    qCWarning(lcRecords) << pragma << "failed:" << query.lastError().text();
+    qCWarning(lcRecords) << statement << "failed:" << query.lastError().text();
     return false;
+}
+
+// One write transaction that is sure to write a page: the database's user version set to
+// what it is. Committed at synchronous=FULL it syncs the write-ahead log, and with it every
+// commit before it.
+bool SyncedCommit(const QSqlDatabase& db) {
+    app::DatabaseTransaction transaction(db);
+    QSqlQuery query(db);
+    if (!transaction.active() || !Run(query, kUserVersion) || !query.next())
+        return false;
+    const QString rewrite =
+        kUserVersion + QStringLiteral("=") + QString::number(query.value(0).toLongLong());
+    query.finish();
+    return Run(query, rewrite) && transaction.commit();
 }
 
 std::vector<protocol::AttendanceRecord> WholeRecords(QByteArrayView blockData) {
@@ -46,18 +63,34 @@ QDateTime StoredRecordTime(const QVariant& value) {
 }
 
 RecordStorage::RecordStorage(const app::DatabaseConnection& connection, app::StatusTable statuses)
-    : m_connection(connection), m_statuses(std::move(statuses)), m_writer(connection) {
+    : m_connection(connection), m_statuses(std::move(statuses)), m_writer(connection),
+      m_groupWindow(connection.dialect() == app::SqlDialect::Sqlite
+                        ? kBlockGroupWindow
+                        : std::chrono::milliseconds(0)) {
     if (const auto rows = app::ReadTerminalRecordStatus(connection)) {
         for (const app::TerminalRecordStatus& row : *rows)
             m_recStatus.insert(row.clientid.trimmed(), row.recStatus);
     }
-    if (connection.dialect() == app::SqlDialect::Sqlite)
-        m_durableCommits = SetPragma(connection, kSynchronousFull);
 }
 
 RecordStorage::~RecordStorage() {
-    if (m_durableCommits)
-        SetPragma(m_connection, kSynchronousNormal);
+    commitBlocks();
+}
+
+bool RecordStorage::makeDurable() {
+    if (!commitBlocks())
+        return false;
+    if (m_connection.dialect() != app::SqlDialect::Sqlite)
+        return true;
+    const QSqlDatabase db = m_connection.database();
+    QSqlQuery pragma(db);
+    if (!Run(pragma, kSynchronousFull))
+        return false;
+    const bool synced = SyncedCommit(db);
+    Run(pragma, kSynchronousNormal);
+    if (!synced)
+        qCWarning(lcRecords) << "stored records could not be made durable";
+    return synced;
 }
 
 int RecordStorage::effectiveStatus(std::int64_t serialNo, int reportedStatus) const {
@@ -74,15 +107,12 @@ int RecordStorage::effectiveStatus(std::int64_t serialNo, int reportedStatus) co
 BlockStoreResult RecordStorage::StoreRecordBlock(terminal::TerminalSession& session,
                                                  QByteArrayView blockData, int blockSizeAsked) {
     BlockStoreResult result;
+    std::vector<StoredRecord> fresh;
     const std::vector<protocol::AttendanceRecord> records = WholeRecords(blockData);
     result.claimed = blockData.isEmpty() ? 0 : std::uint8_t(blockData[0]);
     result.received = int(records.size());
     if (records.empty()) {
         result.stored = true;
-        return result;
-    }
-    if (m_connection.dialect() == app::SqlDialect::Sqlite && !m_durableCommits) {
-        result.error = QStringLiteral("cannot make SQLite commits durable");
         return result;
     }
 
@@ -91,9 +121,7 @@ BlockStoreResult RecordStorage::StoreRecordBlock(terminal::TerminalSession& sess
                                                     : protocol::RecordTimeEncoding::Legacy;
     const QString sensorid = session.item().record.clientNumber;
 
-    std::vector<StoredRecord> fresh;
-    app::DatabaseTransaction transaction(m_connection.database());
-    if (!transaction.active()) {
+    if (!beginBlock()) {
         result.error = m_connection.database().lastError().text();
         return result;
     }
@@ -128,19 +156,77 @@ BlockStoreResult RecordStorage::StoreRecordBlock(terminal::TerminalSession& sess
             result.error = m_writer.lastError().text();
             qCWarning(lcRecords) << "record of" << stored.row.userid << "from terminal" << sensorid
                                  << "not stored:" << result.error;
-            return result; // the transaction rolls the block back
+            // The block goes, the blocks before it stay.
+            endBlock(false);
+            commitBlocks();
+            return result;
         }
     }
-    if (!transaction.commit()) {
+    if (!endBlock(true)) {
         result.error = m_connection.database().lastError().text();
         qCWarning(lcRecords) << "block from terminal" << sensorid
                              << "not committed:" << result.error;
         return result;
     }
+    for (StoredRecord& stored : fresh)
+        m_uncommitted.emplace_back(std::move(stored), blockSizeAsked);
     result.stored = true;
-    for (const StoredRecord& stored : fresh)
-        m_monitor->recordStored(stored, blockSizeAsked);
     return result;
+}
+
+bool RecordStorage::beginBlock() {
+    if (!m_group) {
+        m_group = std::make_unique<app::DatabaseTransaction>(m_connection.database());
+        m_groupAge.start();
+        if (!m_group->active()) {
+            m_group.reset();
+            return false;
+        }
+    }
+    QSqlQuery query(m_connection.database());
+    if (m_groupWindow.count() == 0 || Run(query, kBeginBlock))
+        return true;
+    commitBlocks(); // keeps the blocks before this one and frees the database
+    return false;
+}
+
+// Keeps or drops the block just stored; a group whose time is up is committed.
+bool RecordStorage::endBlock(bool keep) {
+    if (m_groupWindow.count() == 0) {
+        if (keep)
+            return commitBlocks();
+        m_group.reset(); // rolls back
+        m_uncommitted.clear();
+        return false;
+    }
+    QSqlQuery query(m_connection.database());
+    if (!keep) {
+        Run(query, kDropBlock);
+        Run(query, kKeepBlock);
+        return false;
+    }
+    if (!Run(query, kKeepBlock))
+        return false;
+    return m_groupAge.elapsed() < m_groupWindow.count() || commitBlocks();
+}
+
+bool RecordStorage::commitBlocks() {
+    if (!m_group)
+        return true;
+    const bool committed = m_group->commit();
+    m_group.reset();
+    std::vector<std::pair<StoredRecord, int>> fresh;
+    fresh.swap(m_uncommitted);
+    if (!committed) {
+        qCWarning(lcRecords) << "stored blocks not committed:"
+                             << m_connection.database().lastError().text();
+        return false;
+    }
+    if (m_monitor) {
+        for (const auto& [stored, blockSizeAsked] : fresh)
+            m_monitor->recordStored(stored, blockSizeAsked);
+    }
+    return true;
 }
 
 } // namespace tavrel::records

@@ -2,18 +2,27 @@
 
 #include "app/DatabaseConnection.h"
 #include "app/DatabaseQueries.h"
+#include "app/DatabaseTransaction.h"
 #include "app/StatusTable.h"
 #include "protocol/AttendanceRecordPayload.h"
 #include "terminal/TerminalSession.h"
 
 #include <QByteArrayView>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QString>
 #include <QVariant>
+#include <chrono>
+#include <memory>
 #include <optional>
+#include <vector>
 
 namespace tavrel::records {
+
+// How long the blocks of a download may wait in one SQLite transaction: fewer, larger commits
+// write far fewer pages, and a break loses at most this much, which the terminal still holds.
+inline constexpr std::chrono::milliseconds kBlockGroupWindow{250};
 
 // A time read back from `Checkinout`: SQLite hands it back as text, PostgreSQL as a date-time
 // whose fields are what was stored. Either way the wall-clock time, in UTC spec.
@@ -55,9 +64,12 @@ struct BlockStoreResult {
 // rolls the block back and is reported, so that the caller sends the terminal no mark and no
 // clear and the records are fetched again next time.
 //
-// On SQLite the connection commits with synchronous=FULL while a storage lives: a WAL commit
-// is otherwise not on disk yet, and a power cut after the terminal cleared its records would
-// lose them. PostgreSQL commits are durable already.
+// On SQLite blocks commit at the connection's synchronous=NORMAL, the blocks of up to
+// kBlockGroupWindow in one transaction, each block in a savepoint of its own: a committed
+// block survives the program being killed, not yet a power cut. That is enough until the
+// terminal is told to forget records; before that, makeDurable() puts everything stored on
+// disk with one synced commit, instead of one per block. PostgreSQL and ODBC databases commit
+// every block by their own rules.
 class RecordStorage {
 public:
     // `statuses` is the status table of the program; the `RecStatus` of every terminal is read
@@ -79,16 +91,35 @@ public:
     BlockStoreResult StoreRecordBlock(terminal::TerminalSession& session, QByteArrayView blockData,
                                       int blockSizeAsked);
 
+    // Commits the blocks stored and not yet committed; a download ends with this, so that
+    // a stop or a lost terminal keeps what was stored. False when the commit failed: those
+    // blocks are lost, and the terminal must not be told to forget them.
+    bool commitBlocks();
+
+    // Commits, then makes every block stored so far durable on disk: on SQLite one commit at
+    // synchronous=FULL that always writes, so the write-ahead log really is synced even when
+    // the last block stored nothing. False when that cannot be done; the terminal must then
+    // not be told to forget anything.
+    bool makeDurable();
+
     // The status a record of this terminal is stored with.
     int effectiveStatus(std::int64_t serialNo, int reportedStatus) const;
 
 private:
+    bool beginBlock();
+    bool endBlock(bool keep);
+
     const app::DatabaseConnection& m_connection;
     app::StatusTable m_statuses;
     QHash<QString, int> m_recStatus; // by `Clientid`
     app::CheckinoutWriter m_writer;
     RecordMonitor* m_monitor = nullptr;
-    bool m_durableCommits = false;
+    // Zero commits every block on its own.
+    const std::chrono::milliseconds m_groupWindow;
+    std::unique_ptr<app::DatabaseTransaction> m_group;
+    QElapsedTimer m_groupAge;
+    // Newly stored records the monitor sees once their group is committed.
+    std::vector<std::pair<StoredRecord, int>> m_uncommitted;
 };
 
 } // namespace tavrel::records

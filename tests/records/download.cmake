@@ -5,6 +5,9 @@ foreach(test test_record_download test_record_repair)
         ${PROJECT_SOURCE_DIR}/tests/app/PostgresCluster.cpp)
     target_link_libraries(${test} PRIVATE tavrel_engine tavrel_sim)
 endforeach()
+# The download test counts the syncs of the SQLite library the program's driver uses.
+find_package(SQLite3 REQUIRED)
+target_link_libraries(test_record_download PRIVATE SQLite::SQLite3)
 
 tavrel_add_test(test_cli_records ${CMAKE_CURRENT_LIST_DIR}/test_cli_records.cpp)
 target_link_libraries(test_cli_records PRIVATE tavrel_sim)

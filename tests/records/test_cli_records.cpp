@@ -3,9 +3,11 @@
 #include "../link/LinkFixture.h"
 #include "SimRecords.h"
 #include "Simulator.h"
+#include "app/DatabaseConnection.h"
 #include "protocol/CommandCodes.h"
 
 #include <QProcess>
+#include <QSqlQuery>
 #include <QtTest>
 
 using namespace tavrel;
@@ -106,6 +108,71 @@ private slots:
                 lastMark = request.data;
         }
         QCOMPARE(lastMark.toHex(' '), QByteArray("02 00 00 19"));
+    }
+
+    // The CLI killed (SIGKILL) in the middle of a download of new records from a terminal
+    // that takes 20 ms per block: the database stays whole, the terminal still holds every
+    // record it has not seen stored, and the next download completes with each record once.
+    void killedDownloadLosesNothing() {
+        constexpr std::uint32_t kSlow = 3001;
+        constexpr int kRecords = 400;
+        auto config = test::simTerminal(kSlow, sim::Transport::Tcp);
+        config.faults.recordReadDelayMs = 20;
+        sim::Simulator slowSim({config});
+        QString error;
+        QVERIFY2(slowSim.start(&error), qPrintable(error));
+        slowSim.updateState(kSlow, [](sim::SimTerminalState& state) {
+            for (int i = 0; i < kRecords; ++i)
+                sim::AddRecord(state, std::uint64_t(700 + i),
+                               QDateTime(QDate(2024, 3, 7), QTime(8, 0), Qt::UTC).addSecs(i));
+        });
+        QTemporaryDir home;
+        QCOMPARE(run({"terminal", "add", "--number", "5", "--serial", QString::number(kSlow),
+                      "--name", "Slow", "--tcp", slowSim.endpoints().first().address},
+                     home.path())
+                     .exitCode,
+                 0);
+        const auto recordReads = [&] {
+            int reads = 0;
+            const auto state = slowSim.state(kSlow); // the log lives as long as this copy
+            for (const auto& request : state->receivedCommands)
+                reads += request.command == protocol::Command::ReadRecords ? 1 : 0;
+            return reads;
+        };
+        QProcess download;
+        download.setStandardInputFile(QProcess::nullDevice());
+        download.start(QStringLiteral(TAVREL_CLI_PATH),
+                       {"--home", home.path(), "download", "--new", "--yes"});
+        QTRY_VERIFY_WITH_TIMEOUT(recordReads() >= 8, 10000);
+        download.kill();
+        QVERIFY(download.waitForFinished(5000));
+        QCOMPARE(download.exitStatus(), QProcess::CrashExit);
+
+        const QStringList files = QDir(home.path()).entryList({QStringLiteral("*.db")});
+        QCOMPARE(files.size(), 1);
+        const QString file = QDir(home.path()).filePath(files.first());
+        {
+            const auto opened = app::OpenDatabase(QStringLiteral("sqlite:") + file, {});
+            QVERIFY2(opened.ok(), qPrintable(opened.error));
+            QSqlQuery query(opened.connection->database());
+            QVERIFY(query.exec(QStringLiteral("PRAGMA integrity_check")) && query.next());
+            QCOMPARE(query.value(0).toString(), QStringLiteral("ok"));
+            QVERIFY(query.exec(QStringLiteral("Select count(*) from Checkinout")) && query.next());
+            QVERIFY(query.value(0).toInt() <= recordReads() * 25);
+        }
+        QCOMPARE(sim::NewRecordCount(*slowSim.state(kSlow)), kRecords);
+
+        const Result again = run({"download", "--new", "--yes"}, home.path());
+        QVERIFY2(again.exitCode == 0, qPrintable(again.err));
+        QCOMPARE(sim::NewRecordCount(*slowSim.state(kSlow)), 0);
+        const auto opened = app::OpenDatabase(QStringLiteral("sqlite:") + file, {});
+        QVERIFY2(opened.ok(), qPrintable(opened.error));
+        QSqlQuery query(opened.connection->database());
+        QVERIFY(query.exec(QStringLiteral("Select count(*), count(distinct Userid) from "
+                                          "Checkinout where Sensorid='5'")) &&
+                query.next());
+        QCOMPARE(query.value(0).toInt(), kRecords);
+        QCOMPARE(query.value(1).toInt(), kRecords);
     }
 
     // The same download over the serial paths: an RS485 terminal on a fixed COM port and a

@@ -1,6 +1,7 @@
 // Record download and storage end to end: a simulated terminal on a real socket, a real
 // SQLite or PostgreSQL database, and the exact frames the terminal heard.
 #include "DownloadRig.h"
+#include "SyncCounter.h"
 #include "app/StatusTable.h"
 #include "protocol/CommandCodes.h"
 #include "protocol/RecordTime.h"
@@ -30,8 +31,19 @@ class TestRecordDownload : public QObject {
         return test::openPrepared(m_databases, dialect);
     }
 
+    // Notes at each SQLite sync what the terminal had heard by then: "record reads/marks".
+    auto hearAtEachSync(QStringList& heard) {
+        test::SyncCounter::setObserver([this, &heard] {
+            heard << QStringLiteral("%1/%2")
+                         .arg(test::requestsOf(*m_sim, kSeconds, ReadRecords).size())
+                         .arg(test::requestsOf(*m_sim, kSeconds, ClearOrMarkRecords).size());
+        });
+        return qScopeGuard([] { test::SyncCounter::setObserver({}); });
+    }
+
 private slots:
     void initTestCase() {
+        QVERIFY(test::SyncCounter::install());
         auto seconds = test::simTerminal(kSeconds, sim::Transport::Tcp);
         seconds.firmware = QString::fromLatin1(test::kSecondsFirmware);
         auto legacy = test::simTerminal(kLegacy, sim::Transport::Tcp);
@@ -133,8 +145,9 @@ private slots:
         auto session = rig.session();
         QCOMPARE(records::ReadNewRecords(session, rig.job), ok);
         QCOMPARE(test::requestsOf(*m_sim, kSeconds, ReadRecords), reads);
+        // A download cut short still marks the whole blocks it stored.
         QCOMPARE(test::requestsOf(*m_sim, kSeconds, ClearOrMarkRecords),
-                 ok ? QStringList{"02 00 00 1a"} : QStringList{});
+                 QStringList{ok ? "02 00 00 1a" : "02 00 00 19"});
         QCOMPARE(test::column(*db, kCount), QStringList{ok ? "26" : "25"});
         if (!ok)
             QCOMPARE(rig.view.lines, QStringList{"1[T1]读取考勤记录失败"});
@@ -217,6 +230,92 @@ private slots:
         QCOMPARE(sim::NewRecordCount(*m_sim->state(kSeconds)), 0);
         QCOMPARE(test::column(*db, kCount), QStringList{"26"});
         QCOMPARE(test::readButNotStored(*m_sim, kSeconds, *db), QStringList{});
+    }
+
+    // A download of new records that loses the terminal after its first block marks that
+    // block read, and the next download goes on with the rest instead of starting again.
+    void brokenDownloadResumes_data() { countByteBelowData_data(); }
+    void brokenDownloadResumes() {
+        QFETCH(app::SqlDialect, dialect);
+        TAVREL_REQUIRE_DIALECT(m_databases, dialect);
+        auto db = openDatabase(dialect);
+        QVERIFY(db);
+        test::addRecords(*m_sim, kSeconds, 60);
+        sim::FaultPlan breakAfterFirstBlock;
+        breakAfterFirstBlock.recordReadsBeforeFault = 1;
+        breakAfterFirstBlock.silentRecordReads = 1;
+        m_sim->setFaults(kSeconds, breakAfterFirstBlock);
+        test::DownloadRig rig(m_home.path(), m_address[kSeconds], kSeconds, *db);
+        QVERIFY(rig.connect(true));
+        auto session = rig.session();
+        QStringList heardAtSync;
+        {
+            const auto forget = hearAtEachSync(heardAtSync);
+            QVERIFY(!records::ReadNewRecords(session, rig.job));
+        }
+        QCOMPARE(test::requestsOf(*m_sim, kSeconds, ClearOrMarkRecords),
+                 QStringList{"02 00 00 19"});
+        QCOMPARE(sim::NewRecordCount(*m_sim->state(kSeconds)), 35);
+        if (dialect == app::SqlDialect::Sqlite) // on disk before the mark
+            QVERIFY2(heardAtSync.contains("2/0"), qPrintable(heardAtSync.join(u' ')));
+
+        QVERIFY(records::ReadNewRecords(session, rig.job));
+        QCOMPARE(test::requestsOf(*m_sim, kSeconds, ReadRecords),
+                 (QStringList{"02 19", "00 19", "02 19", "00 0a"}));
+        QCOMPARE(test::requestsOf(*m_sim, kSeconds, ClearOrMarkRecords),
+                 (QStringList{"02 00 00 19", "02 00 00 23"}));
+        QCOMPARE(test::column(*db, kCount), QStringList{"60"});
+        QCOMPARE(test::readButNotStored(*m_sim, kSeconds, *db), QStringList{});
+    }
+
+    // Blocks commit without syncing; one synced commit puts everything on disk after the
+    // last block and before the terminal hears the mark, also when that download stored
+    // nothing new (every record came again).
+    void durableBeforeMark_data() {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<int>("blocks");
+        QTest::addColumn<QString>("mark");
+        QTest::newRow("new records") << "new" << 4 << "02 00 00 64";
+        QTest::newRow("all records") << "all" << 4 << "02 00 00 64";
+        QTest::newRow("test read") << "test read" << 1 << "02 00 00 19";
+    }
+    void durableBeforeMark() {
+        QFETCH(QString, operation);
+        QFETCH(int, blocks);
+        QFETCH(QString, mark);
+        TAVREL_REQUIRE_DIALECT(m_databases, app::SqlDialect::Sqlite);
+        auto db = openDatabase(app::SqlDialect::Sqlite);
+        QVERIFY(db);
+        test::addRecords(*m_sim, kSeconds, 100);
+        test::DownloadRig rig(m_home.path(), m_address[kSeconds], kSeconds, *db);
+        QVERIFY(rig.connect(true));
+        auto session = rig.session();
+        const auto download = [&] {
+            if (operation == QLatin1String("all"))
+                return records::ReadAllRecords(session, rig.job);
+            if (operation == QLatin1String("test read"))
+                return records::ReadOneNewBlock(session, rig.job);
+            return records::ReadNewRecords(session, rig.job);
+        };
+        // What the terminal had heard at each sync: record reads and marks.
+        QStringList heardAtSync;
+        const auto forget = hearAtEachSync(heardAtSync);
+        QVERIFY(download());
+        const QString afterFirst = QStringLiteral("%1/0").arg(blocks);
+        QVERIFY2(heardAtSync.contains(afterFirst), qPrintable(heardAtSync.join(u' ')));
+        QVERIFY2(heardAtSync.size() < blocks || blocks == 1, qPrintable(heardAtSync.join(u' ')));
+
+        // The same records once more, all of them already stored.
+        m_sim->updateState(kSeconds, [](sim::SimTerminalState& state) {
+            for (sim::SimRecord& record : state.records)
+                record.isNew = true;
+        });
+        heardAtSync.clear();
+        QVERIFY(download());
+        const QString afterSecond = QStringLiteral("%1/1").arg(2 * blocks);
+        QVERIFY2(heardAtSync.contains(afterSecond), qPrintable(heardAtSync.join(u' ')));
+        QCOMPARE(test::requestsOf(*m_sim, kSeconds, ClearOrMarkRecords), (QStringList{mark, mark}));
+        QCOMPARE(test::column(*db, kCount), QStringList{QString::number(blocks * 25)});
     }
 
     // The database refuses a record of the second block as a full disk or a lost server
@@ -374,6 +473,11 @@ private slots:
         QCOMPARE(test::requestsOf(*m_sim, kSeconds, ReadRecords), QStringList{"02 19"});
         QCOMPARE(test::requestsOf(*m_sim, kSeconds, ClearOrMarkRecords), QStringList{});
         QVERIFY(rig.view.lines.isEmpty());
+        // The block stored before the stop is committed: another connection sees it.
+        const auto other =
+            app::OpenDatabase(QStringLiteral("sqlite:") + db->database().databaseName(), {});
+        QVERIFY2(other.ok(), qPrintable(other.error));
+        QCOMPARE(test::column(*other.connection, kCount), QStringList{"25"});
     }
 };
 
