@@ -5,6 +5,7 @@
 #include "protocol/Frame.h"
 #include "protocol/ReplyAssembler.h"
 
+#include <QtEndian>
 #include <cstdlib>
 
 using namespace tavrel::protocol;
@@ -18,8 +19,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     data += 2;
     size -= 2;
 
+    // The corpus frames are addressed to terminal 1.
+    constexpr std::uint32_t kTerminalId = 1;
     ReplyFrame frame(capacity);
-    ReplyAssembler assembler(frame);
+    ReplyAssembler assembler(frame, kTerminalId);
     std::size_t offset = 0;
     std::size_t round = 0;
     while (offset < size) {
@@ -37,7 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (outcome == ReplyAssembler::Outcome::Complete) {
             const auto bytes = frame.bytes();
             if (bytes.size() > capacity || ExpectedReplySize(bytes) != bytes.size() ||
-                frame.code() == kInterimReply || std::uint8_t(bytes[0]) != kStartByte)
+                frame.code() == kInterimReply || std::uint8_t(bytes[0]) != kStartByte ||
+                qFromBigEndian<std::uint32_t>(bytes.data() + 1) != kTerminalId)
                 std::abort();
             const std::uint16_t crc = Crc16(frame.constData(), std::size_t(bytes.size() - 2));
             if (frame.constData()[bytes.size() - 2] != (crc & 0xFF) ||

@@ -44,6 +44,10 @@ struct FaultPlan {
     int recordReadsBeforeFault = 0;
     int badCrcRecordReads = 0;
     int silentRecordReads = 0;
+    // After those, the next lateRecordReads requests get an interim reply at once and their
+    // real reply lateReplyMs after it, as a terminal that takes longer than the program waits.
+    int lateRecordReads = 0;
+    int lateReplyMs = 0;
 
     friend bool operator==(const FaultPlan&, const FaultPlan&) = default;
 };

@@ -39,6 +39,10 @@ QList<ReplyStep> SimTerminal::answer(const protocol::Request& request) {
         case RecordReadFault::Silent:
             qCDebug(lcSim) << "terminal" << m_serial << "leaves a record read unanswered";
             return {};
+        case RecordReadFault::Late:
+            replyFaults.interimReplies = 1;
+            replyFaults.interimGapMs = m_faults.lateReplyMs;
+            break;
         }
     }
     const HandlerResult result = m_faults.refuseStatus ? HandlerResult{*m_faults.refuseStatus, {}}
@@ -64,6 +68,10 @@ SimTerminal::RecordReadFault SimTerminal::takeRecordReadFault() {
     if (m_faults.silentRecordReads > 0) {
         --m_faults.silentRecordReads;
         return RecordReadFault::Silent;
+    }
+    if (m_faults.lateRecordReads > 0) {
+        --m_faults.lateRecordReads;
+        return RecordReadFault::Late;
     }
     return RecordReadFault::None;
 }

@@ -1,5 +1,7 @@
 #include "TcpChannel.h"
 
+#include "DiscardPending.h"
+
 #include <QRegularExpression>
 
 namespace tavrel::link {
@@ -53,6 +55,10 @@ bool TcpChannel::write(QByteArrayView bytes) {
             return false;
     }
     return true;
+}
+
+qint64 TcpChannel::discardPending() {
+    return DiscardPending(m_socket);
 }
 
 TcpChannel::ReadStatus TcpChannel::readByte(char& byte, Milliseconds timeout) {

@@ -25,6 +25,9 @@ public:
 
     bool write(QByteArrayView bytes);
 
+    // Drops what has arrived and not been read; returns how many bytes that was.
+    qint64 discardPending();
+
     enum class ReadStatus { Byte, TimedOut, Dropped };
     ReadStatus readByte(char& byte, Milliseconds timeout);
 

@@ -6,6 +6,7 @@
 
 #include <QDeadlineTimer>
 #include <QThread>
+#include <QtEndian>
 
 namespace tavrel::link {
 
@@ -155,20 +156,32 @@ bool TerminalLink::ExchangeFrame(QByteArrayView request, protocol::ReplyFrame& r
         QThread::msleep(static_cast<unsigned long>(m_settings.delayTime.count()));
     ++m_exchangesSinceConnect;
 
+    if (request.size() < protocol::kRequestOverhead)
+        return fail(LinkError::WriteFailed, QStringLiteral("not a request frame"));
+    // Only the addressed terminal may answer: on a bus another one's late reply passes by.
+    const auto terminalId = qFromBigEndian<std::uint32_t>(request.data() + 1);
+
     const bool tcp = m_machine.LinkMode == Transport::Tcp;
+    // Whatever is waiting now answers an earlier request: a reply that came after its
+    // time-out, or the answer to a repeat that such a late reply stood in for. Taken for this
+    // request's answer, it would shift every later reply by one.
+    const qint64 stale = tcp ? m_tcp->discardPending() : m_serial->discardPending();
+    if (stale > 0)
+        qCDebug(lcLink) << "terminal" << m_machine.SerialNo << "dropped" << stale
+                        << "bytes waiting before the request";
     if (m_log)
         m_log->logRequest(request);
     if (!(tcp ? m_tcp->write(request) : m_serial->write(request)))
         return fail(LinkError::WriteFailed, tcp ? m_tcp->errorText() : m_serial->errorText());
-    if (!(tcp ? ExchangeTcp(reply) : ExchangeSerial(reply)))
+    if (!(tcp ? ExchangeTcp(terminalId, reply) : ExchangeSerial(terminalId, reply)))
         return false;
     if (m_log)
         m_log->logReply(reply.bytes());
     return true;
 }
 
-bool TerminalLink::ExchangeSerial(protocol::ReplyFrame& reply) {
-    ReplyAssembler assembler(reply);
+bool TerminalLink::ExchangeSerial(std::uint32_t terminalId, protocol::ReplyFrame& reply) {
+    ReplyAssembler assembler(reply, terminalId);
     // The time-out runs from the request, then from the latest piece: a slow terminal that
     // keeps sending (an interim reply, a long frame) is given the time it needs.
     QDeadlineTimer silence(m_settings.comResponseTimeout);
@@ -191,8 +204,8 @@ bool TerminalLink::ExchangeSerial(protocol::ReplyFrame& reply) {
     }
 }
 
-bool TerminalLink::ExchangeTcp(protocol::ReplyFrame& reply) {
-    ReplyAssembler assembler(reply);
+bool TerminalLink::ExchangeTcp(std::uint32_t terminalId, protocol::ReplyFrame& reply) {
+    ReplyAssembler assembler(reply, terminalId);
     // Read errors count over the whole exchange, not per byte: a terminal that dribbles bytes
     // with long gaps still fails after the third time-out.
     int readErrors = 0;

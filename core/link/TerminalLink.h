@@ -77,9 +77,9 @@ private:
     bool connectUsb();
     bool connectTcp();
     bool connectSerial();
-    // Collect the reply to a request already sent.
-    bool ExchangeSerial(protocol::ReplyFrame& reply);
-    bool ExchangeTcp(protocol::ReplyFrame& reply);
+    // Collect the reply of the terminal with that id to a request already sent.
+    bool ExchangeSerial(std::uint32_t terminalId, protocol::ReplyFrame& reply);
+    bool ExchangeTcp(std::uint32_t terminalId, protocol::ReplyFrame& reply);
     bool fail(LinkError error, const QString& detail = {});
 
     LinkSettings m_settings;

@@ -3,12 +3,18 @@
 #include "CommandCodes.h"
 #include "Crc16.h"
 
+#include <QtEndian>
 #include <algorithm>
 #include <cstring>
 
 namespace tavrel::protocol {
 
-ReplyAssembler::ReplyAssembler(ReplyFrame& frame) : m_frame(frame) {
+namespace {
+constexpr int kTerminalIdOffset = 1;
+}
+
+ReplyAssembler::ReplyAssembler(ReplyFrame& frame, std::uint32_t terminalId)
+    : m_frame(frame), m_terminalId(terminalId) {
     m_frame.setSize(0);
 }
 
@@ -20,6 +26,12 @@ int ReplyAssembler::expectedSize() const {
 ReplyAssembler::Outcome ReplyAssembler::addPiece(QByteArrayView piece) {
     std::uint8_t* buffer = m_frame.storage();
     while (!piece.isEmpty()) {
+        if (m_skip > 0) {
+            const auto skipped = std::min<qsizetype>(m_skip, piece.size());
+            m_skip -= int(skipped);
+            piece = piece.sliced(skipped);
+            continue;
+        }
         if (m_count == 0 && static_cast<std::uint8_t>(piece.front()) != kStartByte)
             return Outcome::NeedMore;
 
@@ -32,8 +44,18 @@ ReplyAssembler::Outcome ReplyAssembler::addPiece(QByteArrayView piece) {
         if (m_count < kReplyHeaderSize)
             continue;
 
-        // Refused as soon as the length is known, so nothing lands beyond the buffer.
         const int expected = expectedSize();
+        if (m_count == kReplyHeaderSize &&
+            qFromBigEndian<std::uint32_t>(buffer + kTerminalIdOffset) != m_terminalId) {
+            // Another terminal's frame: passed over whole, as far as its length can be
+            // believed; one longer than any reply is noise that merely began with 0xA5.
+            ++m_foreignReplies;
+            m_count = 0;
+            if (expected <= m_frame.capacity())
+                m_skip = expected - kReplyHeaderSize;
+            continue;
+        }
+        // Refused as soon as the length is known, so nothing lands beyond the buffer.
         if (expected > m_frame.capacity())
             return Outcome::TooLarge;
         if (m_count < expected)

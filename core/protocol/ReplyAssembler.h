@@ -9,6 +9,8 @@ namespace tavrel::protocol {
 // Collects a reply frame from the pieces a transport reads, with the terminal's rules:
 // - while nothing is collected, a piece that does not begin with 0xA5 is noise and is
 //   dropped whole (a TCP transport feeds single bytes, so there noise is dropped bytewise);
+// - a frame from another terminal than the addressed one (a late reply on a shared RS485
+//   line) is passed over like noise, the whole frame by its length field, whatever its CRC;
 // - the frame size is known once 9 bytes are in; a frame announcing more than the buffer
 //   holds is refused before anything is stored beyond the buffer;
 // - a complete frame must carry a correct CRC;
@@ -19,20 +21,24 @@ class ReplyAssembler {
 public:
     enum class Outcome { NeedMore, Complete, BadCrc, Overlong, TooLarge };
 
-    explicit ReplyAssembler(ReplyFrame& frame);
+    ReplyAssembler(ReplyFrame& frame, std::uint32_t terminalId);
 
     Outcome addPiece(QByteArrayView piece);
 
     // Bytes of the frame collected so far (0 after noise or an interim reply).
     int count() const { return m_count; }
     int interimReplies() const { return m_interimReplies; }
+    int foreignReplies() const { return m_foreignReplies; }
 
 private:
     int expectedSize() const;
 
     ReplyFrame& m_frame;
+    const std::uint32_t m_terminalId;
     int m_count = 0;
     int m_interimReplies = 0;
+    int m_foreignReplies = 0;
+    int m_skip = 0; // bytes of another terminal's frame still to pass over
 };
 
 } // namespace tavrel::protocol

@@ -12,8 +12,11 @@ Q_DECLARE_METATYPE(ReplyAssembler::Outcome)
 
 namespace {
 
+constexpr std::uint32_t kAddressed = 0x01020304;
+constexpr std::uint32_t kNeighbour = 0x01020305; // another terminal on the same line
+
 QByteArray reply(std::uint8_t code, QByteArrayView data = {}, std::uint8_t status = 0) {
-    return EncodeReply(0x01020304, code, status, data);
+    return EncodeReply(kAddressed, code, status, data);
 }
 
 QByteArray withBadCrc(QByteArray frame) {
@@ -84,13 +87,34 @@ private slots:
         QTest::newRow("one byte too many for the buffer")
             << QList<QByteArray>{reply(0xB0, QByteArray(502, 'v'))} << Outcome::TooLarge
             << QByteArray();
+
+        // Replies of another terminal pass by like noise, whole, however they arrive.
+        const QByteArray neighbours = EncodeReply(kNeighbour, 0xB9, 0, QByteArray(20, 'n'));
+        QTest::newRow("another terminal's reply, then ours")
+            << QList<QByteArray>{neighbours, clock} << Outcome::Complete << clock;
+        QTest::newRow("another terminal's reply and ours in one piece")
+            << QList<QByteArray>{neighbours + clock} << Outcome::Complete << clock;
+        QTest::newRow("another terminal's reply split, ours in its last piece")
+            << QList<QByteArray>{neighbours.first(5), neighbours.sliced(5, 10),
+                                 neighbours.sliced(15) + clock}
+            << Outcome::Complete << clock;
+        QTest::newRow("only another terminal answers")
+            << QList<QByteArray>{neighbours} << Outcome::NeedMore << QByteArray();
+        QTest::newRow("another terminal's damaged reply")
+            << QList<QByteArray>{withBadCrc(neighbours), clock} << Outcome::Complete << clock;
+        QTest::newRow("another terminal's interim reply")
+            << QList<QByteArray>{EncodeReply(kNeighbour, kInterimReply, 0) + clock}
+            << Outcome::Complete << clock;
+        QTest::newRow("another terminal's oversized header is noise")
+            << QList<QByteArray>{QByteArray::fromHex("A501020305C80001F6"), clock}
+            << Outcome::Complete << clock;
     }
     void pieces() {
         QFETCH(QList<QByteArray>, pieces);
         QFETCH(Outcome, outcome);
         QFETCH(QByteArray, accepted);
         ReplyFrame frame;
-        ReplyAssembler assembler(frame);
+        ReplyAssembler assembler(frame, kAddressed);
         QCOMPARE(feed(assembler, pieces), outcome);
         QCOMPARE(frame.bytes().toByteArray(), accepted);
     }
@@ -98,11 +122,11 @@ private slots:
     void messageIndexBufferTakesLongerReplies() {
         const QByteArray big = reply(0xD8, QByteArray(551, 'i'));
         ReplyFrame small;
-        ReplyAssembler refused(small);
+        ReplyAssembler refused(small, kAddressed);
         QCOMPARE(refused.addPiece(big), Outcome::TooLarge);
 
         ReplyFrame frame(BufferSizeFor(Command::ReadMessageIndex));
-        ReplyAssembler assembler(frame);
+        ReplyAssembler assembler(frame, kAddressed);
         QCOMPARE(assembler.addPiece(big), Outcome::Complete);
         QCOMPARE(frame.size(), 562);
         QCOMPARE(frame.data().size(), 551);
@@ -110,7 +134,7 @@ private slots:
 
     void interimRepliesAreCountedAndDiscarded() {
         ReplyFrame frame;
-        ReplyAssembler assembler(frame);
+        ReplyAssembler assembler(frame, kAddressed);
         const QByteArray interim = reply(kInterimReply);
         QCOMPARE(assembler.addPiece(interim), Outcome::NeedMore);
         QCOMPARE(assembler.count(), 0);

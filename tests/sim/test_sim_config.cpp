@@ -29,8 +29,9 @@ private slots:
                         "noise": "00:ff", "noiseGapMs": 40, "delayMs": 50, "pieceSize": 3,
                         "pieceGapMs": 6, "silent": true, "dropConnection": true,
                         "answerToSerial": 7, "recordReadsBeforeFault": 1,
-                        "badCrcRecordReads": 3, "silentRecordReads": 2}},
-            {"serial": 0, "transport": "pty"}]})");
+                        "badCrcRecordReads": 3, "silentRecordReads": 2,
+                        "lateRecordReads": 4, "lateReplyMs": 1500}},
+            {"serial": 0, "transport": "pty", "bus": "line1"}]})");
         QVERIFY2(config.ok(), qPrintable(config.error));
         QCOMPARE(config.terminals.size(), 2);
 
@@ -65,10 +66,14 @@ private slots:
         faults.recordReadsBeforeFault = 1;
         faults.badCrcRecordReads = 3;
         faults.silentRecordReads = 2;
+        faults.lateRecordReads = 4;
+        faults.lateReplyMs = 1500;
         QVERIFY(tcp.faults == faults);
+        QVERIFY(tcp.bus.isEmpty());
 
         const TerminalConfig& pty = config.terminals[1];
         QCOMPARE(pty.transport, Transport::Pty);
+        QCOMPARE(pty.bus, QStringLiteral("line1"));
         QVERIFY(pty.faults == FaultPlan{});
         QCOMPARE(pty.counts, RecordCounts{});
         QVERIFY(pty.records == RecordGeneration{});
