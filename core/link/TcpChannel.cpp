@@ -61,10 +61,13 @@ qint64 TcpChannel::discardPending() {
     return DiscardPending(m_socket);
 }
 
-TcpChannel::ReadStatus TcpChannel::readByte(char& byte, Milliseconds timeout) {
+TcpChannel::ReadStatus TcpChannel::read(char* buffer, qint64 maxBytes, Milliseconds timeout,
+                                        qint64& got) {
+    got = 0;
     if (m_socket.bytesAvailable() == 0 && !m_socket.waitForReadyRead(int(timeout.count())))
         return isConnected() ? ReadStatus::TimedOut : ReadStatus::Dropped;
-    return m_socket.getChar(&byte) ? ReadStatus::Byte : ReadStatus::Dropped;
+    got = m_socket.read(buffer, maxBytes);
+    return got > 0 ? ReadStatus::Data : ReadStatus::Dropped;
 }
 
 } // namespace tavrel::link

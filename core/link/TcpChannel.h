@@ -28,8 +28,10 @@ public:
     // Drops what has arrived and not been read; returns how many bytes that was.
     qint64 discardPending();
 
-    enum class ReadStatus { Byte, TimedOut, Dropped };
-    ReadStatus readByte(char& byte, Milliseconds timeout);
+    enum class ReadStatus { Data, TimedOut, Dropped };
+    // Waits at most `timeout` for bytes and reads up to maxBytes of what has arrived into
+    // `buffer`; `got` says how many.
+    ReadStatus read(char* buffer, qint64 maxBytes, Milliseconds timeout, qint64& got);
 
 private:
     QTcpSocket m_socket;

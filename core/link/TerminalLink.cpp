@@ -7,6 +7,7 @@
 #include <QDeadlineTimer>
 #include <QThread>
 #include <QtEndian>
+#include <array>
 
 namespace tavrel::link {
 
@@ -205,13 +206,18 @@ bool TerminalLink::ExchangeSerial(std::uint32_t terminalId, protocol::ReplyFrame
 }
 
 bool TerminalLink::ExchangeTcp(std::uint32_t terminalId, protocol::ReplyFrame& reply) {
-    ReplyAssembler assembler(reply, terminalId);
-    // Read errors count over the whole exchange, not per byte: a terminal that dribbles bytes
+    // A stream has no pieces: noise is dropped byte by byte, and each read takes no more than
+    // the frame still needs, so nothing after the reply is ever read.
+    ReplyAssembler assembler(reply, terminalId, ReplyAssembler::Noise::ByteByByte);
+    // Read errors count over the whole exchange, not per read: a terminal that dribbles bytes
     // with long gaps still fails after the third time-out.
     int readErrors = 0;
-    char byte = 0;
+    std::array<char, protocol::kMessageIndexBufferSize> piece;
     for (;;) {
-        const auto status = m_tcp->readByte(byte, m_settings.netReadTimeout);
+        qint64 got = 0;
+        const auto status =
+            m_tcp->read(piece.data(), std::min<qint64>(assembler.wanted(), qint64(piece.size())),
+                        m_settings.netReadTimeout, got);
         if (status == TcpChannel::ReadStatus::Dropped)
             return fail(LinkError::ConnectionDropped);
         if (status == TcpChannel::ReadStatus::TimedOut) {
@@ -219,7 +225,7 @@ bool TerminalLink::ExchangeTcp(std::uint32_t terminalId, protocol::ReplyFrame& r
                 return fail(LinkError::Timeout);
             continue;
         }
-        const auto outcome = assembler.addPiece(QByteArrayView(&byte, 1));
+        const auto outcome = assembler.addPiece(QByteArrayView(piece.data(), got));
         if (outcome == ReplyAssembler::Outcome::Complete)
             return true;
         if (outcome != ReplyAssembler::Outcome::NeedMore)

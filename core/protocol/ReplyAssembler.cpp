@@ -13,9 +13,15 @@ namespace {
 constexpr int kTerminalIdOffset = 1;
 }
 
-ReplyAssembler::ReplyAssembler(ReplyFrame& frame, std::uint32_t terminalId)
-    : m_frame(frame), m_terminalId(terminalId) {
+ReplyAssembler::ReplyAssembler(ReplyFrame& frame, std::uint32_t terminalId, Noise noise)
+    : m_frame(frame), m_terminalId(terminalId), m_noise(noise) {
     m_frame.setSize(0);
+}
+
+int ReplyAssembler::wanted() const {
+    if (m_skip > 0)
+        return m_skip;
+    return (m_count < kReplyHeaderSize ? kReplyHeaderSize : expectedSize()) - m_count;
 }
 
 int ReplyAssembler::expectedSize() const {
@@ -32,12 +38,14 @@ ReplyAssembler::Outcome ReplyAssembler::addPiece(QByteArrayView piece) {
             piece = piece.sliced(skipped);
             continue;
         }
-        if (m_count == 0 && static_cast<std::uint8_t>(piece.front()) != kStartByte)
-            return Outcome::NeedMore;
+        if (m_count == 0 && static_cast<std::uint8_t>(piece.front()) != kStartByte) {
+            const auto start = piece.indexOf(static_cast<char>(kStartByte));
+            if (m_noise == Noise::WholePiece || start < 0)
+                return Outcome::NeedMore;
+            piece = piece.sliced(start);
+        }
 
-        const int wanted =
-            (m_count < kReplyHeaderSize ? kReplyHeaderSize : expectedSize()) - m_count;
-        const auto take = std::min<qsizetype>(wanted, piece.size());
+        const auto take = std::min<qsizetype>(wanted(), piece.size());
         std::memcpy(buffer + m_count, piece.data(), std::size_t(take));
         m_count += int(take);
         piece = piece.sliced(take);

@@ -8,7 +8,7 @@ namespace tavrel::protocol {
 
 // Collects a reply frame from the pieces a transport reads, with the terminal's rules:
 // - while nothing is collected, a piece that does not begin with 0xA5 is noise and is
-//   dropped whole (a TCP transport feeds single bytes, so there noise is dropped bytewise);
+//   dropped whole; on a byte stream (TCP) noise is dropped byte by byte up to the next 0xA5;
 // - a frame from another terminal than the addressed one (a late reply on a shared RS485
 //   line) is passed over like noise, the whole frame by its length field, whatever its CRC;
 // - the frame size is known once 9 bytes are in; a frame announcing more than the buffer
@@ -20,13 +20,18 @@ namespace tavrel::protocol {
 class ReplyAssembler {
 public:
     enum class Outcome { NeedMore, Complete, BadCrc, Overlong, TooLarge };
+    // How noise ahead of a frame is dropped: the serial line's pieces, or a stream's bytes.
+    enum class Noise { WholePiece, ByteByByte };
 
-    ReplyAssembler(ReplyFrame& frame, std::uint32_t terminalId);
+    ReplyAssembler(ReplyFrame& frame, std::uint32_t terminalId, Noise noise = Noise::WholePiece);
 
     Outcome addPiece(QByteArrayView piece);
 
     // Bytes of the frame collected so far (0 after noise or an interim reply).
     int count() const { return m_count; }
+    // How many bytes the frame being collected (or the other terminal's frame being passed
+    // over) still needs: a transport that reads no more than this never reads past a frame.
+    int wanted() const;
     int interimReplies() const { return m_interimReplies; }
     int foreignReplies() const { return m_foreignReplies; }
 
@@ -35,6 +40,7 @@ private:
 
     ReplyFrame& m_frame;
     const std::uint32_t m_terminalId;
+    const Noise m_noise;
     int m_count = 0;
     int m_interimReplies = 0;
     int m_foreignReplies = 0;

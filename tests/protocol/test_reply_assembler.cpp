@@ -34,6 +34,21 @@ Outcome feed(ReplyAssembler& assembler, const QList<QByteArray>& pieces) {
     return Outcome::NeedMore;
 }
 
+// Reads the wire as a stream transport does, never more than the assembler still wants; says
+// how many bytes were read until the first outcome that is not NeedMore.
+Outcome feedStream(ReplyAssembler& assembler, const QByteArray& wire, qsizetype& read) {
+    read = 0;
+    while (read < wire.size()) {
+        const auto piece =
+            wire.sliced(read, std::min<qsizetype>(assembler.wanted(), wire.size() - read));
+        read += piece.size();
+        const Outcome outcome = assembler.addPiece(piece);
+        if (outcome != Outcome::NeedMore)
+            return outcome;
+    }
+    return Outcome::NeedMore;
+}
+
 } // namespace
 
 class TestReplyAssembler : public QObject {
@@ -117,6 +132,42 @@ private slots:
         ReplyAssembler assembler(frame, kAddressed);
         QCOMPARE(feed(assembler, pieces), outcome);
         QCOMPARE(frame.bytes().toByteArray(), accepted);
+    }
+
+    // A stream reader takes what the frame still needs: noise goes byte by byte up to the next
+    // 0xA5, and nothing after the accepted frame is read.
+    void stream_data() {
+        QTest::addColumn<QByteArray>("wire");
+        QTest::addColumn<Outcome>("outcome");
+        QTest::addColumn<QByteArray>("accepted");
+        QTest::addColumn<QByteArray>("unread");
+        const QByteArray clock = reply(0xB9);
+        const QByteArray probe = reply(0xB8, QByteArray(6, '\x01'));
+        const QByteArray interim = reply(kInterimReply);
+        const QByteArray neighbours = EncodeReply(kNeighbour, 0xB9, 0, QByteArray(600, 'n'));
+        QTest::newRow("answer only") << clock << Outcome::Complete << clock << QByteArray();
+        QTest::newRow("noise bytes ahead")
+            << QByteArray("\x00\x11\x22", 3) + clock << Outcome::Complete << clock << QByteArray();
+        QTest::newRow("next reply stays unread")
+            << clock + probe << Outcome::Complete << clock << probe;
+        QTest::newRow("interim, answer, more")
+            << interim + clock + probe << Outcome::Complete << clock << probe;
+        QTest::newRow("another terminal's long reply, then ours")
+            << neighbours + clock + probe << Outcome::Complete << clock << probe;
+        QTest::newRow("bad crc") << withBadCrc(clock) + probe << Outcome::BadCrc << QByteArray()
+                                 << probe;
+    }
+    void stream() {
+        QFETCH(QByteArray, wire);
+        QFETCH(Outcome, outcome);
+        QFETCH(QByteArray, accepted);
+        QFETCH(QByteArray, unread);
+        ReplyFrame frame;
+        ReplyAssembler assembler(frame, kAddressed, ReplyAssembler::Noise::ByteByByte);
+        qsizetype read = 0;
+        QCOMPARE(feedStream(assembler, wire, read), outcome);
+        QCOMPARE(frame.bytes().toByteArray(), accepted);
+        QCOMPARE(wire.sliced(read), unread);
     }
 
     void messageIndexBufferTakesLongerReplies() {
