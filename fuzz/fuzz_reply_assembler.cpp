@@ -13,8 +13,11 @@ using namespace tavrel::protocol;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 2)
         return 0;
-    // First byte: which buffer; second: the piece-size pattern; the rest: the wire.
+    // First byte: which buffer and how noise goes; second: the piece-size pattern; the rest:
+    // the wire.
     const int capacity = (data[0] & 1) ? kMessageIndexBufferSize : kFrameBufferSize;
+    const auto noise =
+        (data[0] & 2) ? ReplyAssembler::Noise::ByteByByte : ReplyAssembler::Noise::WholePiece;
     const std::uint8_t pattern = data[1];
     data += 2;
     size -= 2;
@@ -22,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The corpus frames are addressed to terminal 1.
     constexpr std::uint32_t kTerminalId = 1;
     ReplyFrame frame(capacity);
-    ReplyAssembler assembler(frame, kTerminalId);
+    ReplyAssembler assembler(frame, kTerminalId, noise);
     std::size_t offset = 0;
     std::size_t round = 0;
     while (offset < size) {
@@ -35,8 +38,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ++round;
         if (assembler.count() > capacity)
             std::abort();
-        if (outcome == ReplyAssembler::Outcome::NeedMore)
+        if (outcome == ReplyAssembler::Outcome::NeedMore) {
+            // A stream transport reads what is wanted; wanting nothing would stall it.
+            if (assembler.wanted() < 1)
+                std::abort();
             continue;
+        }
         if (outcome == ReplyAssembler::Outcome::Complete) {
             const auto bytes = frame.bytes();
             if (bytes.size() > capacity || ExpectedReplySize(bytes) != bytes.size() ||
