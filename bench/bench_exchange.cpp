@@ -20,8 +20,8 @@ using namespace tavrel;
 
 namespace {
 
-constexpr int kRoundTrips = 2000;
-constexpr int kRepetitions = 5;
+constexpr int kRoundTrips = 5000;
+constexpr int kRepetitions = 9;
 constexpr int kReadTimeoutMs = 5000;
 
 // Round trips per second of one timed run; 0 when a round trip failed.

@@ -170,9 +170,12 @@ bool TerminalLink::ExchangeFrame(QByteArrayView request, protocol::ReplyFrame& r
     if (stale > 0)
         qCDebug(lcLink) << "terminal" << m_machine.SerialNo << "dropped" << stale
                         << "bytes waiting before the request";
+    const bool sent = tcp ? m_tcp->write(request) : m_serial->write(request);
+    // Logged while the terminal works on the request rather than before it leaves; a request
+    // that could not be sent is logged all the same.
     if (m_log)
         m_log->logRequest(request);
-    if (!(tcp ? m_tcp->write(request) : m_serial->write(request)))
+    if (!sent)
         return fail(LinkError::WriteFailed, tcp ? m_tcp->errorText() : m_serial->errorText());
     if (!(tcp ? ExchangeTcp(terminalId, reply) : ExchangeSerial(terminalId, reply)))
         return false;
