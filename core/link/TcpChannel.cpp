@@ -4,6 +4,10 @@
 
 #include <QRegularExpression>
 
+#ifdef Q_OS_UNIX
+#include <sys/ioctl.h>
+#endif
+
 namespace tavrel::link {
 
 std::optional<HostAndPort> ParseTerminalAddress(const QString& address) {
@@ -57,8 +61,21 @@ bool TcpChannel::write(QByteArrayView bytes) {
     return true;
 }
 
+bool TcpChannel::mayHavePending() {
+    if (m_socket.bytesAvailable() > 0)
+        return true;
+#ifdef Q_OS_UNIX
+    // One cheap question to the system instead of a zero-time wait, which costs several
+    // times as much on every exchange of a busy link.
+    int waiting = 0;
+    if (::ioctl(int(m_socket.socketDescriptor()), FIONREAD, &waiting) == 0)
+        return waiting > 0;
+#endif
+    return true;
+}
+
 qint64 TcpChannel::discardPending() {
-    return DiscardPending(m_socket);
+    return mayHavePending() ? DiscardPending(m_socket) : 0;
 }
 
 TcpChannel::ReadStatus TcpChannel::read(char* buffer, qint64 maxBytes, Milliseconds timeout,

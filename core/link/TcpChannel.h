@@ -34,6 +34,9 @@ public:
     ReadStatus read(char* buffer, qint64 maxBytes, Milliseconds timeout, qint64& got);
 
 private:
+    // False only when nothing at all is waiting, neither here nor in the system.
+    bool mayHavePending();
+
     QTcpSocket m_socket;
 };
 
