@@ -53,7 +53,8 @@ bool TcpChannel::write(QByteArrayView bytes) {
     if (m_socket.write(bytes.data(), bytes.size()) != bytes.size())
         return false;
     // A request is a few hundred bytes at most; it leaves the buffer at once unless the
-    // connection is gone.
+    // connection is gone, so it is handed over first and waited for only if that fell short.
+    m_socket.flush();
     while (m_socket.bytesToWrite() > 0) {
         if (!m_socket.waitForBytesWritten(int(kTcpConnectTimeout.count())))
             return false;
