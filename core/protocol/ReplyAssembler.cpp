@@ -57,7 +57,6 @@ ReplyAssembler::Outcome ReplyAssembler::addPiece(QByteArrayView piece) {
             qFromBigEndian<std::uint32_t>(buffer + kTerminalIdOffset) != m_terminalId) {
             // Another terminal's frame: passed over whole, as far as its length can be
             // believed; one longer than any reply is noise that merely began with 0xA5.
-            ++m_foreignReplies;
             m_count = 0;
             if (expected <= m_frame.capacity())
                 m_skip = expected - kReplyHeaderSize;

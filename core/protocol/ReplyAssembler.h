@@ -33,7 +33,6 @@ public:
     // over) still needs: a transport that reads no more than this never reads past a frame.
     int wanted() const;
     int interimReplies() const { return m_interimReplies; }
-    int foreignReplies() const { return m_foreignReplies; }
 
 private:
     int expectedSize() const;
@@ -43,7 +42,6 @@ private:
     const Noise m_noise;
     int m_count = 0;
     int m_interimReplies = 0;
-    int m_foreignReplies = 0;
     int m_skip = 0; // bytes of another terminal's frame still to pass over
 };
 
