@@ -13,8 +13,9 @@ namespace {
 constexpr int kTerminalIdOffset = 1;
 }
 
-ReplyAssembler::ReplyAssembler(ReplyFrame& frame, std::uint32_t terminalId, Noise noise)
-    : m_frame(frame), m_terminalId(terminalId), m_noise(noise) {
+ReplyAssembler::ReplyAssembler(ReplyFrame& frame, std::uint32_t terminalId, Noise noise,
+                               QList<std::uint8_t> owedReplyCodes)
+    : m_frame(frame), m_terminalId(terminalId), m_noise(noise), m_owed(std::move(owedReplyCodes)) {
     m_frame.setSize(0);
 }
 
@@ -73,6 +74,10 @@ ReplyAssembler::Outcome ReplyAssembler::addPiece(QByteArrayView piece) {
             return Outcome::BadCrc;
         if (buffer[5] == kInterimReply) {
             ++m_interimReplies;
+            m_count = 0;
+            continue;
+        }
+        if (m_owed.removeOne(buffer[5])) {
             m_count = 0;
             continue;
         }

@@ -3,6 +3,7 @@
 #include "Frame.h"
 
 #include <QByteArrayView>
+#include <QList>
 
 namespace tavrel::protocol {
 
@@ -16,6 +17,8 @@ namespace tavrel::protocol {
 // - a complete frame must carry a correct CRC;
 // - an interim reply (code 0xDF) is discarded and collecting starts again; bytes that came
 //   in the same piece after it are the start of the next frame;
+// - so is a reply the terminal still owed to an earlier request (one it had answered only
+//   with an interim reply before the time-out), told by its reply code;
 // - bytes after a complete reply in the same piece make the reply overlong.
 class ReplyAssembler {
 public:
@@ -23,7 +26,8 @@ public:
     // How noise ahead of a frame is dropped: the serial line's pieces, or a stream's bytes.
     enum class Noise { WholePiece, ByteByByte };
 
-    ReplyAssembler(ReplyFrame& frame, std::uint32_t terminalId, Noise noise = Noise::WholePiece);
+    ReplyAssembler(ReplyFrame& frame, std::uint32_t terminalId, Noise noise = Noise::WholePiece,
+                   QList<std::uint8_t> owedReplyCodes = {});
 
     Outcome addPiece(QByteArrayView piece);
 
@@ -33,6 +37,8 @@ public:
     // over) still needs: a transport that reads no more than this never reads past a frame.
     int wanted() const;
     int interimReplies() const { return m_interimReplies; }
+    // The reply codes of owed replies that have not come yet, oldest first.
+    const QList<std::uint8_t>& owedReplyCodes() const { return m_owed; }
 
 private:
     int expectedSize() const;
@@ -43,6 +49,7 @@ private:
     int m_count = 0;
     int m_interimReplies = 0;
     int m_skip = 0; // bytes of another terminal's frame still to pass over
+    QList<std::uint8_t> m_owed;
 };
 
 } // namespace tavrel::protocol

@@ -72,6 +72,12 @@ private slots:
         // request.
         QTest::newRow("tcp") << kTcpSerial << QStringLiteral("--tcp") << 3500 << 0;
         QTest::newRow("com port") << kComSerial << QStringLiteral("--com") << 1500 << 30;
+        // A terminal that takes its time over every answer sends the repeat's answer only
+        // after the next request has gone out; the late reply must not stand in for it.
+        QTest::newRow("tcp, 20 ms per answer")
+            << kTcpSerial << QStringLiteral("--tcp") << 3500 << 20;
+        QTest::newRow("com port, 300 ms per answer")
+            << kComSerial << QStringLiteral("--com") << 1500 << 300;
     }
     void lateBlockReplyLosesNoRecord() {
         QFETCH(std::uint32_t, serial);

@@ -170,6 +170,49 @@ private slots:
         QCOMPARE(wire.sliced(read), unread);
     }
 
+    // Answers the terminal still owed to earlier requests are passed over by their reply code,
+    // in whatever pieces they come.
+    void owedReplies_data() {
+        QTest::addColumn<QList<std::uint8_t>>("owed");
+        QTest::addColumn<QByteArray>("wire");
+        QTest::addColumn<QByteArray>("accepted");
+        QTest::addColumn<QList<std::uint8_t>>("stillOwed");
+        const QByteArray block1 = reply(0xC0, QByteArray(14, '1'));
+        const QByteArray block2 = reply(0xC0, QByteArray(14, '2'));
+        const QByteArray counts = reply(0xBC, QByteArray(18, 'c'));
+        const QByteArray marked = reply(0xCE);
+        QTest::newRow("owed block, then the repeat's answer")
+            << QList<std::uint8_t>{0xC0} << block1 + block2 << block2 << QList<std::uint8_t>{};
+        QTest::newRow("owed answer never came; another command's answer is taken")
+            << QList<std::uint8_t>{0xBC} << marked << marked << QList<std::uint8_t>{0xBC};
+        QTest::newRow("two owed, oldest first")
+            << QList<std::uint8_t>{0xBC, 0xC0} << counts + block1 + block2 << block2
+            << QList<std::uint8_t>{};
+        QTest::newRow("interim replies between")
+            << QList<std::uint8_t>{0xC0}
+            << reply(kInterimReply) + block1 + reply(kInterimReply) + block2 << block2
+            << QList<std::uint8_t>{};
+    }
+    void owedReplies() {
+        QFETCH(QList<std::uint8_t>, owed);
+        QFETCH(QByteArray, wire);
+        QFETCH(QByteArray, accepted);
+        QFETCH(QList<std::uint8_t>, stillOwed);
+        for (const auto noise :
+             {ReplyAssembler::Noise::WholePiece, ReplyAssembler::Noise::ByteByByte}) {
+            ReplyFrame frame;
+            ReplyAssembler assembler(frame, kAddressed, noise, owed);
+            qsizetype read = 0;
+            QCOMPARE(feedStream(assembler, wire, read), Outcome::Complete);
+            QCOMPARE(frame.bytes().toByteArray(), accepted);
+            QCOMPARE(assembler.owedReplyCodes(), stillOwed);
+        }
+        ReplyFrame frame;
+        ReplyAssembler assembler(frame, kAddressed, ReplyAssembler::Noise::WholePiece, owed);
+        QCOMPARE(assembler.addPiece(wire), Outcome::Complete); // one piece
+        QCOMPARE(frame.bytes().toByteArray(), accepted);
+    }
+
     void messageIndexBufferTakesLongerReplies() {
         const QByteArray big = reply(0xD8, QByteArray(551, 'i'));
         ReplyFrame small;
