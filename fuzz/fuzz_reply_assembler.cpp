@@ -13,11 +13,15 @@ using namespace tavrel::protocol;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 2)
         return 0;
-    // First byte: which buffer and how noise goes; second: the piece-size pattern; the rest:
-    // the wire.
+    // First byte: which buffer, how noise goes and what is owed; second: the piece-size pattern;
+    // the rest: the wire.
     const int capacity = (data[0] & 1) ? kMessageIndexBufferSize : kFrameBufferSize;
     const auto noise =
         (data[0] & 2) ? ReplyAssembler::Noise::ByteByByte : ReplyAssembler::Noise::WholePiece;
+    // The high bits name a reply code the terminal still owes, if any.
+    QList<std::uint8_t> owed;
+    if (data[0] & 4)
+        owed.append(std::uint8_t(data[0] | kReplyBit));
     const std::uint8_t pattern = data[1];
     data += 2;
     size -= 2;
@@ -25,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The corpus frames are addressed to terminal 1.
     constexpr std::uint32_t kTerminalId = 1;
     ReplyFrame frame(capacity);
-    ReplyAssembler assembler(frame, kTerminalId, noise);
+    ReplyAssembler assembler(frame, kTerminalId, noise, owed);
     std::size_t offset = 0;
     std::size_t round = 0;
     while (offset < size) {
