@@ -1,6 +1,8 @@
 // Round trips per second of ExchangeFrame against a simulated terminal over loopback TCP,
 // against a bare socket loop that writes the same request and reads the same reply bytes
-// from the same terminal. The ratio is what the link's framing, checks and log cost.
+// from the same terminal. The ratios are what the link's framing, checks and log cost: the
+// link without its log against the bare loop, and the link with its daily log against the
+// link without it.
 #include "Simulator.h"
 #include "link/TerminalLink.h"
 #include "protocol/CommandCodes.h"
@@ -18,8 +20,8 @@ using namespace tavrel;
 
 namespace {
 
-constexpr int kRoundTrips = 2000;
-constexpr int kRepetitions = 5;
+constexpr int kRoundTrips = 5000;
+constexpr int kRepetitions = 9;
 constexpr int kReadTimeoutMs = 5000;
 
 // Round trips per second of one timed run; 0 when a round trip failed.
@@ -87,7 +89,8 @@ int main(int argc, char* argv[]) {
     };
     QTemporaryDir logFolder;
     const auto log = std::make_shared<link::FrameLog>(logFolder.path());
-    std::vector<double> bareRates, unloggedRates, loggedRates, unloggedRatios, loggedRatios;
+    std::vector<double> bareRates, unloggedRates, loggedRates, unloggedRatios, loggedRatios,
+        logCostRatios;
     for (int run = 0; run < kRepetitions; ++run) {
         bareRates.push_back(bareRun());
         unloggedRates.push_back(linkRun(nullptr));
@@ -96,6 +99,7 @@ int main(int argc, char* argv[]) {
             return 1;
         unloggedRatios.push_back(unloggedRates.back() / bareRates.back());
         loggedRatios.push_back(loggedRates.back() / bareRates.back());
+        logCostRatios.push_back(loggedRates.back() / unloggedRates.back());
     }
     const double bareRate = median(bareRates);
     const double unloggedRate = median(unloggedRates);
@@ -112,5 +116,7 @@ int main(int argc, char* argv[]) {
     out << QStringLiteral("ExchangeFrame, daily log  %1 /s  ratio %2\n")
                .arg(loggedRate, 0, 'f', 0)
                .arg(median(loggedRatios), 0, 'f', 3);
+    out << QStringLiteral("daily log against no log           ratio %1\n")
+               .arg(median(logCostRatios), 0, 'f', 3);
     return 0;
 }

@@ -54,6 +54,10 @@ struct FaultPlan {
     // How long the terminal takes to answer a record read, on top of delayMs: a real terminal
     // needs tens of milliseconds to gather a block, which a download over loopback hides.
     int recordReadDelayMs = 0;
+    // After those, the next lateRecordReads requests get an interim reply at once and their
+    // real reply lateReplyMs after it, as a terminal that takes longer than the program waits.
+    int lateRecordReads = 0;
+    int lateReplyMs = 0;
 
     friend bool operator==(const FaultPlan&, const FaultPlan&) = default;
 };

@@ -37,8 +37,8 @@ QString systemError(int error = errno) {
 
 } // namespace
 
-PtyEndpoint::PtyEndpoint(SimTerminal& terminal, QObject* parent)
-    : SimEndpoint(parent), m_terminal(terminal) {}
+PtyEndpoint::PtyEndpoint(QList<SimTerminal*> terminals, QObject* parent)
+    : SimEndpoint(parent), m_terminals(std::move(terminals)) {}
 
 PtyEndpoint::~PtyEndpoint() {
     // The notifiers must go before the descriptors they watch.
@@ -54,8 +54,7 @@ bool PtyEndpoint::open(QString* error) {
     const auto fail = [&](const QString& what) {
         const QString reason = systemError();
         if (error)
-            *error =
-                QStringLiteral("terminal %1: %2: %3").arg(m_terminal.serial()).arg(what, reason);
+            *error = QStringLiteral("%1: %2: %3").arg(name(), what, reason);
         return false;
     };
     if (openpty(&m_masterFd, &m_slaveFd, nullptr, nullptr, nullptr) != 0)
@@ -70,9 +69,11 @@ bool PtyEndpoint::open(QString* error) {
     m_slavePath = QString::fromLocal8Bit(name);
 
     // dropConnection has nothing to close on a serial line, so the session's close is a no-op
-    // and the terminal just stays silent.
-    m_session = new SimSession(
-        m_terminal, [this](const QByteArray& bytes) { write(bytes); }, [] {}, this);
+    // and the terminal just stays silent. Each terminal of a bus has a session of its own, so
+    // a slow one answers late without holding up the others.
+    for (SimTerminal* terminal : m_terminals)
+        m_sessions.append(new SimSession(
+            *terminal, [this](const QByteArray& bytes) { write(bytes); }, [] {}, this));
     m_readNotifier = new QSocketNotifier(m_masterFd, QSocketNotifier::Read, this);
     connect(m_readNotifier, &QSocketNotifier::activated, this, &PtyEndpoint::readMaster);
     m_writeNotifier = new QSocketNotifier(m_masterFd, QSocketNotifier::Write, this);
@@ -96,14 +97,16 @@ void PtyEndpoint::readMaster() {
         if (error != EAGAIN && error != EWOULDBLOCK) {
             // With our own slave descriptor open this does not happen; should it, stop
             // watching rather than spin on the error.
-            qCWarning(lcSim).noquote() << "terminal" << m_terminal.serial() << "stops reading"
-                                       << m_slavePath << ":" << systemError(error);
+            qCWarning(lcSim).noquote()
+                << name() << "stops reading" << m_slavePath << ":" << systemError(error);
             m_readNotifier->setEnabled(false);
         }
         break;
     }
-    if (!received.isEmpty())
-        m_session->receive(received);
+    if (received.isEmpty())
+        return;
+    for (SimSession* session : std::as_const(m_sessions))
+        session->receive(received);
 }
 
 void PtyEndpoint::write(const QByteArray& bytes) {
@@ -123,13 +126,20 @@ void PtyEndpoint::flushPending() {
         if (error == EINTR)
             continue;
         if (error != EAGAIN && error != EWOULDBLOCK) {
-            qCWarning(lcSim).noquote() << "terminal" << m_terminal.serial() << "cannot write to"
-                                       << m_slavePath << ":" << systemError(error);
+            qCWarning(lcSim).noquote()
+                << name() << "cannot write to" << m_slavePath << ":" << systemError(error);
             m_pendingOutput.clear();
         }
         break;
     }
     m_writeNotifier->setEnabled(!m_pendingOutput.isEmpty());
+}
+
+QString PtyEndpoint::name() const {
+    QStringList serials;
+    for (const SimTerminal* terminal : m_terminals)
+        serials << QString::number(terminal->serial());
+    return QStringLiteral("terminal %1").arg(serials.join(QStringLiteral(", ")));
 }
 
 } // namespace tavrel::sim

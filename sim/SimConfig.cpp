@@ -216,6 +216,8 @@ void readFaults(const QJsonObject& object, const QString& where, FaultPlan& faul
                    kMaxRepeat);
     reader.readInt(QStringLiteral("shortCountBy"), faults.shortCountBy, kMaxCountByte);
     reader.readInt(QStringLiteral("recordReadDelayMs"), faults.recordReadDelayMs, kMaxWaitMs);
+    reader.readInt(QStringLiteral("lateRecordReads"), faults.lateRecordReads, kMaxRepeat);
+    reader.readInt(QStringLiteral("lateReplyMs"), faults.lateReplyMs, kMaxWaitMs);
     if (const auto id = reader.integer(QStringLiteral("answerToSerial"), 0, kMaxSerial))
         faults.answerToSerial = std::uint32_t(*id);
     if (const auto status = reader.integer(QStringLiteral("refuseStatus"), 1, 0xFF))
@@ -230,11 +232,15 @@ void readTransport(FieldReader& reader, TerminalConfig& config) {
         config.transport = Transport::Pty;
         if (reader.has(QStringLiteral("host")) || reader.has(QStringLiteral("port")))
             reader.fail(QStringLiteral("\"host\" and \"port\" belong to tcp terminals"));
+        if (auto bus = reader.text(QStringLiteral("bus")))
+            config.bus = *bus;
         return;
     }
     if (transport != QLatin1String("tcp"))
         return reader.fail(QStringLiteral("unknown transport \"%1\" (tcp or pty)").arg(transport));
     config.transport = Transport::Tcp;
+    if (reader.has(QStringLiteral("bus")))
+        return reader.fail(QStringLiteral("\"bus\" belongs to pty terminals"));
     if (const auto host = reader.text(QStringLiteral("host"))) {
         // Simulated terminals serve this machine only.
         const QHostAddress address(*host);

@@ -46,6 +46,10 @@ QList<ReplyStep> SimTerminal::answer(const protocol::Request& request) {
         case RecordReadFault::ShortCount:
             shortCount = true;
             break;
+        case RecordReadFault::Late:
+            replyFaults.interimReplies = 1;
+            replyFaults.interimGapMs = m_faults.lateReplyMs;
+            break;
         }
     }
     HandlerResult result = m_faults.refuseStatus ? HandlerResult{*m_faults.refuseStatus, {}}
@@ -79,6 +83,10 @@ SimTerminal::RecordReadFault SimTerminal::takeRecordReadFault() {
     if (m_faults.shortCountRecordReads > 0) {
         --m_faults.shortCountRecordReads;
         return RecordReadFault::ShortCount;
+    }
+    if (m_faults.lateRecordReads > 0) {
+        --m_faults.lateRecordReads;
+        return RecordReadFault::Late;
     }
     return RecordReadFault::None;
 }

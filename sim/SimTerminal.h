@@ -43,7 +43,7 @@ public:
     int recordGenerationIntervalMs() const { return m_generator.intervalMs(); }
 
 private:
-    enum class RecordReadFault { None, BadCrc, Silent, ShortCount };
+    enum class RecordReadFault { None, BadCrc, Silent, ShortCount, Late };
     RecordReadFault takeRecordReadFault();
 
     const std::uint32_t m_serial;

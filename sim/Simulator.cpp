@@ -5,6 +5,7 @@
 #include "SimTerminal.h"
 #include "TcpEndpoint.h"
 
+#include <QHash>
 #include <QHostAddress>
 #include <QSet>
 #include <QTimer>
@@ -58,21 +59,40 @@ bool Simulator::start(QString* error) {
 
 bool Simulator::openEndpoints(QString* error) {
     QList<EndpointInfo> endpoints;
+    QHash<QString, SimEndpoint*> buses;
     for (std::size_t i = 0; i < m_terminals.size(); ++i) {
         const TerminalConfig& config = m_configs[qsizetype(i)];
         SimTerminal& terminal = *m_terminals[i];
-        SimEndpoint* endpoint = nullptr;
-        if (config.transport == Transport::Tcp)
-            endpoint = new TcpEndpoint(terminal, QHostAddress(config.host), config.port, m_host);
-        else
-            endpoint = new PtyEndpoint(terminal, m_host);
-        if (!endpoint->open(error))
-            return false;
+        const bool onBus = config.transport == Transport::Pty && !config.bus.isEmpty();
+        SimEndpoint* endpoint = onBus ? buses.value(config.bus) : nullptr;
+        if (!endpoint) { // a bus is opened with its first terminal
+            if (config.transport == Transport::Tcp)
+                endpoint =
+                    new TcpEndpoint(terminal, QHostAddress(config.host), config.port, m_host);
+            else
+                endpoint = new PtyEndpoint(terminalsOnBus(config.bus, terminal), m_host);
+            if (!endpoint->open(error))
+                return false;
+            if (onBus)
+                buses.insert(config.bus, endpoint);
+        }
         endpoints.append({config.serial, config.transport, endpoint->address()});
         startRecordGeneration(terminal);
     }
     m_endpoints = endpoints;
     return true;
+}
+
+QList<SimTerminal*> Simulator::terminalsOnBus(const QString& bus, SimTerminal& first) const {
+    if (bus.isEmpty())
+        return {&first};
+    QList<SimTerminal*> terminals;
+    for (std::size_t i = 0; i < m_terminals.size(); ++i) {
+        const TerminalConfig& config = m_configs[qsizetype(i)];
+        if (config.transport == Transport::Pty && config.bus == bus)
+            terminals.append(m_terminals[i].get());
+    }
+    return terminals;
 }
 
 void Simulator::startRecordGeneration(SimTerminal& terminal) {

@@ -52,6 +52,8 @@ public:
 private:
     SimTerminal* find(std::uint32_t serial) const;
     bool openEndpoints(QString* error);
+    // The terminals that share the pseudo-terminal of a bus, in configuration order.
+    QList<SimTerminal*> terminalsOnBus(const QString& bus, SimTerminal& first) const;
     void startRecordGeneration(SimTerminal& terminal);
 
     QList<TerminalConfig> m_configs;

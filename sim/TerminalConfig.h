@@ -18,6 +18,10 @@ struct TerminalConfig {
     QString firmware = QStringLiteral("V1.53 80");
     QByteArray parameterBlock1 = QByteArray(kParameterBlock1Size, '\0');
     Transport transport = Transport::Tcp;
+    // Pseudo-terminal terminals naming the same bus share one line, as terminals on an RS485
+    // bus do: each hears every request and answers those addressed to it. Empty: a line of
+    // its own.
+    QString bus;
     QString host = QStringLiteral("127.0.0.1");
     // 0 lets the system pick a free port; the simulator reports the one it got.
     std::uint16_t port = 0;

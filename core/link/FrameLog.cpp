@@ -3,59 +3,124 @@
 #include "LinkLogging.h"
 
 #include <QDir>
-#include <QFile>
 
 namespace tavrel::link {
 namespace {
 
-QString hexWithLeadingSpaces(QByteArrayView frame) {
-    QString text;
-    text.reserve(frame.size() * 3 + 10);
-    static constexpr char kDigits[] = "0123456789ABCDEF";
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+constexpr char kLineEnd[] = "\r\n";
+constexpr qint64 kMsPerSecond = 1000;
+
+// " XX" per byte, then CR LF, after what `line` holds already; written in place, since a
+// busy link logs thousands of lines a second.
+void appendHexLine(QByteArray& line, QByteArrayView frame) {
+    const qsizetype start = line.size();
+    line.resize(start + frame.size() * 3 + 2);
+    char* out = line.data() + start;
     for (const char c : frame) {
         const auto b = static_cast<unsigned char>(c);
-        text.append(u' ');
-        text.append(QLatin1Char(kDigits[b >> 4]));
-        text.append(QLatin1Char(kDigits[b & 0x0F]));
+        *out++ = ' ';
+        *out++ = kHexDigits[b >> 4];
+        *out++ = kHexDigits[b & 0x0F];
     }
+    *out++ = kLineEnd[0];
+    *out = kLineEnd[1];
+}
+
+void appendTwoDigits(QByteArray& line, int value) {
+    line.append(char('0' + value / 10));
+    line.append(char('0' + value % 10));
+}
+
+QByteArray timeText(QTime time) {
+    QByteArray text;
+    appendTwoDigits(text, time.hour());
+    text.append(':');
+    appendTwoDigits(text, time.minute());
+    text.append(':');
+    appendTwoDigits(text, time.second());
     return text;
 }
 
 } // namespace
 
 QString RequestLogLine(QTime time, QByteArrayView frame) {
-    return time.toString(QStringLiteral("HH:mm:ss")) + u' ' + hexWithLeadingSpaces(frame) +
-           QStringLiteral("\r\n");
+    QByteArray line = timeText(time) + ' ';
+    appendHexLine(line, frame);
+    return QString::fromLatin1(line);
 }
 
 QString ReplyLogLine(QByteArrayView frame) {
-    return hexWithLeadingSpaces(frame) + QStringLiteral("\r\n");
+    QByteArray line;
+    appendHexLine(line, frame);
+    return QString::fromLatin1(line);
 }
 
 QString LogFileName(QDate date) {
     return date.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(".txt");
 }
 
-FrameLog::FrameLog(QString logFolder) : m_folder(std::move(logFolder)) {}
+FrameLog::FrameLog(QString logFolder, Clock clock)
+    : m_folder(std::move(logFolder)), m_clock(std::move(clock)) {}
+
+const FrameLog::Stamp& FrameLog::stamp() {
+    QDateTime now;
+    if (m_clock) {
+        now = m_clock();
+    } else {
+        const qint64 second = QDateTime::currentMSecsSinceEpoch() / kMsPerSecond;
+        if (second == m_stampSecond)
+            return m_stamp;
+        m_stampSecond = second;
+        now = QDateTime::fromMSecsSinceEpoch(second * kMsPerSecond);
+    }
+    m_stamp = {now.date(), timeText(now.time())};
+    return m_stamp;
+}
 
 bool FrameLog::WriteLog(const QString& text) {
-    QFile file(QDir(m_folder).filePath(LogFileName(QDate::currentDate())));
-    const QByteArray bytes = text.toLatin1();
-    const bool written = file.open(QIODevice::WriteOnly | QIODevice::Append) &&
-                         file.write(bytes) == bytes.size() && file.flush();
-    if (!written && !m_failureReported.exchange(true))
-        qCWarning(lcLink) << "frame log not written:" << file.fileName() << file.errorString();
-    if (written)
-        m_failureReported = false;
-    return written;
+    const QMutexLocker lock(&m_mutex);
+    m_line = text.toLatin1();
+    return appendLine(stamp().day);
 }
 
 void FrameLog::logRequest(QByteArrayView frame) {
-    WriteLog(RequestLogLine(QTime::currentTime(), frame));
+    const QMutexLocker lock(&m_mutex);
+    const Stamp& now = stamp();
+    m_line.resize(0); // keeps the allocation
+    m_line.append(now.time);
+    m_line.append(' ');
+    appendHexLine(m_line, frame);
+    appendLine(now.day);
 }
 
 void FrameLog::logReply(QByteArrayView frame) {
-    WriteLog(ReplyLogLine(frame));
+    const QMutexLocker lock(&m_mutex);
+    m_line.resize(0);
+    appendHexLine(m_line, frame);
+    appendLine(stamp().day);
+}
+
+bool FrameLog::appendLine(QDate day) {
+    if (day != m_fileDay || !m_file.isOpen()) {
+        m_file.close();
+        m_file.setFileName(QDir(m_folder).filePath(LogFileName(day)));
+        m_fileDay = day;
+        // Unbuffered: every line goes to the file as it is written, as if flushed.
+        m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered);
+    }
+    const bool written = m_file.isOpen() && m_file.write(m_line) == m_line.size();
+    if (written) {
+        m_failureReported = false;
+        return true;
+    }
+    if (!m_failureReported) {
+        m_failureReported = true;
+        qCWarning(lcLink) << "frame log not written:" << m_file.fileName() << m_file.errorString();
+    }
+    // Opened again with the next line, in case the folder comes back.
+    m_file.close();
+    return false;
 }
 
 } // namespace tavrel::link

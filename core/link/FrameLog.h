@@ -2,9 +2,12 @@
 
 #include <QByteArrayView>
 #include <QDate>
+#include <QDateTime>
+#include <QFile>
+#include <QMutex>
 #include <QString>
 #include <QTime>
-#include <atomic>
+#include <functional>
 
 namespace tavrel::link {
 
@@ -16,7 +19,10 @@ QString LogFileName(QDate date);
 
 class FrameLog {
 public:
-    explicit FrameLog(QString logFolder);
+    // Local date and time now; a test may pass its own clock to cross midnight.
+    using Clock = std::function<QDateTime()>;
+
+    explicit FrameLog(QString logFolder, Clock clock = {});
 
     const QString& folder() const { return m_folder; }
 
@@ -29,8 +35,28 @@ public:
     void logReply(QByteArrayView frame);
 
 private:
-    QString m_folder;
-    std::atomic<bool> m_failureReported{false};
+    // The day and the "HH:mm:ss" of now. The local time is worked out once per second, not
+    // per line: at thousands of lines a second that conversion would cost more than the
+    // writing.
+    struct Stamp {
+        QDate day;
+        QByteArray time;
+    };
+    const Stamp& stamp();
+    bool appendLine(QDate day);
+
+    const QString m_folder;
+    const Clock m_clock;
+    // Today's file stays open from line to line, each line flushed as it is written, and is
+    // swapped for the next day's with the first line after midnight. Links of several
+    // threads may share the log.
+    QMutex m_mutex;
+    QFile m_file;
+    QDate m_fileDay;
+    bool m_failureReported = false;
+    Stamp m_stamp;
+    qint64 m_stampSecond = -1;
+    QByteArray m_line; // the line being written, kept to spare an allocation per line
 };
 
 } // namespace tavrel::link

@@ -1,5 +1,7 @@
 #include "SerialChannel.h"
 
+#include "DiscardPending.h"
+
 namespace tavrel::link {
 
 // Writing a frame at 9600 baud takes under 0.4 s; the margin covers a busy USB adapter.
@@ -34,6 +36,12 @@ bool SerialChannel::write(QByteArrayView bytes) {
             return false;
     }
     return true;
+}
+
+qint64 SerialChannel::discardPending() {
+    const qint64 dropped = DiscardPending(m_port);
+    m_port.clearError(); // the last look found nothing: a time-out, not a fault
+    return dropped;
 }
 
 SerialChannel::ReadStatus SerialChannel::readPiece(qint64 maxBytes, Milliseconds timeout,

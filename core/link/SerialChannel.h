@@ -18,6 +18,9 @@ public:
 
     bool write(QByteArrayView bytes);
 
+    // Drops what has arrived and not been read; returns how many bytes that was.
+    qint64 discardPending();
+
     enum class ReadStatus { Data, Silence, Failed };
     // Waits at most `timeout` for bytes and returns up to maxBytes of what has arrived.
     ReadStatus readPiece(qint64 maxBytes, Milliseconds timeout, QByteArray& piece);

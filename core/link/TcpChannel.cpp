@@ -1,6 +1,12 @@
 #include "TcpChannel.h"
 
+#include "DiscardPending.h"
+
 #include <QRegularExpression>
+
+#ifdef Q_OS_UNIX
+#include <sys/ioctl.h>
+#endif
 
 namespace tavrel::link {
 
@@ -47,7 +53,8 @@ bool TcpChannel::write(QByteArrayView bytes) {
     if (m_socket.write(bytes.data(), bytes.size()) != bytes.size())
         return false;
     // A request is a few hundred bytes at most; it leaves the buffer at once unless the
-    // connection is gone.
+    // connection is gone, so it is handed over first and waited for only if that fell short.
+    m_socket.flush();
     while (m_socket.bytesToWrite() > 0) {
         if (!m_socket.waitForBytesWritten(int(kTcpConnectTimeout.count())))
             return false;
@@ -55,10 +62,30 @@ bool TcpChannel::write(QByteArrayView bytes) {
     return true;
 }
 
-TcpChannel::ReadStatus TcpChannel::readByte(char& byte, Milliseconds timeout) {
+bool TcpChannel::mayHavePending() {
+    if (m_socket.bytesAvailable() > 0)
+        return true;
+#ifdef Q_OS_UNIX
+    // One cheap question to the system instead of a zero-time wait, which costs several
+    // times as much on every exchange of a busy link.
+    int waiting = 0;
+    if (::ioctl(int(m_socket.socketDescriptor()), FIONREAD, &waiting) == 0)
+        return waiting > 0;
+#endif
+    return true;
+}
+
+qint64 TcpChannel::discardPending() {
+    return mayHavePending() ? DiscardPending(m_socket) : 0;
+}
+
+TcpChannel::ReadStatus TcpChannel::read(char* buffer, qint64 maxBytes, Milliseconds timeout,
+                                        qint64& got) {
+    got = 0;
     if (m_socket.bytesAvailable() == 0 && !m_socket.waitForReadyRead(int(timeout.count())))
         return isConnected() ? ReadStatus::TimedOut : ReadStatus::Dropped;
-    return m_socket.getChar(&byte) ? ReadStatus::Byte : ReadStatus::Dropped;
+    got = m_socket.read(buffer, maxBytes);
+    return got > 0 ? ReadStatus::Data : ReadStatus::Dropped;
 }
 
 } // namespace tavrel::link

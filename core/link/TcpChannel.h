@@ -25,10 +25,18 @@ public:
 
     bool write(QByteArrayView bytes);
 
-    enum class ReadStatus { Byte, TimedOut, Dropped };
-    ReadStatus readByte(char& byte, Milliseconds timeout);
+    // Drops what has arrived and not been read; returns how many bytes that was.
+    qint64 discardPending();
+
+    enum class ReadStatus { Data, TimedOut, Dropped };
+    // Waits at most `timeout` for bytes and reads up to maxBytes of what has arrived into
+    // `buffer`; `got` says how many.
+    ReadStatus read(char* buffer, qint64 maxBytes, Milliseconds timeout, qint64& got);
 
 private:
+    // False only when nothing at all is waiting, neither here nor in the system.
+    bool mayHavePending();
+
     QTcpSocket m_socket;
 };
 

@@ -6,6 +6,8 @@
 
 #include <QDeadlineTimer>
 #include <QThread>
+#include <QtEndian>
+#include <array>
 
 namespace tavrel::link {
 
@@ -18,6 +20,12 @@ constexpr qint64 kSerialPieceSize = 511;
 // The probe reply is exactly 17 bytes; reading up to 19 lets an overlong answer show itself.
 constexpr qint64 kProbePieceSize = 19;
 constexpr int kProbeReplySize = 17;
+// Replies owed by a terminal that keeps answering only "still working" are remembered up to
+// this many; an operation gives up on such a terminal long before.
+constexpr qsizetype kMaxOwedReplies = 8;
+// Where a request frame carries the terminal id and the command.
+constexpr int kTerminalIdOffset = 1;
+constexpr int kCommandOffset = 5;
 
 LinkError errorFor(ReplyAssembler::Outcome outcome) {
     switch (outcome) {
@@ -66,6 +74,7 @@ bool TerminalLink::ConnectTerminal() {
     m_lastError = LinkError::None;
     m_lastErrorText.clear();
     m_exchangesSinceConnect = 0;
+    m_owedReplyCodes.clear();
 
     bool connected = false;
     if (!protocol::TerminalIdFor(m_machine.SerialNo)) {
@@ -155,20 +164,52 @@ bool TerminalLink::ExchangeFrame(QByteArrayView request, protocol::ReplyFrame& r
         QThread::msleep(static_cast<unsigned long>(m_settings.delayTime.count()));
     ++m_exchangesSinceConnect;
 
+    if (request.size() < protocol::kRequestOverhead)
+        return fail(LinkError::WriteFailed, QStringLiteral("not a request frame"));
+    // Only the addressed terminal may answer: on a bus another one's late reply passes by.
+    const auto terminalId = qFromBigEndian<std::uint32_t>(request.data() + kTerminalIdOffset);
+
     const bool tcp = m_machine.LinkMode == Transport::Tcp;
+    // Whatever is waiting now answers an earlier request: a reply that came after its
+    // time-out, or the answer to a repeat that such a late reply stood in for. Taken for this
+    // request's answer, it would shift every later reply by one.
+    const qint64 stale = tcp ? m_tcp->discardPending() : m_serial->discardPending();
+    if (stale > 0) {
+        qCDebug(lcLink) << "terminal" << m_machine.SerialNo << "dropped" << stale
+                        << "bytes waiting before the request";
+        m_owedReplyCodes.clear(); // what was owed came and is gone
+    }
+    const bool sent = tcp ? m_tcp->write(request) : m_serial->write(request);
+    // Logged while the terminal works on the request rather than before it leaves; a request
+    // that could not be sent is logged all the same.
     if (m_log)
         m_log->logRequest(request);
-    if (!(tcp ? m_tcp->write(request) : m_serial->write(request)))
+    if (!sent)
         return fail(LinkError::WriteFailed, tcp ? m_tcp->errorText() : m_serial->errorText());
-    if (!(tcp ? ExchangeTcp(reply) : ExchangeSerial(reply)))
+
+    // A stream has no pieces: there noise is dropped byte by byte, and each read takes no more
+    // than the frame still needs, so nothing after the reply is ever read.
+    ReplyAssembler assembler(reply, terminalId,
+                             tcp ? ReplyAssembler::Noise::ByteByByte
+                                 : ReplyAssembler::Noise::WholePiece,
+                             m_owedReplyCodes);
+    const bool received = tcp ? ExchangeTcp(assembler) : ExchangeSerial(assembler);
+    m_owedReplyCodes = assembler.owedReplyCodes();
+    if (!received) {
+        // The terminal said it was still working when the time ran out: its answer may yet
+        // come, after the next request of the same kind (a repeated block read) has gone
+        // out, and must not pass for that request's answer.
+        if (m_lastError == LinkError::Timeout && assembler.interimReplies() > 0 &&
+            m_owedReplyCodes.size() < kMaxOwedReplies)
+            m_owedReplyCodes.append(protocol::ReplyCodeFor(std::uint8_t(request[kCommandOffset])));
         return false;
+    }
     if (m_log)
         m_log->logReply(reply.bytes());
     return true;
 }
 
-bool TerminalLink::ExchangeSerial(protocol::ReplyFrame& reply) {
-    ReplyAssembler assembler(reply);
+bool TerminalLink::ExchangeSerial(ReplyAssembler& assembler) {
     // The time-out runs from the request, then from the latest piece: a slow terminal that
     // keeps sending (an interim reply, a long frame) is given the time it needs.
     QDeadlineTimer silence(m_settings.comResponseTimeout);
@@ -191,14 +232,16 @@ bool TerminalLink::ExchangeSerial(protocol::ReplyFrame& reply) {
     }
 }
 
-bool TerminalLink::ExchangeTcp(protocol::ReplyFrame& reply) {
-    ReplyAssembler assembler(reply);
-    // Read errors count over the whole exchange, not per byte: a terminal that dribbles bytes
+bool TerminalLink::ExchangeTcp(ReplyAssembler& assembler) {
+    // Read errors count over the whole exchange, not per read: a terminal that dribbles bytes
     // with long gaps still fails after the third time-out.
     int readErrors = 0;
-    char byte = 0;
+    std::array<char, protocol::kMessageIndexBufferSize> piece;
     for (;;) {
-        const auto status = m_tcp->readByte(byte, m_settings.netReadTimeout);
+        qint64 got = 0;
+        const auto status =
+            m_tcp->read(piece.data(), std::min<qint64>(assembler.wanted(), qint64(piece.size())),
+                        m_settings.netReadTimeout, got);
         if (status == TcpChannel::ReadStatus::Dropped)
             return fail(LinkError::ConnectionDropped);
         if (status == TcpChannel::ReadStatus::TimedOut) {
@@ -206,7 +249,7 @@ bool TerminalLink::ExchangeTcp(protocol::ReplyFrame& reply) {
                 return fail(LinkError::Timeout);
             continue;
         }
-        const auto outcome = assembler.addPiece(QByteArrayView(&byte, 1));
+        const auto outcome = assembler.addPiece(QByteArrayView(piece.data(), got));
         if (outcome == ReplyAssembler::Outcome::Complete)
             return true;
         if (outcome != ReplyAssembler::Outcome::NeedMore)

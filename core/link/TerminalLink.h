@@ -7,6 +7,7 @@
 #include "SerialChannel.h"
 #include "TcpChannel.h"
 #include "protocol/Frame.h"
+#include "protocol/ReplyAssembler.h"
 
 #include <atomic>
 #include <memory>
@@ -78,8 +79,8 @@ private:
     bool connectTcp();
     bool connectSerial();
     // Collect the reply to a request already sent.
-    bool ExchangeSerial(protocol::ReplyFrame& reply);
-    bool ExchangeTcp(protocol::ReplyFrame& reply);
+    bool ExchangeSerial(protocol::ReplyAssembler& assembler);
+    bool ExchangeTcp(protocol::ReplyAssembler& assembler);
     bool fail(LinkError error, const QString& detail = {});
 
     LinkSettings m_settings;
@@ -90,6 +91,9 @@ private:
     std::unique_ptr<SerialChannel> m_serial;
     std::unique_ptr<TcpChannel> m_tcp;
     int m_exchangesSinceConnect = 0;
+    // Reply codes of answers the terminal still owes: requests it answered only with an
+    // interim reply before the time-out.
+    QList<std::uint8_t> m_owedReplyCodes;
     LinkError m_lastError = LinkError::None;
     QString m_lastErrorText;
 };

@@ -3,13 +3,26 @@
 #include "CommandCodes.h"
 #include "Crc16.h"
 
+#include <QtEndian>
 #include <algorithm>
 #include <cstring>
 
 namespace tavrel::protocol {
 
-ReplyAssembler::ReplyAssembler(ReplyFrame& frame) : m_frame(frame) {
+namespace {
+constexpr int kTerminalIdOffset = 1;
+}
+
+ReplyAssembler::ReplyAssembler(ReplyFrame& frame, std::uint32_t terminalId, Noise noise,
+                               QList<std::uint8_t> owedReplyCodes)
+    : m_frame(frame), m_terminalId(terminalId), m_noise(noise), m_owed(std::move(owedReplyCodes)) {
     m_frame.setSize(0);
+}
+
+int ReplyAssembler::wanted() const {
+    if (m_skip > 0)
+        return m_skip;
+    return (m_count < kReplyHeaderSize ? kReplyHeaderSize : expectedSize()) - m_count;
 }
 
 int ReplyAssembler::expectedSize() const {
@@ -20,20 +33,37 @@ int ReplyAssembler::expectedSize() const {
 ReplyAssembler::Outcome ReplyAssembler::addPiece(QByteArrayView piece) {
     std::uint8_t* buffer = m_frame.storage();
     while (!piece.isEmpty()) {
-        if (m_count == 0 && static_cast<std::uint8_t>(piece.front()) != kStartByte)
-            return Outcome::NeedMore;
+        if (m_skip > 0) {
+            const auto skipped = std::min<qsizetype>(m_skip, piece.size());
+            m_skip -= int(skipped);
+            piece = piece.sliced(skipped);
+            continue;
+        }
+        if (m_count == 0 && static_cast<std::uint8_t>(piece.front()) != kStartByte) {
+            const auto start = piece.indexOf(static_cast<char>(kStartByte));
+            if (m_noise == Noise::WholePiece || start < 0)
+                return Outcome::NeedMore;
+            piece = piece.sliced(start);
+        }
 
-        const int wanted =
-            (m_count < kReplyHeaderSize ? kReplyHeaderSize : expectedSize()) - m_count;
-        const auto take = std::min<qsizetype>(wanted, piece.size());
+        const auto take = std::min<qsizetype>(wanted(), piece.size());
         std::memcpy(buffer + m_count, piece.data(), std::size_t(take));
         m_count += int(take);
         piece = piece.sliced(take);
         if (m_count < kReplyHeaderSize)
             continue;
 
-        // Refused as soon as the length is known, so nothing lands beyond the buffer.
         const int expected = expectedSize();
+        if (m_count == kReplyHeaderSize &&
+            qFromBigEndian<std::uint32_t>(buffer + kTerminalIdOffset) != m_terminalId) {
+            // Another terminal's frame: passed over whole, as far as its length can be
+            // believed; one longer than any reply is noise that merely began with 0xA5.
+            m_count = 0;
+            if (expected <= m_frame.capacity())
+                m_skip = expected - kReplyHeaderSize;
+            continue;
+        }
+        // Refused as soon as the length is known, so nothing lands beyond the buffer.
         if (expected > m_frame.capacity())
             return Outcome::TooLarge;
         if (m_count < expected)
@@ -44,6 +74,10 @@ ReplyAssembler::Outcome ReplyAssembler::addPiece(QByteArrayView piece) {
             return Outcome::BadCrc;
         if (buffer[5] == kInterimReply) {
             ++m_interimReplies;
+            m_count = 0;
+            continue;
+        }
+        if (m_owed.removeOne(buffer[5])) {
             m_count = 0;
             continue;
         }

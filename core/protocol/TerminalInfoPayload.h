@@ -16,5 +16,8 @@ QString DecodeModelName(QByteArrayView data);
 // The first 8 bytes of the terminal-information block: the firmware version text, each byte
 // one character. Shorter data gives what there is.
 QString DecodeFirmwareVersion(QByteArrayView data);
+// The firmware version as a person reads it: a short text is padded with zero bytes, which
+// are not part of it.
+QString FirmwareVersionText(QByteArrayView data);
 
 } // namespace tavrel::protocol

@@ -64,7 +64,7 @@ std::optional<UnitInfo> ReadUnitInfo(TerminalSession& session) {
         session.item().reached = false;
         return std::nullopt;
     }
-    info.firmware = protocol::DecodeFirmwareVersion(*block);
+    info.firmware = protocol::FirmwareVersionText(*block);
     return info;
 }
 

@@ -25,7 +25,7 @@ std::optional<QString> ReadFirmwareCached(TerminalSession& session);
 // What the terminal-information dialog shows.
 struct UnitInfo {
     protocol::RecordCounts counts;
-    QString firmware;
+    QString firmware; // as shown: without the zero bytes that pad a short text
 };
 
 // The dialog's reading: counts first, then the firmware version. Marks the list item as

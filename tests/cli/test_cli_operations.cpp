@@ -51,6 +51,8 @@ private slots:
                                            test::simTerminal(2002, sim::Transport::Pty)};
         configs[2].counts.users = 8;
         configs[2].firmware = QStringLiteral("V1.52 7F");
+        // A short version text comes padded with zero bytes.
+        configs[0].firmware = QString::fromLatin1("V1.6\0\0\0\0", 8);
         m_sim = std::make_unique<sim::Simulator>(configs);
         QString error;
         QVERIFY2(m_sim->start(&error), qPrintable(error));
@@ -99,6 +101,10 @@ private slots:
             << QStringList{"info", "--terminal", "003"} << 0
             << QStringList{"3[Desk]员工数：8 指纹数：0 密码数：0 卡数：0 新记录数：0 总记录数：0 "
                            "固件版本：V1.52 7F"};
+        QTest::newRow("info of a short firmware text")
+            << QStringList{"info", "--terminal", "1"} << 0
+            << QStringList{"1[Front]员工数：0 指纹数：0 密码数：0 卡数：0 新记录数：0 总记录数：0 "
+                           "固件版本：V1.6"};
         QTest::newRow("unknown terminal")
             << QStringList{"open-door", "--terminal", "7"} << 2 << QStringList{};
     }

@@ -35,8 +35,34 @@ private slots:
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
         FrameLog broken(blocker.fileName());
+        // Reported once, not once per line.
+        const QRegularExpression notWritten(QStringLiteral("frame log not written"));
+        QTest::ignoreMessage(QtWarningMsg, notWritten);
+        QTest::failOnWarning(notWritten);
         QVERIFY(!broken.WriteLog(QStringLiteral("x\r\n")));
         QVERIFY(!broken.WriteLog(QStringLiteral("x\r\n")));
+        broken.logRequest(QByteArray::fromHex("a5"));
+    }
+
+    // The file of the day the line is written on, switching over at midnight between two
+    // lines, in the same format.
+    void logFollowsTheDay() {
+        QTemporaryDir dir;
+        QDateTime now(QDate(2024, 3, 5), QTime(23, 59, 59));
+        FrameLog log(dir.path(), [&now] { return now; });
+        const QByteArray request = QByteArray::fromHex("a5000000014f0000f5c6");
+        log.logRequest(request);
+        now = now.addSecs(2);
+        log.logReply(QByteArray::fromHex("a5ff"));
+        log.logRequest(request);
+        const auto contents = [&](QDate day) {
+            QFile file(dir.filePath(LogFileName(day)));
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("missing");
+        };
+        QCOMPARE(contents(QDate(2024, 3, 5)),
+                 QByteArray("23:59:59  A5 00 00 00 01 4F 00 00 F5 C6\r\n"));
+        QCOMPARE(contents(QDate(2024, 3, 6)),
+                 QByteArray(" A5 FF\r\n00:00:01  A5 00 00 00 01 4F 00 00 F5 C6\r\n"));
     }
 
     void terminalAddress_data() {

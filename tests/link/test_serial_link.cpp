@@ -39,9 +39,13 @@ class TestSerialLink : public QObject {
 
 private slots:
     void initTestCase() {
-        m_sim = std::make_unique<sim::Simulator>(
-            QList<sim::TerminalConfig>{test::simTerminal(101, sim::Transport::Pty),
-                                       test::simTerminal(202, sim::Transport::Pty)});
+        QList<sim::TerminalConfig> terminals{test::simTerminal(101, sim::Transport::Pty),
+                                             test::simTerminal(202, sim::Transport::Pty),
+                                             test::simTerminal(301, sim::Transport::Pty),
+                                             test::simTerminal(302, sim::Transport::Pty)};
+        terminals[2].bus = terminals[3].bus = QStringLiteral("rs485");
+        terminals[3].model = QStringLiteral("R40");
+        m_sim = std::make_unique<sim::Simulator>(terminals);
         QString error;
         QVERIFY2(m_sim->start(&error), qPrintable(error));
         for (const auto& endpoint : m_sim->endpoints())
@@ -49,8 +53,8 @@ private slots:
         QVERIFY(m_pty.value(101).startsWith(QStringLiteral("/dev/")));
     }
     void init() {
-        m_sim->setFaults(101, sim::FaultPlan{});
-        m_sim->setFaults(202, sim::FaultPlan{});
+        for (const std::uint32_t serial : m_pty.keys())
+            m_sim->setFaults(serial, sim::FaultPlan{});
     }
 
     void comPortExchange_data() {
@@ -79,6 +83,36 @@ private slots:
         exchangeModel(*terminal);
         terminal->DisconnectTerminal();
         QVERIFY(!terminal->LinkBusy());
+    }
+
+    // On an RS485 bus a terminal that answers after the time-out does so while the next
+    // terminal is being asked; its reply must not pass for the next terminal's.
+    void lateReplyOfAnotherTerminalOnTheBusIsPassedBy() {
+        QCOMPARE(m_pty.value(301), m_pty.value(302));
+        sim::FaultPlan late;
+        late.delayMs = 1500; // half a time-out after the next terminal was asked
+        m_sim->setFaults(301, late);
+        sim::FaultPlan slow;
+        slow.delayMs = 1000; // answers after the late reply, within its own time-out
+        m_sim->setFaults(302, slow);
+        const QMap<int, QString> bus{{5, m_pty.value(301)}};
+
+        auto first = makeLink(bus, 301, link::Transport::Serial);
+        first->machineInfo().Address = QStringLiteral("5");
+        QVERIFY(first->ConnectTerminal());
+        protocol::ReplyFrame reply;
+        QVERIFY(!first->ExchangeFrame(test::requestFor(*first, Command::ReadModel), reply));
+        QCOMPARE(first->lastError(), LinkError::Timeout);
+        first->DisconnectTerminal();
+
+        auto second = makeLink(bus, 302, link::Transport::Serial);
+        second->machineInfo().Address = QStringLiteral("5");
+        QVERIFY(second->ConnectTerminal());
+        QVERIFY2(second->ExchangeFrame(test::requestFor(*second, Command::ReadModel), reply),
+                 qPrintable(second->lastErrorText()));
+        QCOMPARE(reply.bytes().sliced(1, 4).toByteArray().toHex(), QByteArray("0000012e"));
+        QCOMPARE(reply.data().first(3), QByteArrayView("R40"));
+        second->DisconnectTerminal();
     }
 
     void silentTerminalFailsAfterTheComTimeout() {

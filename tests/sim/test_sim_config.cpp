@@ -31,8 +31,9 @@ private slots:
                         "answerToSerial": 7, "recordReadsBeforeFault": 1,
                         "badCrcRecordReads": 3, "silentRecordReads": 2,
                         "shortCountRecordReads": 4, "shortCountBy": 7,
-                        "recordReadDelayMs": 20}},
-            {"serial": 0, "transport": "pty"}]})");
+                        "recordReadDelayMs": 20,
+                        "lateRecordReads": 4, "lateReplyMs": 1500}},
+            {"serial": 0, "transport": "pty", "bus": "line1"}]})");
         QVERIFY2(config.ok(), qPrintable(config.error));
         QCOMPARE(config.terminals.size(), 2);
 
@@ -70,10 +71,14 @@ private slots:
         faults.shortCountRecordReads = 4;
         faults.shortCountBy = 7;
         faults.recordReadDelayMs = 20;
+        faults.lateRecordReads = 4;
+        faults.lateReplyMs = 1500;
         QVERIFY(tcp.faults == faults);
+        QVERIFY(tcp.bus.isEmpty());
 
         const TerminalConfig& pty = config.terminals[1];
         QCOMPARE(pty.transport, Transport::Pty);
+        QCOMPARE(pty.bus, QStringLiteral("line1"));
         QVERIFY(pty.faults == FaultPlan{});
         QCOMPARE(pty.counts, RecordCounts{});
         QVERIFY(pty.records == RecordGeneration{});

@@ -16,13 +16,16 @@ namespace {
 
 constexpr std::uint32_t kFirst = 2001;
 constexpr std::uint32_t kSecond = 2002;
+constexpr std::uint32_t kBusFirst = 3001;
+constexpr std::uint32_t kBusSecond = 3002;
 constexpr int kReplyTimeoutMs = 2000;
 constexpr int kQuietMs = 300;
 
-TerminalConfig ptyTerminal(std::uint32_t serial) {
+TerminalConfig ptyTerminal(std::uint32_t serial, const QString& bus = {}) {
     TerminalConfig config;
     config.serial = serial;
     config.transport = Transport::Pty;
+    config.bus = bus;
     return config;
 }
 
@@ -57,6 +60,7 @@ private slots:
     void init() {
         m_simulator.setFaults(kFirst, {});
         m_simulator.setFaults(kSecond, {});
+        m_simulator.setFaults(kBusFirst, {});
     }
 
     // Port discovery: each port answers only the probe for its own terminal.
@@ -117,6 +121,24 @@ private slots:
         QCOMPARE(wire::readBytes(*port, 11, kReplyTimeoutMs), EncodeReply(kFirst, 0xDE, 0));
     }
 
+    // Two terminals on one bus: both hear every request, each answers its own, and a slow
+    // one answers after a quick one that was asked later.
+    void busTerminalsShareOneLine() {
+        const auto endpoints = m_simulator.endpoints();
+        QCOMPARE(endpoints[2].address, endpoints[3].address);
+        QVERIFY(endpoints[2].address != endpoints[0].address);
+        FaultPlan slow;
+        slow.delayMs = kQuietMs;
+        m_simulator.setFaults(kBusFirst, slow);
+        auto port = openPort(kBusFirst, 9600);
+        port->write(wire::request(kBusFirst, Command::ProbePort));
+        port->write(wire::request(kBusSecond, Command::ProbePort));
+        QCOMPARE(HexBytes(wire::readBytes(*port, 34, kReplyTimeoutMs)),
+                 HexBytes(probeReply(kBusSecond) + probeReply(kBusFirst)));
+        QCOMPARE(m_simulator.state(kBusFirst)->receivedCommands.size(), 1);
+        QCOMPARE(m_simulator.state(kBusSecond)->receivedCommands.size(), 1);
+    }
+
     // Closing the port must leave the simulator idle and ready for the next open.
     void servesAgainAfterThePortWasClosed() {
         openPort(kFirst, 57600)->close();
@@ -147,7 +169,9 @@ private:
         return port;
     }
 
-    Simulator m_simulator{{ptyTerminal(kFirst), ptyTerminal(kSecond)}};
+    Simulator m_simulator{{ptyTerminal(kFirst), ptyTerminal(kSecond),
+                           ptyTerminal(kBusFirst, QStringLiteral("rs485")),
+                           ptyTerminal(kBusSecond, QStringLiteral("rs485"))}};
 };
 
 QTEST_GUILESS_MAIN(TestSimPty)

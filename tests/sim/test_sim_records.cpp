@@ -332,6 +332,8 @@ private slots:
         config.faults.recordReadsBeforeFault = 1;
         config.faults.badCrcRecordReads = 2;
         config.faults.silentRecordReads = 1;
+        config.faults.lateRecordReads = 1;
+        config.faults.lateReplyMs = kQuietMs;
         Simulator simulator({config});
         QVERIFY(simulator.start());
         simulator.updateState(kSerial, [](SimTerminalState& state) {
@@ -353,10 +355,12 @@ private slots:
                                               QByteArray::fromHex("00000000000000000000000000001A"
                                                                   "00001A"));
         const QByteArray nothing = recordReadReply({});
+        const QByteArray interim = EncodeReply(kSerial, kInterimReply, 0);
         const struct {
             std::uint8_t command;
             const char* data;
             QByteArray reply;
+            int atLeastMs = 0;
         } exchanges[] = {
             {Command::ReadRecords, "0219", first},
             {Command::ReadRecords, "0001", withBadCrc(second)},
@@ -365,10 +369,14 @@ private slots:
             {Command::ReadRecords, "1001", withBadCrc(second)},
             // Unheard, so asking again still gets the same block.
             {Command::ReadRecords, "1001", {}},
+            // Answered at once, but only with an interim reply: the block comes later.
+            {Command::ReadRecords, "1001", interim + second, kQuietMs},
             {Command::ReadRecords, "1001", second},
             {Command::ReadRecords, "0001", nothing},
         };
         for (const auto& exchange : exchanges) {
+            QElapsedTimer clock;
+            clock.start();
             socket.write(
                 wire::request(kSerial, exchange.command, QByteArray::fromHex(exchange.data)));
             const QByteArray received =
@@ -376,11 +384,13 @@ private slots:
                     ? wire::readFor(socket, kQuietMs)
                     : wire::readBytes(socket, exchange.reply.size(), kReplyTimeoutMs);
             QCOMPARE(HexBytes(received), HexBytes(exchange.reply));
+            QVERIFY(clock.elapsed() >= exchange.atLeastMs);
         }
         const FaultPlan left = *simulator.faults(kSerial);
         QCOMPARE(left.recordReadsBeforeFault, 0);
         QCOMPARE(left.badCrcRecordReads, 0);
         QCOMPARE(left.silentRecordReads, 0);
+        QCOMPARE(left.lateRecordReads, 0);
         QVERIFY(!left.badCrc);
     }
 };
