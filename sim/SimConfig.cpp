@@ -215,6 +215,9 @@ void readFaults(const QJsonObject& object, const QString& where, FaultPlan& faul
     reader.readInt(QStringLiteral("shortCountRecordReads"), faults.shortCountRecordReads,
                    kMaxRepeat);
     reader.readInt(QStringLiteral("shortCountBy"), faults.shortCountBy, kMaxCountByte);
+    reader.readInt(QStringLiteral("userReadsBeforeFault"), faults.userReadsBeforeFault, kMaxRepeat);
+    reader.readInt(QStringLiteral("badCrcUserReads"), faults.badCrcUserReads, kMaxRepeat);
+    reader.readInt(QStringLiteral("silentUserReads"), faults.silentUserReads, kMaxRepeat);
     reader.readInt(QStringLiteral("recordReadDelayMs"), faults.recordReadDelayMs, kMaxWaitMs);
     if (const auto id = reader.integer(QStringLiteral("answerToSerial"), 0, kMaxSerial))
         faults.answerToSerial = std::uint32_t(*id);

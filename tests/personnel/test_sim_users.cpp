@@ -85,6 +85,9 @@ class TestSimUsers : public QObject {
             protocol::ReplyFrame reply;
             Reply answer;
             answer.exchanged = link.ExchangeFrame(test::requestFor(link, command, data), reply);
+            // A failed exchange may still have left a reply code in the buffer, which allows a
+            // repeat.
+            answer.code = reply.constData()[5];
             if (answer.exchanged)
                 answer = {true, reply.code(), reply.status(), reply.data().toByteArray()};
             return answer;
@@ -221,6 +224,52 @@ private slots:
         const UserFormat other = format == k27 ? k30 : k27;
         QCOMPARE(r->exchange(ReadUsersCommand(other), EncodeUserReadRequest(1, 12)).status,
                  std::uint8_t(0xFF));
+    }
+
+    // Each step: the mode sent, then what came back: users "a-b", "damaged" (a reply code
+    // arrived but the frame was bad) or "nothing".
+    void damagedBlocksCanBeAskedAgain_data() {
+        QTest::addColumn<int>("answeredFirst");
+        QTest::addColumn<int>("damaged");
+        QTest::addColumn<int>("unanswered");
+        QTest::addColumn<QStringList>("steps");
+        QTest::newRow("first block damaged once")
+            << 0 << 1 << 0 << QStringList{"1 damaged", "16 1-12", "0 13-24"};
+        QTest::newRow("second block damaged three times")
+            << 1 << 3 << 0 << QStringList{"1 1-12",     "0 damaged", "16 damaged",
+                                          "16 damaged", "16 13-24",  "0 25-25"};
+        QTest::newRow("unanswered block") << 0 << 0 << 1 << QStringList{"1 nothing", "1 1-12"};
+    }
+    void damagedBlocksCanBeAskedAgain() {
+        QFETCH(int, answeredFirst);
+        QFETCH(int, damaged);
+        QFETCH(int, unanswered);
+        QFETCH(QStringList, steps);
+        auto r = rig(12);
+        r->writeUsers(k30, 1, 25);
+        sim::FaultPlan faults;
+        faults.userReadsBeforeFault = answeredFirst;
+        faults.badCrcUserReads = damaged;
+        faults.silentUserReads = unanswered;
+        m_simulator->setFaults(12, faults);
+        QStringList seen;
+        for (const QString& step : steps) {
+            const auto mode = std::uint8_t(step.section(u' ', 0, 0).toInt());
+            const Reply reply =
+                r->exchange(protocol::Command::ReadUsers30, EncodeUserReadRequest(mode, 12));
+            QString outcome =
+                reply.code == 0 ? QStringLiteral("nothing") : QStringLiteral("damaged");
+            if (reply.exchanged) {
+                const auto users = DecodeUserBlock(k30, reply.data);
+                outcome =
+                    users.empty()
+                        ? QStringLiteral("none")
+                        : QStringLiteral("%1-%2").arg(users.front().Ucode).arg(users.back().Ucode);
+            }
+            seen << QStringLiteral("%1 %2").arg(mode).arg(outcome);
+        }
+        m_simulator->setFaults(12, {});
+        QCOMPARE(seen, steps);
     }
 
     // A full terminal still takes changes to its users: of users 1, 9, 2 and 10 it keeps the
