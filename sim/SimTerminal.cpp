@@ -19,6 +19,7 @@ SimTerminal::SimTerminal(const TerminalConfig& config)
     m_state.parameterBlock1 = config.parameterBlock1;
     m_state.counts = config.counts;
     m_generator.fillAtStart(m_state);
+    GenerateUsers(m_state, config.users);
 }
 
 QList<ReplyStep> SimTerminal::answer(const protocol::Request& request) {

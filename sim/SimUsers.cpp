@@ -104,6 +104,36 @@ bool DeleteUser(SimTerminalState& state, std::uint64_t number) {
     return removed > 0;
 }
 
+QByteArray GeneratedTemplate(std::uint32_t number, int slot) {
+    QByteArray bytes(personnel::kTemplateSize, '\0');
+    std::uint32_t value = number * 2 + std::uint32_t(slot) + 1;
+    for (char& byte : bytes) {
+        value = value * 1103515245u + 12345u;
+        byte = char(value >> 24);
+    }
+    return bytes;
+}
+
+void GenerateUsers(SimTerminalState& state, const UserGeneration& generation) {
+    SimUserList& list = state.userList;
+    list.capacity = generation.capacity;
+    const personnel::UserFormat format = UserFormatOf(state);
+    for (int n = 1; n <= generation.count; ++n) {
+        const personnel::PersonToSend person{QString::number(n),
+                                             n % 2 ? QString() : QString::number(n),
+                                             QString::number(100000 + n),
+                                             QStringLiteral("User%1").arg(n),
+                                             std::uint8_t(n % 17),
+                                             0,
+                                             1};
+        SimUser user{std::get<QByteArray>(personnel::EncodeUserRecord(format, person)), {}};
+        for (int slot = 0; slot < std::min(generation.fingerprints, 2); ++slot)
+            user.templates[std::size_t(slot)] = GeneratedTemplate(std::uint32_t(n), slot);
+        list.users.append(user);
+    }
+    list.kept = generation.count > 0;
+}
+
 RecordCounts CountUsers(const SimUserList& list) {
     RecordCounts counts;
     counts.users = std::uint32_t(list.users.size());

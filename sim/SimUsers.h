@@ -11,6 +11,8 @@
 
 namespace tavrel::sim {
 
+inline constexpr int kDefaultUserCapacity = 3000;
+
 // One user as the terminal keeps it: the record as it was written, in the terminal's format,
 // and up to two templates (empty = that finger is not enrolled).
 struct SimUser {
@@ -25,7 +27,7 @@ struct SimUser {
 struct SimUserList {
     QList<SimUser> users;
     // How many users the memory holds; a full terminal still takes changes to its users.
-    qsizetype capacity = 3000;
+    qsizetype capacity = kDefaultUserCapacity;
     // Set once users have been written, deleted or given templates: from then on the counts
     // the terminal reports are those of this list rather than the configured numbers.
     bool kept = false;
@@ -36,7 +38,21 @@ struct SimUserList {
     friend bool operator==(const SimUserList&, const SimUserList&) = default;
 };
 
+// Users a terminal holds from the start: numbers 1 to count, each with a card, a name, a
+// password for every second one, and the given number of templates (0 to 2).
+struct UserGeneration {
+    int count = 0;
+    int fingerprints = 0;
+    int capacity = kDefaultUserCapacity;
+
+    friend bool operator==(const UserGeneration&, const UserGeneration&) = default;
+};
+
 struct SimTerminalState;
+
+void GenerateUsers(SimTerminalState& state, const UserGeneration& generation);
+// The template generated users carry in a slot (0 or 1): different for every user and slot.
+QByteArray GeneratedTemplate(std::uint32_t number, int slot);
 
 // The format the terminal's model and firmware give it.
 personnel::UserFormat UserFormatOf(const SimTerminalState& state);

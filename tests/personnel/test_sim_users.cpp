@@ -1,6 +1,7 @@
 // Users and templates on simulated terminals, reached over TCP through the program's own
 // link: the format each terminal speaks, blocks, stored masks, templates, deletion, counts.
 #include "../link/LinkFixture.h"
+#include "SimConfig.h"
 #include "personnel/UserFormatSelection.h"
 #include "personnel/UserTransferPayload.h"
 #include "protocol/CommandCodes.h"
@@ -30,6 +31,10 @@ constexpr SimSpec kTerminals[] = {{11, "MK700", "V1.52 7F"},
                                   {12, "XHY20Z", "V1.52 7F"},
                                   {13, "MK700", "V1.53 80"},
                                   {14, "MK700", "V1.53 80"}};
+// A terminal that holds users from the start, as a config file describes it.
+constexpr std::uint32_t kStocked = 15;
+constexpr char kStockedConfig[] = R"({"terminals": [{"serial": 15, "model": "HY20",
+    "userList": {"generate": 25, "fingerprints": 2, "capacity": 30}}]})";
 
 class Lines : public terminal::ResultLog {
 public:
@@ -117,8 +122,9 @@ class TestSimUsers : public QObject {
 
     std::unique_ptr<Rig> rig(std::uint32_t serial) {
         const int index = int(serial - kTerminals[0].serial);
-        m_simulator->updateState(serial, [](sim::SimTerminalState& state) {
-            state.userList = {};
+        m_simulator->updateState(serial, [serial](sim::SimTerminalState& state) {
+            if (serial != kStocked)
+                state.userList = {};
             state.receivedCommands.clear();
         });
         auto made =
@@ -142,6 +148,9 @@ private slots:
             configs << config;
         }
         configs.last().faults.refuseStatus = 1;
+        const sim::SimConfig stocked = sim::ParseSimConfig(kStockedConfig);
+        QVERIFY2(stocked.ok(), qPrintable(stocked.error));
+        configs << stocked.terminals;
         m_simulator = std::make_unique<sim::Simulator>(configs);
         QString error;
         QVERIFY2(m_simulator->start(&error), qPrintable(error));
@@ -292,6 +301,30 @@ private slots:
                                           EncodeUserBlock({encoded(k30, 9), encoded(k30, 10)}));
         QCOMPARE(int(InterpretUserWriteReply(refused.status, refused.data).kind),
                  int(StoredMask::Kind::BatchFailed));
+    }
+
+    void configuredUsers() {
+        auto r = rig(kStocked);
+        const auto counts = r->counts();
+        QCOMPARE(counts.UserCount, 25);
+        QCOMPARE(counts.FingerprintCount, 50);
+        QCOMPARE(counts.PasswordCount, 12);
+        QCOMPARE(counts.CardCount, 25);
+        const Reply block = r->exchange(protocol::Command::ReadUsers30,
+                                        EncodeUserReadRequest(UserRead::FirstBlock, 12));
+        const MemUser seventh = DecodeUserBlock(k30, block.data).at(6);
+        QCOMPARE(seventh.Ucode, std::uint64_t(7));
+        QCOMPARE(seventh.UCardNo, QStringLiteral("100007"));
+        QCOMPARE(seventh.UFP2, 3);
+        const Reply second =
+            r->exchange(protocol::Command::ReadTemplate, EncodeTemplateReadRequest(7, 2));
+        QCOMPARE(second.data, sim::GeneratedTemplate(7, 1));
+        QVERIFY(second.data != sim::GeneratedTemplate(7, 0));
+
+        const auto tooMany = sim::ParseSimConfig(
+            R"({"terminals": [{"serial": 1, "userList": {"generate": 31, "capacity": 30}}]})");
+        QCOMPARE(tooMany.error,
+                 QStringLiteral("terminal 1 userList: \"generate\" is more than the \"capacity\""));
     }
 
     void templatesAndDeletion() {
