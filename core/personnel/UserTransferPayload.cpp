@@ -3,7 +3,6 @@
 namespace tavrel::personnel {
 namespace {
 
-constexpr int kStatusFailed = 1;
 constexpr char kDeleteMarker = '\xFF';
 constexpr int kTemplateRequestHeader = kPersonnelNumberSize + 1;
 
@@ -50,7 +49,7 @@ QByteArray EncodeUserBlock(const std::vector<QByteArray>& records) {
 }
 
 StoredMask InterpretUserWriteReply(std::uint8_t status, QByteArrayView data) {
-    if (status == kStatusFailed)
+    if (status == kTransferRefused)
         return {StoredMask::Kind::BatchFailed, 0};
     // The terminal says how much it kept by the low byte of the data length alone.
     if (status == 0 || (data.size() & 0xFF) == 0)
@@ -77,7 +76,7 @@ QByteArray EncodeDeleteUserRequest(std::uint32_t number) {
 }
 
 TemplateReply InterpretTemplateReadReply(std::uint8_t status, QByteArrayView data) {
-    if (status == kStatusFailed)
+    if (status == kTransferRefused)
         return {};
     if (status != 0)
         return {TemplateReply::Kind::NoTemplate, {}};

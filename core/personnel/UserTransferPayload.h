@@ -13,6 +13,8 @@ namespace tavrel::personnel {
 inline constexpr int kMaxUsersPerBlock = 12;
 inline constexpr int kTemplateSize = 338;
 inline constexpr int kTemplateHalfSize = kTemplateSize / 2;
+// The status by which a terminal refuses a user or template command.
+inline constexpr std::uint8_t kTransferRefused = 1;
 
 // Modes of the user read (0x42 / 0x72).
 namespace UserRead {

@@ -2,8 +2,10 @@
 // link: the format each terminal speaks, blocks, stored masks, templates, deletion, counts.
 #include "../link/LinkFixture.h"
 #include "SimConfig.h"
+#include "personnel/TemplateFile.h"
 #include "personnel/UserFormatSelection.h"
 #include "personnel/UserTransferPayload.h"
+#include "personnel/UserTransfers.h"
 #include "protocol/CommandCodes.h"
 #include "protocol/RecordCountsPayload.h"
 #include "terminal/TerminalSession.h"
@@ -288,19 +290,16 @@ private slots:
         r->writeUsers(k30, 1, 8);
         m_simulator->updateState(13,
                                  [](sim::SimTerminalState& state) { state.userList.capacity = 8; });
-        const std::vector<QByteArray> batch{encoded(k30, 1), encoded(k30, 9), encoded(k30, 2),
-                                            encoded(k30, 10)};
-        const Reply partly = r->exchange(protocol::Command::WriteUsers30, EncodeUserBlock(batch));
-        QCOMPARE(partly.code, std::uint8_t(0xF3));
-        const StoredMask mask = InterpretUserWriteReply(partly.status, partly.data);
+        const StoredMask mask = SendUserBatch(
+            r->session, k30, {encoded(k30, 1), encoded(k30, 9), encoded(k30, 2), encoded(k30, 10)});
         QCOMPARE(int(mask.kind), int(StoredMask::Kind::Mask));
         QCOMPARE(mask.mask, std::uint16_t(0x0005));
         QCOMPARE(r->counts().UserCount, 8);
 
-        const Reply refused = r->exchange(protocol::Command::WriteUsers30,
-                                          EncodeUserBlock({encoded(k30, 9), encoded(k30, 10)}));
-        QCOMPARE(int(InterpretUserWriteReply(refused.status, refused.data).kind),
-                 int(StoredMask::Kind::BatchFailed));
+        const StoredMask refused = SendUserBatch(r->session, k30, {encoded(k30, 9)});
+        QCOMPARE(int(refused.kind), int(StoredMask::Kind::BatchFailed));
+        QCOMPARE(int(SendUserBatch(r->session, k30, {encoded(k30, 3)}).kind),
+                 int(StoredMask::Kind::AllStored));
     }
 
     void configuredUsers() {
@@ -325,6 +324,47 @@ private slots:
             R"({"terminals": [{"serial": 1, "userList": {"generate": 31, "capacity": 30}}]})");
         QCOMPARE(tooMany.error,
                  QStringLiteral("terminal 1 userList: \"generate\" is more than the \"capacity\""));
+    }
+
+    // Templates between terminals and the template files, through the session.
+    void templateTransfers() {
+        const QString folder = m_home.path() + u'/';
+        QVERIFY(QDir(folder).mkpath(QStringLiteral("Template")));
+        auto stocked = rig(kStocked);
+        QVERIFY(DownloadTemplate(stocked->session, folder, 7, 2));
+        QCOMPARE(ReadTemplateFile(TemplateFilePath(folder, 7, 1)),
+                 std::optional(sim::GeneratedTemplate(7, 1)));
+        QVERIFY(!QFile::exists(TemplateFilePath(folder, 7, 0)));
+
+        auto plain = rig(11);
+        plain->writeUsers(k27, 1, 2);
+        QVERIFY(DownloadTemplate(plain->session, folder, 2, 1)); // not enrolled: no file
+        QVERIFY(!QFile::exists(TemplateFilePath(folder, 2, 0)));
+        // The file of user 7 goes to user 2 of the other terminal.
+        QVERIFY(QFile::copy(TemplateFilePath(folder, 7, 1), TemplateFilePath(folder, 2, 1)));
+        QVERIFY(UploadTemplate(plain->session, folder, 2, 2));
+        QCOMPARE(m_simulator->state(11)->userList.users.at(1).templates[1],
+                 sim::GeneratedTemplate(7, 1));
+        // Nothing on file for user 1: done without a word to the terminal.
+        QVERIFY(UploadTemplate(plain->session, folder, 1, 1));
+        const auto heard = m_simulator->state(11)->receivedCommands;
+        QCOMPARE(std::count_if(heard.begin(), heard.end(),
+                               [](const protocol::Request& request) {
+                                   return request.command == protocol::Command::WriteTemplate;
+                               }),
+                 1);
+        // A template for a number the terminal does not know is refused.
+        QVERIFY(QFile::copy(TemplateFilePath(folder, 7, 1), TemplateFilePath(folder, 9, 0)));
+        QVERIFY(!UploadTemplate(plain->session, folder, 9, 1));
+
+        auto refusing = rig(14);
+        QVERIFY(!DownloadTemplate(refusing->session, folder, 7, 1));
+        QVERIFY(!QFile::exists(TemplateFilePath(folder, 7, 0)));
+        QVERIFY(!UploadTemplate(refusing->session, folder, 2, 2));
+        // A delete counts as done whatever the status, here a refusal.
+        QVERIFY(DeleteTerminalUser(refusing->session, 2));
+        QVERIFY(DeleteTerminalUser(plain->session, 2));
+        QCOMPARE(m_simulator->state(11)->userList.users.size(), 1);
     }
 
     void templatesAndDeletion() {
