@@ -35,6 +35,8 @@ constexpr SimSpec kTerminals[] = {{11, "MK700", "V1.52 7F"},
                                   {14, "MK700", "V1.53 80"}};
 // A terminal that holds users from the start, as a config file describes it.
 constexpr std::uint32_t kStocked = 15;
+// An old terminal on a serial line.
+constexpr std::uint32_t kOnSerialLine = 16;
 constexpr char kStockedConfig[] = R"({"terminals": [{"serial": 15, "model": "HY20",
     "userList": {"generate": 25, "fingerprints": 2, "capacity": 30}}]})";
 
@@ -72,8 +74,11 @@ class TestSimUsers : public QObject {
 
     // One connected terminal as an operation sees it.
     struct Rig {
+        // A pseudo-terminal's path is reached as COM port 3, anything else over TCP.
         Rig(const QString& home, const QString& address, std::uint32_t serial)
-            : link(test::fastSettings(), link::PortDirectory({}, {}),
+            : ports(address.startsWith(QStringLiteral("/dev/")) ? QMap<int, QString>{{3, address}}
+                                                                : QMap<int, QString>{}),
+              link(settingsFor(ports), link::PortDirectory(ports, {}),
                    std::make_shared<link::FrameLog>(home)) {
             item.record.clientNumber = QString::number(serial);
             item.record.clientid = QString::number(serial);
@@ -82,11 +87,16 @@ class TestSimUsers : public QObject {
             machine.TerminalNo = int(serial);
             machine.SerialNo = serial;
             machine.Name = item.record.clientName;
-            machine.LinkMode = link::Transport::Tcp;
-            machine.Address = address;
+            machine.LinkMode = ports.isEmpty() ? link::Transport::Tcp : link::Transport::Serial;
+            machine.Address = ports.isEmpty() ? address : QStringLiteral("3");
             connected = link.ConnectTerminal();
         }
         ~Rig() { link.DisconnectTerminal(); }
+        static link::LinkSettings settingsFor(const QMap<int, QString>& ports) {
+            auto settings = test::fastSettings();
+            settings.serialPorts = ports;
+            return settings;
+        }
 
         Reply exchange(std::uint8_t command, const QByteArray& data = {}) {
             protocol::ReplyFrame reply;
@@ -114,6 +124,7 @@ class TestSimUsers : public QObject {
             }
         }
 
+        QMap<int, QString> ports;
         link::TerminalLink link;
         app::TerminalItem item;
         Lines results;
@@ -153,6 +164,10 @@ private slots:
         const sim::SimConfig stocked = sim::ParseSimConfig(kStockedConfig);
         QVERIFY2(stocked.ok(), qPrintable(stocked.error));
         configs << stocked.terminals;
+        auto serialLine = test::simTerminal(kOnSerialLine, sim::Transport::Pty);
+        serialLine.firmware = QStringLiteral("V1.52 7F");
+        serialLine.counts = configs.first().counts;
+        configs << serialLine;
         m_simulator = std::make_unique<sim::Simulator>(configs);
         QString error;
         QVERIFY2(m_simulator->start(&error), qPrintable(error));
@@ -189,6 +204,7 @@ private slots:
         QTest::addColumn<UserFormat>("format");
         QTest::newRow("27-byte records") << std::uint32_t(11) << k27;
         QTest::newRow("30-byte records") << std::uint32_t(12) << k30;
+        QTest::newRow("27-byte records on a serial line") << kOnSerialLine << k27;
     }
     void usersTravelInBlocks() {
         QFETCH(std::uint32_t, serial);
