@@ -23,16 +23,16 @@ namespace {
 constexpr auto k27 = UserFormat::UserRecord27;
 constexpr auto k30 = UserFormat::UserRecord30;
 
-struct SimSpec {
+struct TerminalSetup {
     std::uint32_t serial;
     const char* model;
     const char* firmware;
 };
 // Old firmware, a model that decides alone, new firmware, and one whose model read fails.
-constexpr SimSpec kTerminals[] = {{11, "MK700", "V1.52 7F"},
-                                  {12, "XHY20Z", "V1.52 7F"},
-                                  {13, "MK700", "V1.53 80"},
-                                  {14, "MK700", "V1.53 80"}};
+constexpr TerminalSetup kTerminals[] = {{11, "MK700", "V1.52 7F"},
+                                        {12, "XHY20Z", "V1.52 7F"},
+                                        {13, "MK700", "V1.53 80"},
+                                        {14, "MK700", "V1.53 80"}};
 // A terminal that holds users from the start, as a config file describes it.
 constexpr std::uint32_t kStocked = 15;
 // An old terminal on a serial line.
@@ -153,10 +153,10 @@ class TestSimUsers : public QObject {
 private slots:
     void initTestCase() {
         QList<sim::TerminalConfig> configs;
-        for (const SimSpec& spec : kTerminals) {
-            auto config = test::simTerminal(spec.serial, sim::Transport::Tcp);
-            config.model = QString::fromLatin1(spec.model);
-            config.firmware = QString::fromLatin1(spec.firmware);
+        for (const TerminalSetup& setup : kTerminals) {
+            auto config = test::simTerminal(setup.serial, sim::Transport::Tcp);
+            config.model = QString::fromLatin1(setup.model);
+            config.firmware = QString::fromLatin1(setup.firmware);
             config.counts = {120, 215, 7, 33};
             configs << config;
         }
