@@ -51,6 +51,13 @@ struct FaultPlan {
     int shortCountRecordReads = 0;
     int shortCountBy = kDefaultShortCountBy;
 
+    // The same faults for the user read (0x42 / 0x72), for the program's repetition of a user
+    // block: userReadsBeforeFault answered, then badCrcUserReads damaged, then
+    // silentUserReads unanswered.
+    int userReadsBeforeFault = 0;
+    int badCrcUserReads = 0;
+    int silentUserReads = 0;
+
     // How long the terminal takes to answer a record read, on top of delayMs: a real terminal
     // needs tens of milliseconds to gather a block, which a download over loopback hides.
     int recordReadDelayMs = 0;

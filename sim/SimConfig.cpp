@@ -167,6 +167,17 @@ QList<std::uint64_t> readUsers(FieldReader& reader, const QJsonObject& object) {
     return users;
 }
 
+void readUserList(const QJsonObject& object, const QString& where, UserGeneration& users,
+                  QString& error) {
+    FieldReader reader(object, where, error);
+    reader.readInt(QStringLiteral("capacity"), users.capacity, double(kMaxStoredRecords));
+    reader.readInt(QStringLiteral("generate"), users.count, double(kMaxStoredRecords));
+    reader.readInt(QStringLiteral("fingerprints"), users.fingerprints, 2);
+    if (users.count > users.capacity)
+        reader.fail(QStringLiteral("\"generate\" is more than the \"capacity\""));
+    reader.rejectUnknownKeys();
+}
+
 void readRecords(const QJsonObject& object, const QString& where, const QString& firmware,
                  RecordGeneration& records, QString& error) {
     FieldReader reader(object, where, error);
@@ -215,6 +226,9 @@ void readFaults(const QJsonObject& object, const QString& where, FaultPlan& faul
     reader.readInt(QStringLiteral("shortCountRecordReads"), faults.shortCountRecordReads,
                    kMaxRepeat);
     reader.readInt(QStringLiteral("shortCountBy"), faults.shortCountBy, kMaxCountByte);
+    reader.readInt(QStringLiteral("userReadsBeforeFault"), faults.userReadsBeforeFault, kMaxRepeat);
+    reader.readInt(QStringLiteral("badCrcUserReads"), faults.badCrcUserReads, kMaxRepeat);
+    reader.readInt(QStringLiteral("silentUserReads"), faults.silentUserReads, kMaxRepeat);
     reader.readInt(QStringLiteral("recordReadDelayMs"), faults.recordReadDelayMs, kMaxWaitMs);
     reader.readInt(QStringLiteral("lateRecordReads"), faults.lateRecordReads, kMaxRepeat);
     reader.readInt(QStringLiteral("lateReplyMs"), faults.lateReplyMs, kMaxWaitMs);
@@ -276,6 +290,8 @@ TerminalConfig readTerminal(const QJsonObject& object, const QString& where, QSt
     if (const auto records = reader.object(QStringLiteral("records")))
         readRecords(*records, where + QStringLiteral(" records"), config.firmware, config.records,
                     error);
+    if (const auto users = reader.object(QStringLiteral("userList")))
+        readUserList(*users, where + QStringLiteral(" userList"), config.users, error);
     if (const auto faults = reader.object(QStringLiteral("faults")))
         readFaults(*faults, where + QStringLiteral(" faults"), config.faults, error);
     reader.rejectUnknownKeys();

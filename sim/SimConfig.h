@@ -16,6 +16,7 @@ namespace tavrel::sim {
 //                   "records": {"generate": 40, "read": 38, "users": [1001, 1002],
 //                               "startTime": "2024-03-05 08:00:00", "stepSeconds": 60,
 //                               "everySeconds": 10},
+//                   "userList": {"generate": 25, "fingerprints": 2, "capacity": 3000},
 //                   "faults": {"delayMs": 200, "noise": "00 FF", ...}}, ...]}
 // Only "serial" is required. Unknown keys are errors, so that a misspelt fault is not
 // silently ignored.

@@ -19,6 +19,7 @@ SimTerminal::SimTerminal(const TerminalConfig& config)
     m_state.parameterBlock1 = config.parameterBlock1;
     m_state.counts = config.counts;
     m_generator.fillAtStart(m_state);
+    GenerateUsers(m_state, config.users);
 }
 
 QList<ReplyStep> SimTerminal::answer(const protocol::Request& request) {
@@ -32,25 +33,24 @@ QList<ReplyStep> SimTerminal::answer(const protocol::Request& request) {
     }
     FaultPlan replyFaults = m_faults;
     bool shortCount = false;
-    if (request.command == protocol::Command::ReadRecords) {
+    if (request.command == protocol::Command::ReadRecords)
         replyFaults.delayMs += m_faults.recordReadDelayMs;
-        switch (takeRecordReadFault()) {
-        case RecordReadFault::None:
-            break;
-        case RecordReadFault::BadCrc:
-            replyFaults.badCrc = true;
-            break;
-        case RecordReadFault::Silent:
-            qCDebug(lcSim) << "terminal" << m_serial << "leaves a record read unanswered";
-            return {};
-        case RecordReadFault::ShortCount:
-            shortCount = true;
-            break;
-        case RecordReadFault::Late:
-            replyFaults.interimReplies = 1;
-            replyFaults.interimGapMs = m_faults.lateReplyMs;
-            break;
-        }
+    switch (takeBlockReadFault(request.command)) {
+    case BlockReadFault::None:
+        break;
+    case BlockReadFault::BadCrc:
+        replyFaults.badCrc = true;
+        break;
+    case BlockReadFault::Silent:
+        qCDebug(lcSim) << "terminal" << m_serial << "leaves a block read unanswered";
+        return {};
+    case BlockReadFault::ShortCount:
+        shortCount = true;
+        break;
+    case BlockReadFault::Late:
+        replyFaults.interimReplies = 1;
+        replyFaults.interimGapMs = m_faults.lateReplyMs;
+        break;
     }
     HandlerResult result = m_faults.refuseStatus ? HandlerResult{*m_faults.refuseStatus, {}}
                                                  : m_commands.dispatch(m_state, request);
@@ -67,28 +67,29 @@ QList<ReplyStep> SimTerminal::answer(const protocol::Request& request) {
     return BuildReplySteps(replyFaults, request.terminalId, reply);
 }
 
-SimTerminal::RecordReadFault SimTerminal::takeRecordReadFault() {
-    if (m_faults.recordReadsBeforeFault > 0) {
-        --m_faults.recordReadsBeforeFault;
-        return RecordReadFault::None;
+SimTerminal::BlockReadFault SimTerminal::takeBlockReadFault(std::uint8_t command) {
+    const auto take = [](int& counter) { return counter > 0 ? (--counter, true) : false; };
+    if (command == protocol::Command::ReadRecords) {
+        if (take(m_faults.recordReadsBeforeFault))
+            return BlockReadFault::None;
+        if (take(m_faults.badCrcRecordReads))
+            return BlockReadFault::BadCrc;
+        if (take(m_faults.silentRecordReads))
+            return BlockReadFault::Silent;
+        if (take(m_faults.shortCountRecordReads))
+            return BlockReadFault::ShortCount;
+        if (take(m_faults.lateRecordReads))
+            return BlockReadFault::Late;
+    } else if (command == protocol::Command::ReadUsers27 ||
+               command == protocol::Command::ReadUsers30) {
+        if (take(m_faults.userReadsBeforeFault))
+            return BlockReadFault::None;
+        if (take(m_faults.badCrcUserReads))
+            return BlockReadFault::BadCrc;
+        if (take(m_faults.silentUserReads))
+            return BlockReadFault::Silent;
     }
-    if (m_faults.badCrcRecordReads > 0) {
-        --m_faults.badCrcRecordReads;
-        return RecordReadFault::BadCrc;
-    }
-    if (m_faults.silentRecordReads > 0) {
-        --m_faults.silentRecordReads;
-        return RecordReadFault::Silent;
-    }
-    if (m_faults.shortCountRecordReads > 0) {
-        --m_faults.shortCountRecordReads;
-        return RecordReadFault::ShortCount;
-    }
-    if (m_faults.lateRecordReads > 0) {
-        --m_faults.lateRecordReads;
-        return RecordReadFault::Late;
-    }
-    return RecordReadFault::None;
+    return BlockReadFault::None;
 }
 
 FaultPlan SimTerminal::faults() const {

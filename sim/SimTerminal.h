@@ -43,8 +43,9 @@ public:
     int recordGenerationIntervalMs() const { return m_generator.intervalMs(); }
 
 private:
-    enum class RecordReadFault { None, BadCrc, Silent, ShortCount, Late };
-    RecordReadFault takeRecordReadFault();
+    enum class BlockReadFault { None, BadCrc, Silent, ShortCount, Late };
+    // The fault planned for this block read (records or users), counted off the plan.
+    BlockReadFault takeBlockReadFault(std::uint8_t command);
 
     const std::uint32_t m_serial;
     const CommandTable& m_commands;

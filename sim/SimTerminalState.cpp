@@ -21,6 +21,7 @@ protocol::RecordTimeEncoding SimTerminalState::recordTimeEncoding() const {
 void SimTerminalState::eraseStoredData() {
     counts = {};
     ClearRecords(*this);
+    userList = SimUserList{};
 }
 
 void SimTerminalState::logCommand(const protocol::Request& request) {

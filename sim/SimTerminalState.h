@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SimUsers.h"
 #include "protocol/AttendanceRecordPayload.h"
 #include "protocol/Frame.h"
 #include "protocol/RecordTime.h"
@@ -24,8 +25,9 @@ inline constexpr int kMaxLoggedCommands = 10000;
 // for a download that is under way.
 inline constexpr qsizetype kMaxStoredRecords = 100000;
 
-// The four counts a terminal reports besides its record counts. They are plain numbers until
-// the terminal keeps real user lists. The record counts come from the record list itself.
+// The four counts a terminal reports besides its record counts: the configured numbers until
+// users are written to the terminal (SimUserList::kept), then those of its user list. The
+// record counts come from the record list itself.
 struct RecordCounts {
     std::uint32_t users = 0;
     std::uint32_t fingerprints = 0;
@@ -69,6 +71,7 @@ struct SimTerminalState {
     // Oldest first.
     QList<SimRecord> records;
     RecordReadCursor recordCursor;
+    SimUserList userList;
 
     int initialisations = 0;
     int doorOpenings = 0;

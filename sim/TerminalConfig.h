@@ -27,6 +27,7 @@ struct TerminalConfig {
     std::uint16_t port = 0;
     RecordCounts counts;
     RecordGeneration records;
+    UserGeneration users;
     FaultPlan faults;
 };
 

@@ -14,11 +14,14 @@ QString MessageText(const char* key, const QString& defaultText) {
 
 bool TerminalSession::request(std::uint8_t command, QByteArrayView data,
                               protocol::ReplyFrame& reply) {
+    return exchange(command, data, reply) && reply.answers(command);
+}
+
+bool TerminalSession::exchange(std::uint8_t command, QByteArrayView data,
+                               protocol::ReplyFrame& reply) {
     const auto id = protocol::TerminalIdFor(machine().SerialNo);
     const auto frame = id ? protocol::EncodeRequest(*id, command, data) : std::nullopt;
-    if (!frame)
-        return false;
-    return m_link.ExchangeFrame(*frame, reply) && reply.answers(command);
+    return frame && m_link.ExchangeFrame(*frame, reply);
 }
 
 } // namespace tavrel::terminal

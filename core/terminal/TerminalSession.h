@@ -46,6 +46,9 @@ public:
     // Builds the request for the current terminal, exchanges it and checks that the reply
     // answers it (reply code and status 0). `reply` holds whatever arrived.
     bool request(std::uint8_t command, QByteArrayView data, protocol::ReplyFrame& reply);
+    // The same without looking at reply code and status, for commands whose status means
+    // more than success or failure.
+    bool exchange(std::uint8_t command, QByteArrayView data, protocol::ReplyFrame& reply);
 
 private:
     link::TerminalLink& m_link;

@@ -18,6 +18,7 @@ const CommandTable& DefaultCommandTable() {
         AddCountCommands(built);
         AddInfoCommands(built);
         AddRecordCommands(built);
+        AddUserCommands(built);
         return built;
     }();
     return table;

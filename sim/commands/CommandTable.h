@@ -11,6 +11,10 @@ namespace tavrel::sim {
 
 inline constexpr std::uint8_t kStatusSuccess = 0x00;
 inline constexpr std::uint8_t kStatusRefused = 0x01;
+// A user write of which only some records were kept (a mask follows), and a template read
+// for a finger that is not enrolled.
+inline constexpr std::uint8_t kStatusPartlyStored = 0x02;
+inline constexpr std::uint8_t kStatusNoTemplate = 0x02;
 // A terminal answers a command it does not know with this status rather than staying
 // silent, so that a field engineer sees "unsupported" at once instead of a time-out.
 inline constexpr std::uint8_t kStatusUnsupported = 0xFF;
@@ -45,5 +49,6 @@ void AddControlCommands(CommandTable& table);
 void AddCountCommands(CommandTable& table);
 void AddInfoCommands(CommandTable& table);
 void AddRecordCommands(CommandTable& table);
+void AddUserCommands(CommandTable& table);
 
 } // namespace tavrel::sim

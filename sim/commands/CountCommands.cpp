@@ -15,7 +15,7 @@ void appendCount(QByteArray& out, qsizetype count) {
 }
 
 HandlerResult readRecordCounts(SimTerminalState& state, const protocol::Request&) {
-    const RecordCounts& counts = state.counts;
+    const RecordCounts counts = state.userList.kept ? CountUsers(state.userList) : state.counts;
     HandlerResult result;
     for (qsizetype count :
          {qsizetype(counts.users), qsizetype(counts.fingerprints), qsizetype(counts.passwords),
