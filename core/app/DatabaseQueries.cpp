@@ -1,6 +1,7 @@
 #include "DatabaseQueries.h"
 
 #include "DatabaseLogging.h"
+#include "ReturnedRows.h"
 #include "SqliteRowInsert.h"
 
 #include <QSqlError>
@@ -24,11 +25,6 @@ constexpr int kMostRowsPerStatement = 50;
 void WriteDigits(char16_t* at, int value, int width) {
     for (int i = width - 1; i >= 0; --i, value /= 10)
         at[i] = char16_t(u'0' + value % 10);
-}
-
-// What identifies a row for the unique index, the time as it is bound.
-QString RowKey(const QString& userid, const QString& timeText) {
-    return userid + QChar(u'\x1f') + timeText;
 }
 
 // A stored time handed back by the database: SQLite gives the bound text, PostgreSQL a
@@ -110,14 +106,12 @@ CheckinoutWriter::insertRows(const std::vector<AttendanceRow>& rows) {
         return std::nullopt;
     std::vector<InsertOutcome> outcomes;
     outcomes.reserve(rows.size());
-    if (m_sqliteRows) {
-        if (!m_sqliteRows->insert(rows, outcomes))
-            return std::nullopt;
-        return outcomes;
-    }
     for (std::size_t first = 0; first < rows.size(); first += kMostRowsPerStatement) {
         const int count = int(std::min<std::size_t>(kMostRowsPerStatement, rows.size() - first));
-        if (!insertChunk(rows.data() + first, count, outcomes))
+        const bool stored = m_sqliteRows && m_sqliteRows->available()
+                                ? m_sqliteRows->insert(rows.data() + first, count, outcomes)
+                                : insertChunk(rows.data() + first, count, outcomes);
+        if (!stored)
             return std::nullopt;
     }
     return outcomes;
@@ -153,13 +147,8 @@ bool CheckinoutWriter::insertChunk(const AttendanceRow* rows, int count,
     const std::size_t base = outcomes.size();
     outcomes.resize(base + std::size_t(count), InsertOutcome::Duplicate);
     while (query->next()) {
-        const QString key = RowKey(query->value(0).toString(), ReturnedTimeText(query->value(1)));
-        for (int i = 0; i < count; ++i) {
-            if (outcomes[base + std::size_t(i)] == InsertOutcome::Duplicate && keys[i] == key) {
-                outcomes[base + std::size_t(i)] = InsertOutcome::Inserted;
-                break;
-            }
-        }
+        MarkReturnedRow(keys, RowKey(query->value(0).toString(), ReturnedTimeText(query->value(1))),
+                        outcomes.data() + base);
     }
     query->finish();
     return true;

@@ -4,6 +4,7 @@
 #include "InsertOutcome.h"
 
 #include <QSqlDatabase>
+#include <map>
 #include <vector>
 
 struct sqlite3;
@@ -22,16 +23,18 @@ public:
     SqliteRowInsert(const SqliteRowInsert&) = delete;
     SqliteRowInsert& operator=(const SqliteRowInsert&) = delete;
 
-    bool available() const { return m_statement != nullptr; }
+    bool available() const { return m_handle != nullptr; }
 
-    // Appends one outcome per row, Inserted or Duplicate. False at the first row refused
-    // for any other reason; the rows before it stay stored and the refusal is left for the
-    // caller to roll back and find again.
-    bool insert(const std::vector<AttendanceRow>& rows, std::vector<InsertOutcome>& outcomes);
+    // `count` rows with one statement; appends one outcome per row, Inserted or Duplicate.
+    // False when the statement was refused for any other reason (SQLite then stored none of
+    // them) or could not be prepared.
+    bool insert(const AttendanceRow* rows, int count, std::vector<InsertOutcome>& outcomes);
 
 private:
+    sqlite3_stmt* statement(int count);
+
     sqlite3* m_handle = nullptr;
-    sqlite3_stmt* m_statement = nullptr;
+    std::map<int, sqlite3_stmt*> m_statements; // by row count
 };
 
 } // namespace tavrel::app
