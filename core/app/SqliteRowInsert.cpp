@@ -36,7 +36,7 @@ QString ColumnText(sqlite3_stmt* statement, int column) {
 
 } // namespace
 
-SqliteRowInsert::SqliteRowInsert(const QSqlDatabase& db) {
+SqliteRowInsert::SqliteRowInsert(const QSqlDatabase& db) : m_db(db) {
     const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
     if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
         m_handle = *static_cast<sqlite3* const*>(handle.data());
@@ -70,7 +70,8 @@ sqlite3_stmt* SqliteRowInsert::statement(int count) {
 
 bool SqliteRowInsert::insert(const AttendanceRow* rows, int count,
                              std::vector<InsertOutcome>& outcomes) {
-    sqlite3_stmt* const insert = m_handle ? statement(count) : nullptr;
+    // A connection closed under the statements has left nothing they could run on.
+    sqlite3_stmt* const insert = m_handle && m_db.isOpen() ? statement(count) : nullptr;
     if (!insert)
         return false;
     std::vector<QString> times;

@@ -14,7 +14,8 @@ namespace tavrel::app {
 
 // Inserts `Checkinout` rows straight through the SQLite library the connection's driver runs
 // on, skipping the driver's per-value bookkeeping, which costs several times what SQLite
-// itself needs for a row. Works inside whatever transaction the connection has open.
+// itself needs for a row. Works inside whatever transaction the connection has open. Its
+// statements are kept prepared, so it must go before the connection is closed.
 class SqliteRowInsert {
 public:
     // Unavailable unless the connection's driver hands out its SQLite handle.
@@ -33,6 +34,7 @@ public:
 private:
     sqlite3_stmt* statement(int count);
 
+    QSqlDatabase m_db;
     sqlite3* m_handle = nullptr;
     std::map<int, sqlite3_stmt*> m_statements; // by row count
 };
