@@ -13,4 +13,9 @@ target_sources(tavrel_core PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/SchemaUpgrade.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SqliteCheckinoutRebuild.cpp
     ${CMAKE_CURRENT_LIST_DIR}/StatusTable.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SqliteRowInsert.cpp
 )
+# Downloaded records go straight into the SQLite library the Qt driver runs on.
+find_package(SQLite3 REQUIRED)
+target_include_directories(tavrel_core PRIVATE ${SQLite3_INCLUDE_DIRS})
+target_link_libraries(tavrel_core PRIVATE ${SQLite3_LIBRARIES})

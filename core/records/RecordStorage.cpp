@@ -121,12 +121,10 @@ BlockStoreResult RecordStorage::StoreRecordBlock(terminal::TerminalSession& sess
                                                     : protocol::RecordTimeEncoding::Legacy;
     const QString sensorid = session.item().record.clientNumber;
 
-    if (!beginBlock()) {
-        result.error = m_connection.database().lastError().text();
-        return result;
-    }
+    std::vector<StoredRecord> block;
+    block.reserve(records.size());
     for (const protocol::AttendanceRecord& record : records) {
-        StoredRecord stored;
+        StoredRecord& stored = block.emplace_back();
         stored.record = record;
         stored.status = effectiveStatus(machine.SerialNo, record.status);
         if (const app::StatusEntry* entry = m_statuses.entry(stored.status))
@@ -139,7 +137,24 @@ BlockStoreResult RecordStorage::StoreRecordBlock(terminal::TerminalSession& sess
                       sensorid,
                       int(record.workType),
                       int(record.attFlag)};
-        switch (m_writer.insert(stored.row)) {
+    }
+
+    if (!beginBlock()) {
+        result.error = m_connection.database().lastError().text();
+        return result;
+    }
+    bool blockOpen = true;
+    const std::optional<std::vector<app::InsertOutcome>> outcomes =
+        insertTogether(block, blockOpen);
+    if (!blockOpen) {
+        result.error = m_connection.database().lastError().text();
+        qCWarning(lcRecords) << "block from terminal" << sensorid << "not stored:" << result.error;
+        commitBlocks();
+        return result;
+    }
+    for (std::size_t i = 0; i < block.size(); ++i) {
+        StoredRecord& stored = block[i];
+        switch (outcomes ? (*outcomes)[i] : m_writer.insert(stored.row)) {
         case app::InsertOutcome::Inserted:
             ++result.inserted;
             if (m_monitor) {
@@ -172,6 +187,30 @@ BlockStoreResult RecordStorage::StoreRecordBlock(terminal::TerminalSession& sess
         m_uncommitted.emplace_back(std::move(stored), blockSizeAsked);
     result.stored = true;
     return result;
+}
+
+// The rows of a block with as few statements as the database allows. Nothing when they must
+// go one by one; the block is then as it was before the attempt, or `blockOpen` is false.
+std::optional<std::vector<app::InsertOutcome>>
+RecordStorage::insertTogether(const std::vector<StoredRecord>& block, bool& blockOpen) {
+    if (!m_writer.insertsRows())
+        return std::nullopt;
+    std::vector<app::AttendanceRow> rows;
+    rows.reserve(block.size());
+    for (const StoredRecord& stored : block)
+        rows.push_back(stored.row);
+    if (auto outcomes = m_writer.insertRows(rows))
+        return outcomes;
+    // A refused statement leaves a PostgreSQL transaction unusable and may have stored
+    // part of the rows on SQLite: the block starts over.
+    if (m_groupWindow.count() == 0) {
+        m_group.reset();
+        blockOpen = beginBlock();
+    } else {
+        QSqlQuery query(m_connection.database());
+        blockOpen = Run(query, kDropBlock);
+    }
+    return std::nullopt;
 }
 
 bool RecordStorage::beginBlock() {

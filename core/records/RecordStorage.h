@@ -106,6 +106,8 @@ public:
     int effectiveStatus(std::int64_t serialNo, int reportedStatus) const;
 
 private:
+    std::optional<std::vector<app::InsertOutcome>>
+    insertTogether(const std::vector<StoredRecord>& block, bool& blockOpen);
     bool beginBlock();
     bool endBlock(bool keep);
 

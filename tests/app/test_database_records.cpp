@@ -9,6 +9,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
+#include <algorithm>
 
 using namespace tavrel;
 using app::InsertOutcome;
@@ -51,6 +52,10 @@ private slots:
     void storesEachRecordOnce();
     void duplicatesInsideOneBlockKeepTheRest_data();
     void duplicatesInsideOneBlockKeepTheRest();
+    void rowsTogetherTellStoredFromDuplicates_data();
+    void rowsTogetherTellStoredFromDuplicates();
+    void rowsTogetherRefusedLeaveNothing_data();
+    void rowsTogetherRefusedLeaveNothing();
     void refusalsOtherThanDuplicatesFail_data();
     void refusalsOtherThanDuplicatesFail();
     void statusRowsGetDefaultsOnly_data();
@@ -165,6 +170,71 @@ void TestDatabaseRecords::duplicatesInsideOneBlockKeepTheRest() {
     QCOMPARE(duplicates, kBlockSize / 5);
     QCOMPARE(Count(connection->database(), QStringLiteral("Select count(*) from Checkinout")),
              kBlockSize);
+}
+
+void TestDatabaseRecords::rowsTogetherTellStoredFromDuplicates_data() {
+    addDialects();
+}
+
+// Several rows with one statement: each row's outcome must still be its own, for rows stored
+// before, for equal rows in the same call (the first is stored) and across statements.
+void TestDatabaseRecords::rowsTogetherTellStoredFromDuplicates() {
+    QFETCH(SqlDialect, dialect);
+    TAVREL_OPEN_EMPTY(m_databases, dialect, connection);
+    app::PrepareSchema(*connection);
+    app::CheckinoutWriter writer(*connection);
+    QVERIFY(writer.insertsRows());
+    const QDateTime start(QDate(2024, 3, 1), QTime(23, 59, 58));
+    QCOMPARE(writer.insert(Record("5", start)), InsertOutcome::Inserted);
+
+    std::vector<app::AttendanceRow> rows;
+    std::vector<InsertOutcome> expected;
+    for (int i = 0; i < 120; ++i) {
+        rows.push_back(Record(QString::number(i % 40), start.addSecs(i / 40)));
+        // Rows 0-39 come again as 40-79 with a second more, and 80-119 two seconds later.
+        expected.push_back(InsertOutcome::Inserted);
+    }
+    expected[5] = InsertOutcome::Duplicate; // stored before
+    rows[7] = rows[3];                      // the same record twice in one statement
+    expected[7] = InsertOutcome::Duplicate;
+    rows[110] = rows[45]; // ... and in different statements
+    expected[110] = InsertOutcome::Duplicate;
+    rows[111].checkTime = rows[111].checkTime.addMSecs(700); // milliseconds are not stored
+    rows[112] = rows[111];
+    expected[112] = InsertOutcome::Duplicate;
+
+    const auto outcomes = writer.insertRows(rows);
+    QVERIFY2(outcomes, qPrintable(writer.lastError().text()));
+    QCOMPARE(*outcomes, expected);
+    QCOMPARE(Count(connection->database(), QStringLiteral("Select count(*) from Checkinout")),
+             1 + int(std::count(expected.begin(), expected.end(), InsertOutcome::Inserted)));
+    QCOMPARE(Count(connection->database(),
+                   QStringLiteral("Select count(*) from Checkinout where Userid = '31' and "
+                                  "CheckTime = '2024-03-02 00:00:00' and CheckType = 'I' and "
+                                  "Sensorid = '1' and WorkType = 0 and AttFlag = 1")),
+             1);
+}
+
+void TestDatabaseRecords::rowsTogetherRefusedLeaveNothing_data() {
+    addDialects();
+}
+
+// A row refused for another reason than being stored already: the call says so and stores
+// nothing, so that the rows can go one by one to name the refused one.
+void TestDatabaseRecords::rowsTogetherRefusedLeaveNothing() {
+    QFETCH(SqlDialect, dialect);
+    TAVREL_OPEN_EMPTY(m_databases, dialect, connection);
+    app::PrepareSchema(*connection);
+    app::CheckinoutWriter writer(*connection);
+    const QDateTime start(QDate(2024, 3, 1), QTime(8, 0));
+    std::vector<app::AttendanceRow> rows;
+    for (int i = 0; i < kBlockSize; ++i)
+        rows.push_back(Record(QString::number(i), start));
+    rows[12].userid = QString(); // no person number
+    QVERIFY(!writer.insertRows(rows));
+    QCOMPARE(Count(connection->database(), QStringLiteral("Select count(*) from Checkinout")), 0);
+    QCOMPARE(writer.insert(rows[12]), InsertOutcome::Failed);
+    QCOMPARE(writer.insert(rows[13]), InsertOutcome::Inserted);
 }
 
 void TestDatabaseRecords::refusalsOtherThanDuplicatesFail_data() {

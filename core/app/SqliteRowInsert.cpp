@@ -1,0 +1,113 @@
+#include "SqliteRowInsert.h"
+
+#include "DatabaseLogging.h"
+#include "ReturnedRows.h"
+
+#include <QSqlDriver>
+#include <sqlite3.h>
+
+namespace tavrel::app {
+
+namespace {
+
+const char kInsert[] =
+    "Insert into Checkinout(Userid,Checktime,Checktype,Sensorid,WorkType,AttFlag) "
+    "values(?,?,?,?,?,?)";
+const char kRowValues[] = ",(?,?,?,?,?,?)";
+// Only a refusal by the unique index is skipped; every other constraint still fails.
+const char kSkipStoredReturnNew[] =
+    " ON CONFLICT (Userid, CheckTime) DO NOTHING RETURNING Userid, Checktime";
+constexpr int kColumns = 6;
+
+// A null string stays NULL, as the driver binds it. The text must live until the step.
+int BindText(sqlite3_stmt* statement, int column, const QString& text) {
+    if (text.isNull())
+        return sqlite3_bind_null(statement, column);
+    return sqlite3_bind_text16(statement, column, text.utf16(), int(text.size() * 2),
+                               SQLITE_STATIC);
+}
+
+QString ColumnText(sqlite3_stmt* statement, int column) {
+    const void* text = sqlite3_column_text16(statement, column);
+    return text ? QString::fromUtf16(static_cast<const char16_t*>(text),
+                                     sqlite3_column_bytes16(statement, column) / 2)
+                : QString();
+}
+
+} // namespace
+
+SqliteRowInsert::SqliteRowInsert(const QSqlDatabase& db) : m_db(db) {
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
+        m_handle = *static_cast<sqlite3* const*>(handle.data());
+}
+
+SqliteRowInsert::~SqliteRowInsert() {
+    for (const auto& [count, statement] : m_statements)
+        sqlite3_finalize(statement);
+}
+
+sqlite3_stmt* SqliteRowInsert::statement(int count) {
+    const auto cached = m_statements.find(count);
+    if (cached != m_statements.end())
+        return cached->second;
+    QByteArray text(kInsert);
+    for (int i = 1; i < count; ++i)
+        text += kRowValues;
+    text += kSkipStoredReturnNew;
+    sqlite3_stmt* prepared = nullptr;
+    if (sqlite3_prepare_v3(m_handle, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT,
+                           &prepared, nullptr) != SQLITE_OK) {
+        // A database without the unique index, say: no use trying again.
+        qCDebug(lcDb) << "record rows not prepared:" << sqlite3_errmsg(m_handle);
+        sqlite3_finalize(prepared);
+        m_handle = nullptr;
+        return nullptr;
+    }
+    m_statements.emplace(count, prepared);
+    return prepared;
+}
+
+bool SqliteRowInsert::insert(const AttendanceRow* rows, int count,
+                             std::vector<InsertOutcome>& outcomes) {
+    // A connection closed under the statements has left nothing they could run on.
+    sqlite3_stmt* const insert = m_handle && m_db.isOpen() ? statement(count) : nullptr;
+    if (!insert)
+        return false;
+    std::vector<QString> times;
+    std::vector<QString> keys;
+    times.reserve(std::size_t(count));
+    keys.reserve(std::size_t(count));
+    bool bound = true;
+    for (int i = 0; i < count && bound; ++i) {
+        const AttendanceRow& row = rows[i];
+        // An invalid time has no text; the driver's way reports it.
+        if (!row.checkTime.isValid())
+            return false;
+        const QString& time = times.emplace_back(DatabaseTimeText(row.checkTime));
+        keys.push_back(RowKey(row.userid, time));
+        const int at = i * kColumns;
+        bound = BindText(insert, at + 1, row.userid) == SQLITE_OK &&
+                BindText(insert, at + 2, time) == SQLITE_OK &&
+                BindText(insert, at + 3, row.checkType) == SQLITE_OK &&
+                BindText(insert, at + 4, row.sensorid) == SQLITE_OK &&
+                sqlite3_bind_int(insert, at + 5, row.workType) == SQLITE_OK &&
+                sqlite3_bind_int(insert, at + 6, row.attFlag) == SQLITE_OK;
+    }
+    const std::size_t base = outcomes.size();
+    outcomes.resize(base + std::size_t(count), InsertOutcome::Duplicate);
+    int stepped = bound ? sqlite3_step(insert) : SQLITE_ERROR;
+    for (; stepped == SQLITE_ROW; stepped = sqlite3_step(insert))
+        MarkReturnedRow(keys, RowKey(ColumnText(insert, 0), ColumnText(insert, 1)),
+                        outcomes.data() + base);
+    sqlite3_reset(insert);
+    sqlite3_clear_bindings(insert);
+    if (stepped != SQLITE_DONE) {
+        qCDebug(lcDb) << "record rows refused together:" << sqlite3_errmsg(m_handle);
+        outcomes.resize(base);
+        return false;
+    }
+    return true;
+}
+
+} // namespace tavrel::app
