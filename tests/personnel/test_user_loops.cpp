@@ -312,8 +312,9 @@ private slots:
     }
 
     // Users the program cannot hold are passed over with a line, and a person the database
-    // refuses is named with the database's words: the others are stored, the terminal counts
-    // as failed, and the command goes on to the next terminal and ends as usual.
+    // refuses is named with the database's words and stored not at all (the pairing is
+    // refused here, so the person's row must go too): the others are stored, the terminal
+    // counts as failed, and the command goes on to the next terminal and ends as usual.
     void backupPassesOverWhatCannotBeStored_data() {
         TAVREL_DIALECT_COLUMN();
         addDialectRows([](const QString& name, app::SqlDialect dialect) {
@@ -327,12 +328,12 @@ private slots:
         QVERIFY(db);
         const QStringList refuseThree =
             dialect == app::SqlDialect::Sqlite
-                ? QStringList{"CREATE TRIGGER RefuseThree BEFORE INSERT ON Userinfo "
+                ? QStringList{"CREATE TRIGGER RefuseThree BEFORE INSERT ON UserPower "
                               "WHEN NEW.Userid='3' BEGIN SELECT RAISE(ABORT,'no 3 here'); END"}
                 : QStringList{"CREATE FUNCTION RefuseThree() RETURNS trigger AS $$ BEGIN "
                               "IF NEW.Userid='3' THEN RAISE EXCEPTION 'no 3 here'; END IF; "
                               "RETURN NEW; END $$ LANGUAGE plpgsql",
-                              "CREATE TRIGGER RefuseThree BEFORE INSERT ON Userinfo FOR EACH "
+                              "CREATE TRIGGER RefuseThree BEFORE INSERT ON UserPower FOR EACH "
                               "ROW EXECUTE FUNCTION RefuseThree()"};
         for (const QString& statement : refuseThree)
             QVERIFY(test::exec(*db, statement));
