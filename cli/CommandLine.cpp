@@ -84,8 +84,10 @@ int RunCommandLine(const std::vector<Command>& commands, const QStringList& argu
         return ExitSuccess;
     }
     QString path = rest.takeAt(at);
-    if (path == QLatin1String("help"))
+    if (path == QLatin1String("help")) {
+        rest.removeAll(QStringLiteral("--help"));
         return showHelp(commands, rest);
+    }
     const Command* command = findCommand(commands, path);
     if (!command)
         return listError(QStringLiteral("tavrel-cli: unknown command \"%1\"").arg(path), commands);
