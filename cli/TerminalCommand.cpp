@@ -148,7 +148,9 @@ int runAdd(const ParsedOptions& options) {
     return report(app::AddTerminal(*session->context->database, input));
 }
 
-int runChange(const ParsedOptions& options) {
+// Acts on the registered entry that --number names, under the folder lock.
+template <typename Act>
+int onStoredTerminal(const ParsedOptions& options, Act act) {
     const auto session = openSession(options, true);
     if (!session)
         return ExitFailure;
@@ -156,27 +158,30 @@ int runChange(const ParsedOptions& options) {
     const auto stored = findRecord(db, options.value(kNumber));
     if (!stored)
         return report({app::RegistryOutcome::NotFound, {}, {}});
-    app::TerminalInput input = app::TerminalInputFromRecord(*stored);
-    applyOptions(options, input);
-    return report(app::ChangeTerminal(db, input));
+    return act(db, *stored);
+}
+
+int runChange(const ParsedOptions& options) {
+    return onStoredTerminal(
+        options, [&](const app::DatabaseConnection& db, const app::TerminalRecord& stored) {
+            app::TerminalInput input = app::TerminalInputFromRecord(stored);
+            applyOptions(options, input);
+            return report(app::ChangeTerminal(db, input));
+        });
 }
 
 int runDelete(const ParsedOptions& options) {
-    const auto session = openSession(options, true);
-    if (!session)
-        return ExitFailure;
-    const app::DatabaseConnection& db = *session->context->database;
-    const auto stored = findRecord(db, options.value(kNumber));
-    if (!stored)
-        return report({app::RegistryOutcome::NotFound, {}, {}});
-    const QString label = app::TerminalItemFromRecord(*stored, false).label();
-    const QString question =
-        app::LangText(QStringLiteral("Message"), QStringLiteral("Msg00"),
-                      QStringLiteral("本操作将处理所有选择的机器：%s确定要继续吗？"))
-            .replace(QStringLiteral("%s"), QStringLiteral("\n") + label + u'\n');
-    if (!Confirm(question, options.isSet(QStringLiteral("yes"))))
-        return ExitUsage;
-    return report(app::DeleteTerminal(db, options.value(kNumber)));
+    return onStoredTerminal(
+        options, [&](const app::DatabaseConnection& db, const app::TerminalRecord& stored) {
+            const QString label = app::TerminalItemFromRecord(stored, false).label();
+            const QString question =
+                app::LangText(QStringLiteral("Message"), QStringLiteral("Msg00"),
+                              QStringLiteral("本操作将处理所有选择的机器：%s确定要继续吗？"))
+                    .replace(QStringLiteral("%s"), QStringLiteral("\n") + label + u'\n');
+            if (!Confirm(question, options.isSet(QStringLiteral("yes"))))
+                return int(ExitUsage);
+            return report(app::DeleteTerminal(db, options.value(kNumber)));
+        });
 }
 
 Option numberOption() {
