@@ -95,7 +95,6 @@ public:
     const QString& home() const { return m_home; }
     // "exchange", "terminal add"
     const QString& commandPath() const { return m_path; }
-    const Command& command() const { return *m_command; }
 
     // Prints "tavrel-cli COMMAND: MESSAGE" and the command's usage to standard error;
     // returns ExitUsage.

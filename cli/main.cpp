@@ -15,8 +15,10 @@ namespace {
 
 // Every command of the program, in the order help lists them; one line registers one.
 std::vector<Command> allCommands() {
-    std::vector<Command> commands{ExchangeCommand(), TerminalCommand()};
-    for (Command& command : OperationCommands())
+    std::vector<Command> commands;
+    commands.push_back(ExchangeCommand());
+    commands.push_back(TerminalCommand());
+    for (Command& command : OperationCommands()) // sync-time ... write-back
         commands.push_back(std::move(command));
     commands.push_back(ExportCommand());
     return commands;
