@@ -1,39 +1,18 @@
 #include "OperationCommand.h"
 
-#include "CliContext.h"
-#include "CliView.h"
 #include "ExitCode.h"
-#include "FolderLock.h"
+#include "TerminalRun.h"
 #include "app/ActiveLanguage.h"
-#include "app/ProgramFolder.h"
-#include "app/TerminalRegistry.h"
-#include "engine/OperationRunner.h"
 #include "engine/RecordHandlers.h"
-#include "link/TerminalLink.h"
 #include "terminal/TerminalInfo.h"
-
-#include <QSet>
-#include <QTextStream>
-#include <csignal>
 
 namespace tavrel::cli {
 namespace {
-
-// Ctrl-C stops the operation between terminals, as the stop button does.
-engine::OperationRunner* g_runner = nullptr;
-std::atomic<bool> g_interrupted{false};
-
-extern "C" void onInterrupt(int) {
-    g_interrupted = true;
-    if (g_runner)
-        g_runner->stop();
-}
 
 const QString kDownload = QStringLiteral("download");
 const QString kClearRecords = QStringLiteral("clear-records");
 const QString kTestRead = QStringLiteral("test-read");
 const QString kWriteBack = QStringLiteral("write-back");
-const QString kTerminal = QStringLiteral("terminal");
 
 bool isRecordCommand(const QString& command) {
     return command == kDownload || command == kClearRecords || command == kTestRead ||
@@ -85,53 +64,26 @@ int runOperation(const ParsedOptions& options) {
     else if (command == QLatin1String("info"))
         selected = &unitInfoHandler();
 
-    // The lock comes first: a refused command does not touch the database either.
-    const auto lock = LockProgramFolder(app::ResolveProgramFolder(options.home()));
-    if (!lock)
-        return ExitFailure;
-    auto context = OpenCliContext(options.home());
-    if (!context)
-        return ExitFailure;
-
-    auto items = app::LoadTerminalItems(*context->database);
-    if (!items) {
-        QTextStream(stderr) << "the terminal list cannot be read\n";
-        return ExitFailure;
-    }
-    QStringList numbers;
-    for (const qint64 number : options.integers(kTerminal))
-        numbers << QString::number(number);
-    if (!numbers.isEmpty()) {
-        const QSet<QString> wanted(numbers.begin(), numbers.end());
-        QSet<QString> found;
-        for (app::TerminalItem& item : *items) {
-            item.checked = wanted.contains(item.record.clientNumber);
-            if (item.checked)
-                found.insert(item.record.clientNumber);
-        }
-        for (const QString& number : wanted - found)
-            return options.usageError(QStringLiteral("terminal %1 is not registered").arg(number));
-    } else if (command == kTestRead) {
+    int exitCode = ExitFailure;
+    const auto run = TerminalRun::Open(options, &exitCode);
+    if (!run)
+        return exitCode;
+    engine::TerminalList& items = run->items();
+    if (!run->terminalsNamed() && command == kTestRead) {
         // The test read takes the first terminal of the list unless told otherwise.
-        for (std::size_t index = 0; index < items->size(); ++index)
-            (*items)[index].checked = index == 0;
+        for (std::size_t index = 0; index < items.size(); ++index)
+            items[index].checked = index == 0;
     }
-
-    app::EnsureProgramFolders(context->folder);
-    link::TerminalLink terminalLink(
-        app::LinkSettingsFrom(context->settings),
-        link::PortDirectory::fromSystem(context->settings.SerialPorts),
-        std::make_shared<link::FrameLog>(app::LogFolder(context->folder)));
-    CliView view(options.isSet(QStringLiteral("yes")));
-    engine::OperationRunner runner(terminalLink, view);
 
     std::unique_ptr<engine::RecordRun> recordRun;
     if (isRecordCommand(command)) {
+        CliContext& context = run->context();
         // Start-up has said why the status rows are missing.
-        if (!context->statuses)
+        if (!context.statuses)
             return ExitFailure;
-        recordRun = std::make_unique<engine::RecordRun>(
-            *context->database, std::move(*context->statuses), context->settings.AutoDelRec, view);
+        recordRun =
+            std::make_unique<engine::RecordRun>(*context.database, std::move(*context.statuses),
+                                                context.settings.AutoDelRec, run->view());
         const engine::RecordHandlers& handlers = recordRun->handlers;
         if (command == kDownload)
             batch =
@@ -143,28 +95,21 @@ int runOperation(const ParsedOptions& options) {
         else
             selected = &handlers.testRead();
     }
-    g_runner = &runner;
-    std::signal(SIGINT, onInterrupt);
+    if (batch)
+        return run->runBatch(*batch);
 
-    if (batch) {
-        if (!runner.prepareBatch(*batch, *items))
-            return ExitUsage;
-        runner.runBatch(*batch, *items);
-    } else {
-        if (engine::OperationRunner::CountCheckedTerminals(*items) == 0) {
-            view.showNotice(terminal::MessageText("Msg40", QStringLiteral("尚未选择考勤机！")));
-            return ExitUsage;
-        }
-        if (!runner.prepareSelected(*selected))
-            return ExitUsage;
-        for (int index = 0; index < int(items->size()) && !g_interrupted; ++index) {
-            if ((*items)[std::size_t(index)].checked)
-                runner.runSelected(*selected, *items, index);
-        }
+    engine::OperationRunner& runner = run->runner();
+    if (engine::OperationRunner::CountCheckedTerminals(items) == 0) {
+        run->view().showNotice(terminal::MessageText("Msg40", QStringLiteral("尚未选择考勤机！")));
+        return ExitUsage;
     }
-    std::signal(SIGINT, SIG_DFL);
-    g_runner = nullptr;
-    return view.anyTerminalFailed() || g_interrupted ? ExitFailure : ExitSuccess;
+    if (!runner.prepareSelected(*selected))
+        return ExitUsage;
+    for (int index = 0; index < int(items.size()) && !run->interrupted(); ++index) {
+        if (items[std::size_t(index)].checked)
+            runner.runSelected(*selected, items, index);
+    }
+    return run->exitStatus();
 }
 
 Command operation(const QString& name, const QString& summary) {

@@ -4,6 +4,7 @@
 #include "ExportCommand.h"
 #include "OperationCommand.h"
 #include "TerminalCommand.h"
+#include "UsersCommand.h"
 #include "app/AppLogging.h"
 
 #include <QCoreApplication>
@@ -21,6 +22,7 @@ std::vector<Command> allCommands() {
     for (Command& command : OperationCommands()) // sync-time ... write-back
         commands.push_back(std::move(command));
     commands.push_back(ExportCommand());
+    commands.push_back(UsersCommand());
     return commands;
 }
 

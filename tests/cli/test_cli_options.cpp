@@ -211,7 +211,7 @@ private slots:
             names << match.next().captured(1);
         QCOMPARE(names, (QStringList{"exchange", "terminal", "sync-time", "init", "open-door",
                                      "clear-admins", "info", "download", "clear-records",
-                                     "test-read", "write-back", "export", "help"}));
+                                     "test-read", "write-back", "export", "users", "help"}));
         for (const QString& name : names) {
             const Result help = run({name, QStringLiteral("--help")});
             QVERIFY2(help.exitCode == 0 && !help.out.isEmpty(), qPrintable(name));
