@@ -12,6 +12,8 @@ using personnel::PersonToSend;
 using personnel::UserFormat;
 using test::UserLoopRig;
 
+Q_DECLARE_METATYPE(tavrel::test::Handler)
+
 namespace {
 
 constexpr std::uint32_t kOld = 21;    // speaks the 27-byte format
@@ -308,6 +310,62 @@ private slots:
         QCOMPARE(test::column(*db, "Select count(*) from Userinfo"), QStringList{persons});
         QCOMPARE(rig.marks(), marks);
         QCOMPARE(m_sim->state(kSecond)->receivedCommands.size(), secondTerminalCommands);
+        QCOMPARE(rig.view.lines.last().endsWith("结束当前操作"), autoDisconnect);
+    }
+
+    // The same rule for the commands that send, read or delete for the persons of the
+    // database: without `AutoDisconnect` a failure is a line and the command goes on; with it
+    // the first failure ends the command and the second terminal is not visited.
+    void autoDisconnectEndsTheCommand_data() {
+        QTest::addColumn<test::Handler>("handler");
+        QTest::addColumn<sim::FaultPlan>("faults");
+        QTest::addColumn<QString>("failureLine");
+        QTest::addColumn<bool>("autoDisconnect");
+        sim::FaultPlan templateWrite;
+        templateWrite.refusedTemplateWrites = 1;
+        sim::FaultPlan userWrite;
+        userWrite.refusedUserWrites = 1;
+        sim::FaultPlan templateRead;
+        templateRead.refusedTemplateReads = 1;
+        sim::FaultPlan silent;
+        silent.silent = true;
+        const QList<std::tuple<const char*, test::Handler, sim::FaultPlan, QString>> rows{
+            {"restore, template", kRestore, templateWrite, "1 恢复指纹 1 失败"},
+            {"restore, batch", kRestore, userWrite, " 恢复人员资料失败"},
+            {"upload, template", kUpload, templateWrite, "1 上传指纹 1 失败"},
+            {"download", kDownload, templateRead, "1 下载指纹1失败"},
+            {"delete", kDelete, silent, "1删除失败"}};
+        for (const auto& [name, handler, faults, line] : rows) {
+            QTest::addRow("%s", name) << handler << faults << line << false;
+            QTest::addRow("%s, AutoDisconnect", name) << handler << faults << line << true;
+        }
+    }
+    void autoDisconnectEndsTheCommand() {
+        QFETCH(test::Handler, handler);
+        QFETCH(sim::FaultPlan, faults);
+        QFETCH(QString, failureLine);
+        QFETCH(bool, autoDisconnect);
+        auto db = test::openPrepared(m_databases, app::SqlDialect::Sqlite);
+        QVERIFY(db);
+        const auto people = numberedPeople(2);
+        QVERIFY(store(*db, people, {kNew, kSecond}));
+        stock(kNew, people, 2);
+        stock(kSecond, people, 2);
+        m_sim->setFaults(kNew, faults);
+        UserLoopRig rig(*m_sim, {kNew, kSecond}, *db, autoDisconnect, {people[0]});
+        for (const auto& person : people) {
+            for (int slot = 1; slot <= 2; ++slot) {
+                const QByteArray bytes = templateOf(person.userid.toUInt(), slot);
+                QVERIFY(personnel::WriteTemplateFile(
+                    personnel::TemplateFilePath(rig.home.path(), person.userid.toUInt(), slot - 1),
+                    bytes.first(personnel::kTemplateHalfSize),
+                    bytes.sliced(personnel::kTemplateHalfSize)));
+            }
+        }
+        rig.run(handler);
+        QCOMPARE(rig.view.lines.filter(failureLine), QStringList{failureLine});
+        QCOMPARE(rig.marks(), (QStringList{"1", autoDisconnect ? "0" : "1"}));
+        QCOMPARE(m_sim->state(kSecond)->receivedCommands.isEmpty(), autoDisconnect);
         QCOMPARE(rig.view.lines.last().endsWith("结束当前操作"), autoDisconnect);
     }
 
