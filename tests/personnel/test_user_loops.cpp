@@ -12,6 +12,8 @@ using personnel::PersonToSend;
 using personnel::UserFormat;
 using test::UserLoopRig;
 
+Q_DECLARE_METATYPE(tavrel::test::Handler)
+
 namespace {
 
 constexpr std::uint32_t kOld = 21;    // speaks the 27-byte format
@@ -311,9 +313,66 @@ private slots:
         QCOMPARE(rig.view.lines.last().endsWith("结束当前操作"), autoDisconnect);
     }
 
+    // The same rule for the commands that send, read or delete for the persons of the
+    // database: without `AutoDisconnect` a failure is a line and the command goes on; with it
+    // the first failure ends the command and the second terminal is not visited.
+    void autoDisconnectEndsTheCommand_data() {
+        QTest::addColumn<test::Handler>("handler");
+        QTest::addColumn<sim::FaultPlan>("faults");
+        QTest::addColumn<QString>("failureLine");
+        QTest::addColumn<bool>("autoDisconnect");
+        sim::FaultPlan templateWrite;
+        templateWrite.refusedTemplateWrites = 1;
+        sim::FaultPlan userWrite;
+        userWrite.refusedUserWrites = 1;
+        sim::FaultPlan templateRead;
+        templateRead.refusedTemplateReads = 1;
+        sim::FaultPlan silent;
+        silent.silent = true;
+        const QList<std::tuple<const char*, test::Handler, sim::FaultPlan, QString>> rows{
+            {"restore, template", kRestore, templateWrite, "1 恢复指纹 1 失败"},
+            {"restore, batch", kRestore, userWrite, " 恢复人员资料失败"},
+            {"upload, template", kUpload, templateWrite, "1 上传指纹 1 失败"},
+            {"download", kDownload, templateRead, "1 下载指纹1失败"},
+            {"delete", kDelete, silent, "1删除失败"}};
+        for (const auto& [name, handler, faults, line] : rows) {
+            QTest::addRow("%s", name) << handler << faults << line << false;
+            QTest::addRow("%s, AutoDisconnect", name) << handler << faults << line << true;
+        }
+    }
+    void autoDisconnectEndsTheCommand() {
+        QFETCH(test::Handler, handler);
+        QFETCH(sim::FaultPlan, faults);
+        QFETCH(QString, failureLine);
+        QFETCH(bool, autoDisconnect);
+        auto db = test::openPrepared(m_databases, app::SqlDialect::Sqlite);
+        QVERIFY(db);
+        const auto people = numberedPeople(2);
+        QVERIFY(store(*db, people, {kNew, kSecond}));
+        stock(kNew, people, 2);
+        stock(kSecond, people, 2);
+        m_sim->setFaults(kNew, faults);
+        UserLoopRig rig(*m_sim, {kNew, kSecond}, *db, autoDisconnect, {people[0]});
+        for (const auto& person : people) {
+            for (int slot = 1; slot <= 2; ++slot) {
+                const QByteArray bytes = templateOf(person.userid.toUInt(), slot);
+                QVERIFY(personnel::WriteTemplateFile(
+                    personnel::TemplateFilePath(rig.home.path(), person.userid.toUInt(), slot - 1),
+                    bytes.first(personnel::kTemplateHalfSize),
+                    bytes.sliced(personnel::kTemplateHalfSize)));
+            }
+        }
+        rig.run(handler);
+        QCOMPARE(rig.view.lines.filter(failureLine), QStringList{failureLine});
+        QCOMPARE(rig.marks(), (QStringList{"1", autoDisconnect ? "0" : "1"}));
+        QCOMPARE(m_sim->state(kSecond)->receivedCommands.isEmpty(), autoDisconnect);
+        QCOMPARE(rig.view.lines.last().endsWith("结束当前操作"), autoDisconnect);
+    }
+
     // Users the program cannot hold are passed over with a line, and a person the database
-    // refuses is named with the database's words: the others are stored, the terminal counts
-    // as failed, and the command goes on to the next terminal and ends as usual.
+    // refuses is named with the database's words and stored not at all (the pairing is
+    // refused here, so the person's row must go too): the others are stored, the terminal
+    // counts as failed, and the command goes on to the next terminal and ends as usual.
     void backupPassesOverWhatCannotBeStored_data() {
         TAVREL_DIALECT_COLUMN();
         addDialectRows([](const QString& name, app::SqlDialect dialect) {
@@ -327,12 +386,12 @@ private slots:
         QVERIFY(db);
         const QStringList refuseThree =
             dialect == app::SqlDialect::Sqlite
-                ? QStringList{"CREATE TRIGGER RefuseThree BEFORE INSERT ON Userinfo "
+                ? QStringList{"CREATE TRIGGER RefuseThree BEFORE INSERT ON UserPower "
                               "WHEN NEW.Userid='3' BEGIN SELECT RAISE(ABORT,'no 3 here'); END"}
                 : QStringList{"CREATE FUNCTION RefuseThree() RETURNS trigger AS $$ BEGIN "
                               "IF NEW.Userid='3' THEN RAISE EXCEPTION 'no 3 here'; END IF; "
                               "RETURN NEW; END $$ LANGUAGE plpgsql",
-                              "CREATE TRIGGER RefuseThree BEFORE INSERT ON Userinfo FOR EACH "
+                              "CREATE TRIGGER RefuseThree BEFORE INSERT ON UserPower FOR EACH "
                               "ROW EXECUTE FUNCTION RefuseThree()"};
         for (const QString& statement : refuseThree)
             QVERIFY(test::exec(*db, statement));
