@@ -147,7 +147,11 @@ private slots:
     // A dry run of the restore reads terminal 1 and says per person what the restore would
     // do, writing nothing to the terminal and asking nothing.
     void restoreDryRun() {
-        QCOMPARE(run({"users", "backup", "--yes"}).exitCode, 0);
+        m_sim->updateState(kTcp, [](sim::SimTerminalState& state) {
+            state.userList.users.clear();
+            sim::GenerateUsers(state, {3, 2, 100});
+        });
+        QCOMPARE(run({"users", "backup", "--terminal", "1", "--yes"}).exitCode, 0);
         m_sim->updateState(kTcp, [](sim::SimTerminalState& state) {
             const auto format = sim::UserFormatOf(state);
             auto& users = state.userList.users;
