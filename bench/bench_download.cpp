@@ -2,6 +2,8 @@
 // databases, against the same block exchanges with nothing stored, in three settings:
 // - 100,000 records from a terminal that answers at once: what storage costs the download,
 //   and how many syncs the download asks of the disk;
+//   beside it, SQLite alone putting the same rows into the same table with one statement,
+//   which bounds what any storage after the exchanges can reach on this machine;
 // - 10,000 records from a terminal that takes 20 ms per block, as real ones do: what a user
 //   waits for beyond the exchanges themselves;
 // - 10,000 new records over a link that breaks twice: how many downloads and block requests
@@ -18,6 +20,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLoggingCategory>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <atomic>
@@ -132,6 +135,27 @@ Comparison CompareDownload(Terminal& terminal, const QString& dbFile, int record
     return result;
 }
 
+// SQLite alone: the rows a download stored, copied into a fresh database's table by one
+// statement in one transaction, with the table's indexes and checks; rows per second.
+double SqliteAloneRate(const QString& storedFile, const QString& freshFile) {
+    Store fresh(freshFile);
+    if (!fresh.storage)
+        return 0;
+    QSqlQuery query(fresh.opened.connection->database());
+    if (!query.exec(QStringLiteral("ATTACH DATABASE '%1' AS stored").arg(storedFile)))
+        return 0;
+    QElapsedTimer clock;
+    clock.start();
+    if (!fresh.opened.connection->database().transaction() ||
+        !query.exec(QStringLiteral(
+            "INSERT INTO main.Checkinout(Userid,CheckTime,CheckType,Sensorid,WorkType,AttFlag) "
+            "SELECT Userid,CheckTime,CheckType,Sensorid,WorkType,AttFlag FROM stored.Checkinout "
+            "ORDER BY Logid")) ||
+        !fresh.opened.connection->database().commit())
+        return 0;
+    return PerSecond(query.numRowsAffected(), clock.nsecsElapsed());
+}
+
 struct ResumeFigures {
     int downloads = 0;
     int blockRequests = 0;
@@ -201,6 +225,8 @@ int main(int argc, char* argv[]) {
 
     const Comparison fast =
         CompareDownload(loopback, dir.filePath("loopback.db"), kLoopbackRecords);
+    const double sqliteAlone =
+        SqliteAloneRate(dir.filePath("loopback.db"), dir.filePath("sqlite-alone.db"));
     const Comparison delayed = CompareDownload(slowTerminal, dir.filePath("slow.db"), kSlowRecords);
     const ResumeFigures resumed =
         DownloadOverBreakingLink(*breakingSim, breaking, dir.filePath("breaking.db"));
@@ -215,6 +241,11 @@ int main(int argc, char* argv[]) {
         << "  download and store:  " << qRound64(fast.storeRate) << " records/s\n"
         << "  ratio (store/exchange only): " << Ratio(fast.storeRate / fast.exchangeRate) << "\n"
         << "  fsyncs per download (SQLite syncs): " << fast.syncs << "\n"
+        << "  SQLite alone, the same rows by one statement: " << qRound64(sqliteAlone)
+        << " records/s\n"
+        << "  ratio a download storing after each block could reach "
+           "(exchange time / (exchange + SQLite alone)): "
+        << Ratio(sqliteAlone / (sqliteAlone + fast.exchangeRate)) << "\n"
         << "terminal taking " << kBlockDelayMs << " ms per block, " << kSlowRecords << " records\n"
         << "  download time / exchange time: " << Ratio(delayed.exchangeRate / delayed.storeRate)
         << "\n"

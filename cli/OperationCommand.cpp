@@ -12,7 +12,6 @@
 #include "link/TerminalLink.h"
 #include "terminal/TerminalInfo.h"
 
-#include <QCommandLineParser>
 #include <QSet>
 #include <QTextStream>
 #include <csignal>
@@ -34,18 +33,11 @@ const QString kDownload = QStringLiteral("download");
 const QString kClearRecords = QStringLiteral("clear-records");
 const QString kTestRead = QStringLiteral("test-read");
 const QString kWriteBack = QStringLiteral("write-back");
+const QString kTerminal = QStringLiteral("terminal");
 
 bool isRecordCommand(const QString& command) {
     return command == kDownload || command == kClearRecords || command == kTestRead ||
            command == kWriteBack;
-}
-
-int usage(const QString& command, const QString& message) {
-    QTextStream(stderr) << "tavrel-cli " << command << ": " << message << "\n"
-                        << "usage: tavrel-cli [--home DIR] " << command
-                        << (command == kDownload ? " (--new | --all)" : "")
-                        << " [--terminal N ...] [--yes]\n";
-    return ExitUsage;
 }
 
 QString unitInfoText(const terminal::UnitInfo& info) {
@@ -78,9 +70,8 @@ const engine::SelectedHandler& unitInfoHandler() {
     return handler;
 }
 
-} // namespace
-
-int RunOperationCommand(const QString& command, const QStringList& arguments) {
+int runOperation(const ParsedOptions& options) {
+    const QString& command = options.commandPath();
     const engine::BatchHandler* batch = nullptr;
     const engine::SelectedHandler* selected = nullptr;
     if (command == QLatin1String("sync-time"))
@@ -93,35 +84,12 @@ int RunOperationCommand(const QString& command, const QStringList& arguments) {
         selected = &engine::ClearAdministratorsHandler();
     else if (command == QLatin1String("info"))
         selected = &unitInfoHandler();
-    else if (!isRecordCommand(command))
-        return -1;
-
-    QCommandLineParser parser;
-    const QCommandLineOption home(QStringLiteral("home"), QStringLiteral("Program folder."),
-                                  QStringLiteral("DIR"));
-    const QCommandLineOption chosen(QStringLiteral("terminal"),
-                                    QStringLiteral("Terminal number; repeat for several."),
-                                    QStringLiteral("N"));
-    const QCommandLineOption yes(QStringLiteral("yes"), QStringLiteral("Confirm."));
-    const QCommandLineOption newRecords(QStringLiteral("new"), QStringLiteral("New records."));
-    const QCommandLineOption allRecords(QStringLiteral("all"), QStringLiteral("All records."));
-    parser.addOptions({home, chosen, yes});
-    if (command == kDownload)
-        parser.addOptions({newRecords, allRecords});
-    if (!parser.parse(arguments))
-        return usage(command, parser.errorText());
-    if (command == kDownload && parser.isSet(newRecords) == parser.isSet(allRecords))
-        return usage(command, QStringLiteral("choose one of --new and --all"));
-    if (!parser.positionalArguments().isEmpty())
-        return usage(
-            command,
-            QStringLiteral("unexpected \"%1\"").arg(parser.positionalArguments().join(u' ')));
 
     // The lock comes first: a refused command does not touch the database either.
-    const auto lock = LockProgramFolder(app::ResolveProgramFolder(parser.value(home)));
+    const auto lock = LockProgramFolder(app::ResolveProgramFolder(options.home()));
     if (!lock)
         return ExitFailure;
-    auto context = OpenCliContext(parser.value(home));
+    auto context = OpenCliContext(options.home());
     if (!context)
         return ExitFailure;
 
@@ -131,8 +99,8 @@ int RunOperationCommand(const QString& command, const QStringList& arguments) {
         return ExitFailure;
     }
     QStringList numbers;
-    for (const QString& number : parser.values(chosen))
-        numbers << app::CanonicalTerminalNumber(number);
+    for (const qint64 number : options.integers(kTerminal))
+        numbers << QString::number(number);
     if (!numbers.isEmpty()) {
         const QSet<QString> wanted(numbers.begin(), numbers.end());
         QSet<QString> found;
@@ -142,7 +110,7 @@ int RunOperationCommand(const QString& command, const QStringList& arguments) {
                 found.insert(item.record.clientNumber);
         }
         for (const QString& number : wanted - found)
-            return usage(command, QStringLiteral("terminal %1 is not registered").arg(number));
+            return options.usageError(QStringLiteral("terminal %1 is not registered").arg(number));
     } else if (command == kTestRead) {
         // The test read takes the first terminal of the list unless told otherwise.
         for (std::size_t index = 0; index < items->size(); ++index)
@@ -154,7 +122,7 @@ int RunOperationCommand(const QString& command, const QStringList& arguments) {
         app::LinkSettingsFrom(context->settings),
         link::PortDirectory::fromSystem(context->settings.SerialPorts),
         std::make_shared<link::FrameLog>(app::LogFolder(context->folder)));
-    CliView view(parser.isSet(yes));
+    CliView view(options.isSet(QStringLiteral("yes")));
     engine::OperationRunner runner(terminalLink, view);
 
     std::unique_ptr<engine::RecordRun> recordRun;
@@ -166,7 +134,8 @@ int RunOperationCommand(const QString& command, const QStringList& arguments) {
             *context->database, std::move(*context->statuses), context->settings.AutoDelRec, view);
         const engine::RecordHandlers& handlers = recordRun->handlers;
         if (command == kDownload)
-            batch = parser.isSet(newRecords) ? &handlers.readNew() : &handlers.readAll();
+            batch =
+                options.isSet(QStringLiteral("new")) ? &handlers.readNew() : &handlers.readAll();
         else if (command == kClearRecords)
             batch = &handlers.clear();
         else if (command == kWriteBack)
@@ -196,6 +165,40 @@ int RunOperationCommand(const QString& command, const QStringList& arguments) {
     std::signal(SIGINT, SIG_DFL);
     g_runner = nullptr;
     return view.anyTerminalFailed() || g_interrupted ? ExitFailure : ExitSuccess;
+}
+
+Command operation(const QString& name, const QString& summary) {
+    return {.name = name,
+            .summary = summary,
+            .options = {TerminalsOption(), YesOption()},
+            .run = runOperation};
+}
+
+} // namespace
+
+std::vector<Command> OperationCommands() {
+    Command download = operation(kDownload, QStringLiteral("store the records of the terminals"));
+    download.options = {
+        {.name = QStringLiteral("new"), .description = QStringLiteral("New records.")},
+        {.name = QStringLiteral("all"), .description = QStringLiteral("All records.")},
+        TerminalsOption(),
+        YesOption()};
+    download.choices = {
+        {.names = {QStringLiteral("new"), QStringLiteral("all")}, .required = true}};
+    return {
+        operation(QStringLiteral("sync-time"),
+                  QStringLiteral("set the clocks of the terminals to this PC's clock")),
+        operation(QStringLiteral("init"), QStringLiteral("initialise the terminals")),
+        operation(QStringLiteral("open-door"), QStringLiteral("open the door of each terminal")),
+        operation(QStringLiteral("clear-admins"),
+                  QStringLiteral("clear the administrators of each terminal")),
+        operation(QStringLiteral("info"),
+                  QStringLiteral("show the counts and firmware version of each terminal")),
+        download,
+        operation(kClearRecords, QStringLiteral("delete the records on the terminals")),
+        operation(kTestRead, QStringLiteral("store one block of new records of one terminal")),
+        operation(kWriteBack, QStringLiteral("write every stored record into the terminals")),
+    };
 }
 
 } // namespace tavrel::cli

@@ -19,19 +19,22 @@ const char kSkipStoredReturnNew[] =
     " ON CONFLICT (Userid, CheckTime) DO NOTHING RETURNING Userid, Checktime";
 constexpr int kColumns = 6;
 
-// A null string stays NULL, as the driver binds it. The text must live until the step.
-int BindText(sqlite3_stmt* statement, int column, const QString& text) {
+// Text goes in as UTF-8, the database's own encoding: bound as UTF-16, SQLite would translate
+// every value again inside the step. A null string stays NULL, as the driver binds it. The
+// bytes must live until the step.
+int BindText(sqlite3_stmt* statement, int column, const QByteArray& text) {
     if (text.isNull())
         return sqlite3_bind_null(statement, column);
-    return sqlite3_bind_text16(statement, column, text.utf16(), int(text.size() * 2),
-                               SQLITE_STATIC);
+    return sqlite3_bind_text(statement, column, text.constData(), int(text.size()), SQLITE_STATIC);
 }
 
-QString ColumnText(sqlite3_stmt* statement, int column) {
-    const void* text = sqlite3_column_text16(statement, column);
-    return text ? QString::fromUtf16(static_cast<const char16_t*>(text),
-                                     sqlite3_column_bytes16(statement, column) / 2)
-                : QString();
+QByteArray Utf8(const QString& text) {
+    return text.isNull() ? QByteArray() : text.toUtf8();
+}
+
+QByteArray ColumnText(sqlite3_stmt* statement, int column) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+    return text ? QByteArray(text, sqlite3_column_bytes(statement, column)) : QByteArray();
 }
 
 } // namespace
@@ -74,9 +77,10 @@ bool SqliteRowInsert::insert(const AttendanceRow* rows, int count,
     sqlite3_stmt* const insert = m_handle && m_db.isOpen() ? statement(count) : nullptr;
     if (!insert)
         return false;
-    std::vector<QString> times;
-    std::vector<QString> keys;
-    times.reserve(std::size_t(count));
+    // Four bound texts per row; reserved up front so that none moves before the step.
+    std::vector<QByteArray> texts;
+    std::vector<QByteArray> keys;
+    texts.reserve(std::size_t(count) * 4);
     keys.reserve(std::size_t(count));
     bool bound = true;
     for (int i = 0; i < count && bound; ++i) {
@@ -84,13 +88,14 @@ bool SqliteRowInsert::insert(const AttendanceRow* rows, int count,
         // An invalid time has no text; the driver's way reports it.
         if (!row.checkTime.isValid())
             return false;
-        const QString& time = times.emplace_back(DatabaseTimeText(row.checkTime));
-        keys.push_back(RowKey(row.userid, time));
+        const QByteArray& userid = texts.emplace_back(Utf8(row.userid));
+        const QByteArray& time = texts.emplace_back(DatabaseTimeText(row.checkTime).toLatin1());
+        keys.push_back(RowKey(userid, time));
         const int at = i * kColumns;
-        bound = BindText(insert, at + 1, row.userid) == SQLITE_OK &&
+        bound = BindText(insert, at + 1, userid) == SQLITE_OK &&
                 BindText(insert, at + 2, time) == SQLITE_OK &&
-                BindText(insert, at + 3, row.checkType) == SQLITE_OK &&
-                BindText(insert, at + 4, row.sensorid) == SQLITE_OK &&
+                BindText(insert, at + 3, texts.emplace_back(Utf8(row.checkType))) == SQLITE_OK &&
+                BindText(insert, at + 4, texts.emplace_back(Utf8(row.sensorid))) == SQLITE_OK &&
                 sqlite3_bind_int(insert, at + 5, row.workType) == SQLITE_OK &&
                 sqlite3_bind_int(insert, at + 6, row.attFlag) == SQLITE_OK;
     }
