@@ -1,8 +1,10 @@
 #include "CommandOptions.h"
+#include "DeptCommand.h"
 #include "ExchangeCommand.h"
 #include "ExitCode.h"
 #include "ExportCommand.h"
 #include "OperationCommand.h"
+#include "PersonCommand.h"
 #include "TerminalCommand.h"
 #include "app/AppLogging.h"
 
@@ -21,6 +23,8 @@ std::vector<Command> allCommands() {
     for (Command& command : OperationCommands()) // sync-time ... write-back
         commands.push_back(std::move(command));
     commands.push_back(ExportCommand());
+    commands.push_back(PersonCommand());
+    commands.push_back(DeptCommand());
     return commands;
 }
 

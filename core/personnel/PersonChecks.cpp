@@ -221,8 +221,6 @@ bool IsEntryRefusal(PersonProblem problem) {
     case PersonProblem::NumberExists:
     case PersonProblem::NotFound:
     case PersonProblem::CardExists:
-    case PersonProblem::DepartmentMissing:
-    case PersonProblem::TerminalMissing:
     case PersonProblem::DatabaseError:
         return false;
     default:

@@ -54,7 +54,8 @@ QString PersonProblemKey(PersonProblem problem);
 // The message in the active language, with the detail put in.
 QString PersonProblemText(const PersonCheck& check);
 
-// True when the entry itself must be corrected, as opposed to what the database holds.
+// True when the entry itself must be corrected, as opposed to what the database holds. A
+// department or terminal that does not exist is an entry error: the entry names it.
 bool IsEntryRefusal(PersonProblem problem);
 
 } // namespace tavrel::personnel
