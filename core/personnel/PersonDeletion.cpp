@@ -50,4 +50,18 @@ PersonDeletionResult DeletePersonData(const app::DatabaseConnection& connection,
     return result;
 }
 
+QStringList DiscardUnsavedTemplates(const app::DatabaseConnection& db, const QString& programFolder,
+                                    const QString& userid) {
+    QSqlError error;
+    const auto stored = PersonStored(db.database(), userid, &error);
+    if (!stored || *stored)
+        return {};
+    QStringList removed;
+    for (const QString& path : PersonTemplatePaths(programFolder, userid)) {
+        if (QFile::remove(path))
+            removed << path;
+    }
+    return removed;
+}
+
 } // namespace tavrel::personnel

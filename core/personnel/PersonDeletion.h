@@ -22,4 +22,9 @@ struct PersonDeletionResult {
 PersonDeletionResult DeletePersonData(const app::DatabaseConnection& db,
                                       const QString& programFolder, const QString& userid);
 
+// Leaving the editor without saving a new person: the templates enrolled for the number typed
+// are removed, unless a stored person has that number (they are theirs). The files removed.
+QStringList DiscardUnsavedTemplates(const app::DatabaseConnection& db, const QString& programFolder,
+                                    const QString& userid);
+
 } // namespace tavrel::personnel

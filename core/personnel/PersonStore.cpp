@@ -79,16 +79,13 @@ bool writeRow(const QSqlDatabase& db, const Person& person, SaveMode mode, QSqlE
     return false;
 }
 
-// What the checks need to know from the database; nothing on failure.
 std::optional<PersonFacts> factsOf(const QSqlDatabase& db, const Person& person,
                                    const QStringList& terminals, QSqlError* error) {
     PersonFacts facts;
-    const QVariantMap number{{QStringLiteral(":userid"), person.userid}};
-    const auto stored = CountOf(
-        db, QStringLiteral("SELECT COUNT(*) FROM Userinfo WHERE Userid = :userid"), number, error);
+    const auto stored = PersonStored(db, person.userid, error);
     if (!stored)
         return std::nullopt;
-    facts.numberStored = *stored > 0;
+    facts.numberStored = *stored;
     if (!person.cardnum.isEmpty()) {
         const auto holders = CountOf(
             db,
@@ -145,6 +142,15 @@ PersonSaveResult SavePerson(const app::DatabaseConnection& connection, const Per
     if (!transaction.commit())
         return databaseError(db.lastError());
     return {};
+}
+
+std::optional<PersonFacts> ReadPersonFacts(const app::DatabaseConnection& db, const Person& person,
+                                           const QStringList& terminals) {
+    QSqlError error;
+    auto facts = factsOf(db.database(), person, CanonicalTerminals(terminals), &error);
+    if (!facts)
+        qCWarning(app::lcApp) << "person not checked:" << error.text();
+    return facts;
 }
 
 QString PersonSaveMessage(const PersonSaveResult& result) {

@@ -24,6 +24,11 @@ struct PersonSaveResult {
 PersonSaveResult SavePerson(const app::DatabaseConnection& db, const Person& person, SaveMode mode,
                             const std::optional<QStringList>& terminals = std::nullopt);
 
+// What the checks need to know from the database about an entry (the editor asks when the
+// number or card field is left); nothing on a database failure.
+std::optional<PersonFacts> ReadPersonFacts(const app::DatabaseConnection& db, const Person& person,
+                                           const QStringList& terminals = {});
+
 // The message of a refused or failed save in the active language; empty when stored.
 QString PersonSaveMessage(const PersonSaveResult& result);
 

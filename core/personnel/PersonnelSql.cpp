@@ -23,6 +23,13 @@ std::optional<qint64> CountOf(const QSqlDatabase& db, const QString& sql, const 
     return query.value(0).toLongLong();
 }
 
+std::optional<bool> PersonStored(const QSqlDatabase& db, const QString& userid, QSqlError* error) {
+    const auto count =
+        CountOf(db, QStringLiteral("SELECT COUNT(*) FROM Userinfo WHERE Userid = :userid"),
+                {{QStringLiteral(":userid"), userid}}, error);
+    return count ? std::optional<bool>(*count > 0) : std::nullopt;
+}
+
 QVariant TextOrNull(const QString& text) {
     return text.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(text);
 }

@@ -18,6 +18,9 @@ bool RunBound(QSqlQuery& query, const QString& sql, const QVariantMap& values = 
 std::optional<qint64> CountOf(const QSqlDatabase& db, const QString& sql, const QVariantMap& values,
                               QSqlError* error);
 
+// Whether a `Userinfo` row has this personnel number; nothing on failure.
+std::optional<bool> PersonStored(const QSqlDatabase& db, const QString& userid, QSqlError* error);
+
 // A null of the value's type for an empty text, so that no empty strings stand for "none".
 QVariant TextOrNull(const QString& text);
 

@@ -11,13 +11,6 @@
 namespace tavrel::personnel {
 namespace {
 
-const QString kPersonCount = QStringLiteral("SELECT COUNT(*) FROM Userinfo WHERE Userid = :userid");
-
-std::optional<bool> personStored(const QSqlDatabase& db, const QString& userid, QSqlError* error) {
-    const auto count = CountOf(db, kPersonCount, {{QStringLiteral(":userid"), userid}}, error);
-    return count ? std::optional<bool>(*count > 0) : std::nullopt;
-}
-
 PairingResult databaseError(const QSqlError& error) {
     return {PairingOutcome::DatabaseError, {}, error};
 }
@@ -60,7 +53,7 @@ std::optional<SourcePower> readSource(const QSqlDatabase& db, const QString& sou
 PairingResult copyTo(const QSqlDatabase& db, const SourcePower& power, const QString& target) {
     app::DatabaseTransaction transaction(db);
     QSqlError error;
-    const auto stored = personStored(db, target, &error);
+    const auto stored = PersonStored(db, target, &error);
     if (!stored)
         return databaseError(error);
     if (!*stored)
@@ -134,7 +127,7 @@ PairingResult ReplacePairings(const app::DatabaseConnection& connection, const Q
     const QSqlDatabase db = connection.database();
     app::DatabaseTransaction transaction(db);
     QSqlError error;
-    const auto stored = personStored(db, userid, &error);
+    const auto stored = PersonStored(db, userid, &error);
     if (!stored)
         return databaseError(error);
     if (!*stored)

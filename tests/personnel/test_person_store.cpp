@@ -170,6 +170,44 @@ private slots:
         }
     }
 
+    // What the editor checks when the number or card field is left, and the templates it
+    // discards when a new person is not saved.
+    void editorFieldsAndUnsavedTemplates_data() { TAVREL_BOTH_DIALECTS(); }
+    void editorFieldsAndUnsavedTemplates() {
+        TAVREL_PERSON_WORLD(m_databases, db);
+        Person seven = NewPerson(QStringLiteral("7"));
+        seven.cardnum = QStringLiteral("555");
+        QVERIFY(test::AddPerson(*db, seven));
+        Person typed = NewPerson(QStringLiteral("9"));
+        typed.cardnum = QStringLiteral("555");
+        const auto facts = ReadPersonFacts(*db, typed, {"3", "4"});
+        QVERIFY(facts);
+        QVERIFY(!facts->numberStored);
+        QVERIFY(facts->cardTaken);
+        QCOMPARE(facts->unknownTerminals, QStringList{"4"});
+        QCOMPARE(PersonProblemKey(CheckPerson(typed, SaveMode::Add, *facts).problem),
+                 QStringLiteral("Msg160"));
+        const auto own = ReadPersonFacts(*db, seven);
+        QVERIFY(own && own->numberStored && !own->cardTaken);
+        QCOMPARE(PersonProblemKey(CheckPerson(seven, SaveMode::Add, *own).problem),
+                 QStringLiteral("Msg84"));
+
+        QTemporaryDir home;
+        const QString folder = home.path() + u'/';
+        for (const QString userid : {"7", "9"}) {
+            for (const QString& path : PersonTemplatePaths(folder, userid))
+                QVERIFY(touch(path));
+        }
+        QCOMPARE(DiscardUnsavedTemplates(*db, folder, QStringLiteral("9")),
+                 PersonTemplatePaths(folder, QStringLiteral("9")));
+        QVERIFY(!HasFingerprint(folder, QStringLiteral("9"), 1));
+        QVERIFY(!HasFingerprint(folder, QStringLiteral("9"), 2));
+        // A stored person's templates are theirs and stay.
+        QVERIFY(DiscardUnsavedTemplates(*db, folder, QStringLiteral("7")).isEmpty());
+        QVERIFY(HasFingerprint(folder, QStringLiteral("7"), 1));
+        QVERIFY(HasFingerprint(folder, QStringLiteral("7"), 2));
+    }
+
     void search_data() {
         TAVREL_DIALECT_COLUMN();
         QTest::addColumn<PersonQuery>("query");
