@@ -17,6 +17,7 @@ SimTerminal::SimTerminal(const TerminalConfig& config)
     m_state.model = config.model;
     m_state.firmware = config.firmware;
     m_state.parameterBlock1 = config.parameterBlock1;
+    m_state.settings.setMacFor(config.serial);
     m_state.counts = config.counts;
     m_generator.fillAtStart(m_state);
     GenerateUsers(m_state, config.users);
