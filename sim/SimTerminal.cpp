@@ -54,7 +54,9 @@ QList<ReplyStep> SimTerminal::answer(const protocol::Request& request) {
         break;
     }
     HandlerResult result = m_faults.refuseStatus ? HandlerResult{*m_faults.refuseStatus, {}}
-                                                 : m_commands.dispatch(m_state, request);
+                           : request.command == m_faults.refusedCommand
+                               ? HandlerResult{kStatusRefused, {}}
+                               : m_commands.dispatch(m_state, request);
     if (shortCount && !result.data.isEmpty()) {
         const int claimed = std::max(0, std::uint8_t(result.data[0]) - m_faults.shortCountBy);
         result.data[0] = static_cast<char>(claimed);

@@ -1,5 +1,6 @@
 // The terminal settings file: defaults for what it lacks, round trips of every section, the
 // exact keys older installations read, and whole-write replacement.
+#include "ParameterSets.h"
 #include "settings/MachineInfoFile.h"
 
 #include <QTemporaryDir>
@@ -67,23 +68,14 @@ private slots:
     }
 
     void parametersRoundTrip() {
-        TerminalParameters p;
+        // Empty fields, leading zeros and a language, besides values of every kind.
+        TerminalParameters p = tavrel::test::MaximumParameters();
         p.password = QStringLiteral("001234");
         p.sleepMinutes = 0;
         p.volume = std::nullopt;
         p.language = 2;
-        p.dateFormat = 2;
-        p.timeFormat = 1;
         p.precision = 0;
-        p.recordAlarm = 5000;
         p.repeatMinutes = std::nullopt;
-        p.workCode = 1;
-        p.realTime = 1;
-        p.bell = 1;
-        p.templateUpdate = 0;
-        p.wiegandMode = 2;
-        p.wiegandArea = 254;
-        p.lockSeconds = 15;
         MachineInfoFile file(m_path);
         QVERIFY(file.writeParameters(p));
         TerminalParameters expected = p;

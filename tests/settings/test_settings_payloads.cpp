@@ -1,5 +1,6 @@
 // The bytes of the terminal settings commands: parameter blocks, network block, bell slots,
 // door time zones and groups, status list and messages, and what is refused before sending.
+#include "ParameterSets.h"
 #include "protocol/HexText.h"
 #include "settings/BellSchedule.h"
 #include "settings/DoorAccess.h"
@@ -61,22 +62,7 @@ private slots:
             << p << "60 04 D2 0A 03 FF 00 FF FF FF"
             << "01 FF 01 00 00 01 00 05 00 03 E8 00 FF FF FF";
 
-        p = {};
-        p.password = QStringLiteral("999999");
-        p.sleepMinutes = 250;
-        p.volume = 5;
-        p.dateFormat = 2;
-        p.timeFormat = 1;
-        p.precision = 2;
-        p.wiegandArea = 254;
-        p.wiegandMode = 2;
-        p.workCode = 1;
-        p.realTime = 1;
-        p.templateUpdate = 0;
-        p.bell = 1;
-        p.lockSeconds = 15;
-        p.recordAlarm = 5000;
-        p.repeatMinutes = 250;
+        p = test::MaximumParameters();
         QTest::newRow("every field at its maximum")
             << p << "6F 42 3F FA 05 FF 21 FF FF FF"
             << "02 FE 02 01 01 00 01 0F 00 13 88 FA FF FF FF";
