@@ -1,6 +1,7 @@
 #include "SettingsOperations.h"
 
 #include "protocol/CommandCodes.h"
+#include "terminal/TerminalCapabilities.h"
 #include "terminal/TerminalInfo.h"
 
 namespace tavrel::settings {
@@ -24,6 +25,7 @@ constexpr Text kFileNotSaved{"MachineInfoNotSaved", "终端设置文件 MachineI
 constexpr Text kNetworkUnread{"Msg123", "获取网络参数失败"};
 constexpr Text kNetworkFailed{"Msg36", "设置网络参数失败"};
 constexpr Text kNetworkWritten{"Msg37", "设置网络参数成功"};
+constexpr Text kNotThisModel{"Msg99", "该机型无此功能"};
 constexpr Text kBellFailed{"Msg7", "设置打铃时间失败"};
 constexpr Text kBellWritten{"Msg8", "设置打铃时间成功"};
 constexpr Text kZoneFailed{"Msg9", "设置开门时间段失败"};
@@ -119,6 +121,15 @@ bool WriteNetwork(TerminalSession& session, const NetworkBlock& read,
     }
     return SendAndReport(session, protocol::Command::WriteNetworkParameters, block, kNetworkWritten,
                          kNetworkFailed);
+}
+
+ModelCheck CheckExtendedModel(TerminalSession& session) {
+    if (!terminal::ReadModelCached(session))
+        return ModelCheck::Unread;
+    if (terminal::IsExtendedModel(session.machine().Model))
+        return ModelCheck::Extended;
+    session.writeResult(kNotThisModel.text() + session.machine().Model);
+    return ModelCheck::Other;
 }
 
 bool WriteBellSchedule(TerminalSession& session, const std::vector<BellSlot>& schedule) {

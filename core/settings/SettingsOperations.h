@@ -44,6 +44,12 @@ std::optional<NetworkBlock> ReadNetwork(terminal::TerminalSession& session);
 bool WriteNetwork(terminal::TerminalSession& session, const NetworkBlock& read,
                   const NetworkChanges& changes);
 
+enum class ModelCheck { Extended, Other, Unread };
+// Bell times, door access and messages exist on the extended models only. Reads the model
+// (from the list item's cache when it holds one): "Msg165" when it cannot be read, "Msg99"
+// followed by the model name when the model lacks these functions.
+ModelCheck CheckExtendedModel(terminal::TerminalSession& session);
+
 // The slots one by one ("Msg7" at the first that fails, the rest unsent; "Msg8" when all
 // went through). Stops, without a line, when the operation is stopped.
 bool WriteBellSchedule(terminal::TerminalSession& session, const std::vector<BellSlot>& schedule);

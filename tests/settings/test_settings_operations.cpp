@@ -251,6 +251,38 @@ private slots:
         QCOMPARE(r->results.lines, QStringList{Line("获取网络参数失败")});
     }
 
+    void extendedModelsOnly_data() {
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<int>("check");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("MK700") << "MK700" << int(ModelCheck::Extended) << "";
+        QTest::newRow("HY20") << "HY20" << int(ModelCheck::Extended) << "";
+        QTest::newRow("other model") << "ZK30" << int(ModelCheck::Other) << "该机型无此功能ZK30";
+        QTest::newRow("lower case") << "mk700" << int(ModelCheck::Other) << "该机型无此功能mk700";
+    }
+    void extendedModelsOnly() {
+        QFETCH(QString, model);
+        QFETCH(int, check);
+        QFETCH(QString, line);
+        m_simulator->updateState(kSerial, [&model](auto& state) { state.model = model; });
+        auto r = rig();
+        QCOMPARE(int(CheckExtendedModel(r->session)), check);
+        QCOMPARE(r->results.lines,
+                 line.isEmpty() ? QStringList() : QStringList{QStringLiteral("1[T1]") + line});
+        QCOMPARE(CheckExtendedModel(r->session), ModelCheck(check));
+        QCOMPARE(sentCommands(), QList<int>{protocol::Command::ReadModel}); // cached after
+        m_simulator->updateState(kSerial,
+                                 [](auto& state) { state.model = QStringLiteral("MK700"); });
+    }
+
+    void unreadModel() {
+        sim::FaultPlan faults;
+        faults.refusedCommand = protocol::Command::ReadModel;
+        auto r = rig(faults);
+        QCOMPARE(CheckExtendedModel(r->session), ModelCheck::Unread);
+        QCOMPARE(r->results.lines, QStringList{Line("获取终端型号失败")});
+    }
+
     void bellScheduleReplacesTheOldOne() {
         auto r = rig();
         const std::vector<BellEntry> three{{QStringLiteral("07:30"), 0x3E},
