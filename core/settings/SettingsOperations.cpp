@@ -197,4 +197,27 @@ bool DeleteMessage(TerminalSession& session, int slot) {
            Ask(session, protocol::Command::DeleteMessage, std::get<QByteArray>(data));
 }
 
+std::optional<std::vector<MessageSlot>> ReadMessages(TerminalSession& session) {
+    auto index = ReadMessageIndex(session);
+    if (!index)
+        return std::nullopt;
+    for (MessageSlot& entry : *index) {
+        if (!session.running())
+            break;
+        if (const auto message = ReadMessage(session, entry.slot))
+            entry.header.text = message->text;
+    }
+    return index;
+}
+
+int DeleteMessages(TerminalSession& session, const std::vector<int>& messageSlots) {
+    int deleted = 0;
+    for (const int slot : messageSlots) {
+        if (!session.running() || !DeleteMessage(session, slot))
+            break;
+        ++deleted;
+    }
+    return deleted;
+}
+
 } // namespace tavrel::settings

@@ -73,4 +73,11 @@ bool AddMessage(terminal::TerminalSession& session, const TerminalMessage& messa
 // One slot, or kAllMessageSlots; no line (the dialog shows its own box).
 bool DeleteMessage(terminal::TerminalSession& session, int slot);
 
+// The index, then each used slot's text; a text that cannot be read stays empty and the
+// reading goes on. When the operation is stopped the remaining texts stay empty.
+std::optional<std::vector<MessageSlot>> ReadMessages(terminal::TerminalSession& session);
+// The slots in the order given, up to the first that fails or the operation's stop; how
+// many were deleted.
+int DeleteMessages(terminal::TerminalSession& session, const std::vector<int>& messageSlots);
+
 } // namespace tavrel::settings

@@ -19,8 +19,9 @@ std::optional<int> slotOf(const protocol::Request& request) {
 HandlerResult readIndex(SimTerminalState& state, const protocol::Request&) {
     std::vector<MessageSlot> used;
     for (int k = 0; k < kMessageSlotCount; ++k) {
-        if (const auto& stored = state.settings.messages[size_t(k)])
-            used.push_back({k, *DecodeMessage(*stored)});
+        const auto& stored = state.settings.messages[size_t(k)];
+        if (const auto message = stored ? DecodeMessage(*stored) : std::nullopt)
+            used.push_back({k, *message});
     }
     return {kStatusSuccess, EncodeMessageIndex(used)};
 }

@@ -398,6 +398,45 @@ private slots:
         QCOMPARE(int(ReadMessageIndex(r->session)->size()), 0);
     }
 
+    void messagesReadWithTheirTexts() {
+        auto r = rig();
+        for (const char* text : {"one", "two", "three", "four"})
+            QVERIFY(AddMessage(r->session, {9, QDate(2024, 5, 1), QDate(2024, 5, 9), text}));
+        QCOMPARE(DeleteMessages(r->session, {1}), 1);
+        r->results.lines.clear();
+
+        const auto read = ReadMessages(r->session);
+        QVERIFY(read);
+        QStringList texts;
+        for (const auto& entry : *read)
+            texts << QString::number(entry.slot) + u'=' + entry.header.text;
+        QCOMPARE(texts, (QStringList{"0=one", "2=three", "3=four"}));
+        QCOMPARE(r->results.lines, QStringList{Line("读取消息索引完成")});
+
+        // Texts that cannot be read stay empty, and every slot is still asked for.
+        sim::FaultPlan faults;
+        faults.refusedCommand = protocol::Command::ReadMessage;
+        m_simulator->setFaults(kSerial, faults);
+        m_simulator->updateState(kSerial, [](auto& state) { state.receivedCommands.clear(); });
+        const auto unread = ReadMessages(r->session);
+        QVERIFY(unread);
+        QCOMPARE(int(unread->size()), 3);
+        QCOMPARE(unread->at(1).header.text, QString());
+        QCOMPARE(unread->at(1).header.person, 9ULL);
+        QCOMPARE(sentCommands(), (QList<int>{0x58, 0x56, 0x56, 0x56}));
+
+        // Deleting stops at the first slot the terminal refuses; the later ones stay.
+        faults.refusedCommand = protocol::Command::DeleteMessage;
+        m_simulator->setFaults(kSerial, faults);
+        QCOMPARE(DeleteMessages(r->session, {0, 3}), 0);
+        m_simulator->setFaults(kSerial, {});
+        r->running = false;
+        QCOMPARE(DeleteMessages(r->session, {0, 3}), 0);
+        r->running = true;
+        QCOMPARE(DeleteMessages(r->session, {3, 0}), 2);
+        QCOMPARE(int(ReadMessageIndex(r->session)->size()), 1);
+    }
+
     void messagesRefused() {
         auto r = rig();
         QVERIFY(!AddMessage(r->session, {1, QDate(2024, 1, 1), QDate(2100, 1, 1), {}}));
