@@ -5,6 +5,7 @@
 #include "../link/LinkFixture.h"
 #include "app/SchemaUpgrade.h"
 #include "app/TerminalRegistry.h"
+#include "settings/MessageRows.h"
 #include "settings/SettingsStorage.h"
 #include "settings/StatusList.h"
 
@@ -72,6 +73,56 @@ private slots:
         const auto reread = app::EnsureStatusRows(*db);
         QVERIFY(reread.table);
         QCOMPARE(settings::StatusTexts(*reread.table), texts);
+    }
+
+    void messageRowsNameTheirPeople_data() {
+        TAVREL_DIALECT_COLUMN();
+        QTest::newRow("sqlite") << SqlDialect::Sqlite;
+        QTest::newRow("postgresql") << SqlDialect::PostgreSql;
+    }
+    void messageRowsNameTheirPeople() {
+        QFETCH(SqlDialect, dialect);
+        TAVREL_REQUIRE_DIALECT(m_databases, dialect);
+        auto db = prepared(dialect);
+        QVERIFY(db);
+        QSqlQuery query(db->database());
+        QVERIFY(query.exec(
+            QStringLiteral("Insert into Dept(DeptName, SupDeptid) values('人事部', 0)")));
+        QVERIFY(query.exec(QStringLiteral("Select Deptid from Dept where DeptName='人事部'")) &&
+                query.next());
+        const QString dept = query.value(0).toString();
+        QVERIFY(query.exec(
+            QStringLiteral("Insert into Userinfo(Userid, Name, Deptid) values('123', '张三', %1)")
+                .arg(dept)));
+        QVERIFY(query.exec(QStringLiteral(
+            "Insert into Userinfo(Userid, Name, Deptid) values('77', '李四', 999)")));
+
+        const std::vector<settings::MessageSlot> read{
+            {0, {0, QDate(2024, 3, 5), QDate(2024, 3, 31), QStringLiteral("Hi")}},
+            {4, {123, QDate(2024, 4, 1), QDate(2024, 4, 2), QStringLiteral("请到人事部")}},
+            {5, {77, QDate(2024, 4, 1), QDate(2024, 4, 2), {}}},
+            {9, {4567, QDate(2099, 12, 31), QDate(2099, 12, 31), QStringLiteral("?")}}};
+        const auto rows = settings::MessageRows(*db, read);
+        QCOMPARE(int(rows.size()), 4);
+        QCOMPARE(rows[0], (settings::MessageRow{0,
+                                                QStringLiteral("公共消息"),
+                                                0,
+                                                {},
+                                                {},
+                                                QStringLiteral("2024-03-05"),
+                                                QStringLiteral("2024-03-31"),
+                                                QStringLiteral("Hi")}));
+        QCOMPARE(rows[1].kind, QStringLiteral("私人消息"));
+        QCOMPARE(rows[1].name, QStringLiteral("张三"));
+        QCOMPARE(rows[1].department, QStringLiteral("人事部"));
+        QCOMPARE(rows[2].name, QStringLiteral("李四")); // no such department
+        QCOMPARE(rows[2].department, QString());
+        QCOMPARE(rows[3].slot, 9);
+        QCOMPARE(rows[3].name, QString()); // not in the database
+        QCOMPARE(rows[3].end, QStringLiteral("2099-12-31"));
+
+        QVERIFY(settings::MessagePersonKnown(*db, 123));
+        QVERIFY(!settings::MessagePersonKnown(*db, 4567));
     }
 
     void networkAddressRegistered_data() {
