@@ -184,6 +184,18 @@ private slots:
         QVERIFY(!QFile::exists(m_file->path()));
     }
 
+    void unsavedFileIsReported() {
+        // A folder where the file should be: the terminal has its parameters, the file not.
+        const QString blocked = m_home.filePath(QStringLiteral("blocked"));
+        QVERIFY(QDir().mkpath(blocked));
+        MachineInfoFile file(blocked);
+        auto r = rig();
+        QVERIFY(WriteParameters(r->session, test::MaximumParameters(), file));
+        QCOMPARE(r->results.lines, (QStringList{Line("终端设置文件 MachineInfo.dat 无法保存"),
+                                                Line("设置考勤机参数成功")}));
+        QCOMPARE(ReadParameters(r->session)->lockSeconds, std::optional(15));
+    }
+
     void unreadableTerminalShowsTheFile() {
         TerminalParameters saved = test::MaximumParameters();
         QVERIFY(m_file->writeParameters(saved));
