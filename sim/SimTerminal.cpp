@@ -17,7 +17,11 @@ SimTerminal::SimTerminal(const TerminalConfig& config)
     m_state.model = config.model;
     m_state.firmware = config.firmware;
     m_state.parameterBlock1 = config.parameterBlock1;
-    m_state.settings.setMacFor(config.serial);
+    m_state.settings.parameterBlock2 = config.parameterBlock2;
+    if (config.network)
+        m_state.settings.network = *config.network;
+    else
+        m_state.settings.setMacFor(config.serial);
     m_state.counts = config.counts;
     m_generator.fillAtStart(m_state);
     GenerateUsers(m_state, config.users);

@@ -3,6 +3,7 @@
 // afterwards, and that a write followed by a read shows what was written.
 #include "../link/LinkFixture.h"
 #include "ParameterSets.h"
+#include "SimConfig.h"
 #include "protocol/CommandCodes.h"
 #include "settings/SettingsOperations.h"
 
@@ -238,6 +239,35 @@ private slots:
         QCOMPARE(again->ipAddress(), QStringLiteral("10.1.2.3"));
         QCOMPARE(again->gateway(), read->gateway());
         QCOMPARE(again->macAddress(), read->macAddress());
+    }
+
+    void configuredSettingsAreReported() {
+        const auto config = sim::ParseSimConfig(R"({"terminals": [{"serial": 1,
+            "parameterBlock2": "02 10 02 01 00 00 01 0F 00 13 88 FA",
+            "network": "0A 00 00 07 FF 00 00 00 02 00 00 00 00 01 0A 00 00 01 00 00 00 00
+                        00 13 92 00 00"}]})");
+        QVERIFY2(config.ok(), qPrintable(config.error));
+        sim::Simulator configured(config.terminals);
+        QVERIFY(configured.start());
+        Rig r(m_home.path(), configured.endpoints()[0].address);
+        QVERIFY(r.connected);
+        const auto parameters = ReadParameters(r.session);
+        QVERIFY(parameters);
+        QCOMPARE(parameters->wiegandArea, std::optional(16));
+        QCOMPARE(parameters->recordAlarm, std::optional(5000));
+        QCOMPARE(parameters->repeatMinutes, std::optional(250));
+        const auto network = ReadNetwork(r.session);
+        QVERIFY(network);
+        QCOMPARE(network->ipAddress(), QStringLiteral("10.0.0.7"));
+        QCOMPARE(network->macAddress(), QStringLiteral("02-00-00-00-00-01"));
+
+        for (const char* key : {"parameterBlock2", "network"}) {
+            const auto wrong = sim::ParseSimConfig(
+                QStringLiteral(R"({"terminals": [{"serial": 1, "%1": "00 01"}]})")
+                    .arg(QString::fromLatin1(key))
+                    .toUtf8());
+            QVERIFY2(wrong.error.contains(QStringLiteral("must be")), qPrintable(wrong.error));
+        }
     }
 
     void networkRefusalsAndFailures() {
