@@ -132,8 +132,13 @@ DoorTimeZone MachineInfoFile::readDoorTimeZone(int zone, const DoorTimeZone& sho
         const QString text = file.readString(ZoneSection(zone), key).trimmed();
         if (text.isEmpty())
             return QTime(0, 0);
-        const QTime time = QTime::fromString(text, kTimeFormat);
-        return time.isValid() ? time : current;
+        // Hand-edited files write "8:05" as often as "08:05:00".
+        for (const QString& format : {kTimeFormat, QStringLiteral("H:mm:ss"),
+                                      QStringLiteral("HH:mm"), QStringLiteral("H:mm")}) {
+            if (const QTime time = QTime::fromString(text, format); time.isValid())
+                return time;
+        }
+        return current;
     };
     for (int d = 1; d <= kDaysPerWeek; ++d) {
         DaySpan& day = read.days[size_t(d - 1)];

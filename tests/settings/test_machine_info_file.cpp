@@ -138,10 +138,13 @@ private slots:
 
         // A zone never written shows 00:00; a value that is no time leaves what was shown.
         QCOMPARE(file.readDoorTimeZone(9, zone), (DoorTimeZone{9, {}}));
-        WriteAll(m_path, ReadAll(m_path).replace("EndTime1=18:30:00", "EndTime1=late"));
+        WriteAll(m_path, ReadAll(m_path)
+                             .replace("EndTime1=18:30:00", "EndTime1=late")
+                             .replace("StartTime7=09:15:00", "StartTime7=9:15"));
         DoorTimeZone shown{3, {}};
         shown.days[0].end = QTime(20, 0);
         QCOMPARE(file.readDoorTimeZone(3, shown).days[0], (DaySpan{QTime(8, 0), QTime(20, 0)}));
+        QCOMPARE(file.readDoorTimeZone(3, shown).days[6].start, QTime(9, 15));
     }
 
     void writeKeepsOtherSectionsAndReplacesAsAWhole() {
