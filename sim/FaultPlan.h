@@ -35,6 +35,9 @@ struct FaultPlan {
     // Refuse every command with this status (not 0) instead of carrying it out, as a
     // terminal does with a command it cannot take.
     std::optional<std::uint8_t> refuseStatus;
+    // Refuse this one command with status 1 and carry out every other, as a terminal does
+    // with a write whose values it does not take: the second of two writes can fail alone.
+    std::optional<std::uint8_t> refusedCommand;
 
     // Faults of the record read (0x40) alone, for the program's block repetition. The first
     // recordReadsBeforeFault requests are answered normally; after them the next

@@ -3,6 +3,8 @@
 #include "SimRecords.h"
 #include "protocol/HexText.h"
 #include "protocol/RecordTime.h"
+#include "settings/NetworkBlock.h"
+#include "settings/TerminalParameters.h"
 #include "terminal/TerminalCapabilities.h"
 
 #include <QFile>
@@ -287,6 +289,18 @@ TerminalConfig readTerminal(const QJsonObject& object, const QString& where, QSt
             reader.fail(
                 QStringLiteral("\"parameterBlock1\" must be %1 bytes").arg(kParameterBlock1Size));
         config.parameterBlock1 = *block;
+    }
+    if (auto block = reader.hex(QStringLiteral("parameterBlock2"))) {
+        if (block->size() != settings::kParameterBlock2Size)
+            reader.fail(QStringLiteral("\"parameterBlock2\" must be %1 bytes")
+                            .arg(settings::kParameterBlock2Size));
+        config.parameterBlock2 = *block;
+    }
+    if (auto block = reader.hex(QStringLiteral("network"))) {
+        if (block->size() != settings::kNetworkBlockSize)
+            reader.fail(
+                QStringLiteral("\"network\" must be %1 bytes").arg(settings::kNetworkBlockSize));
+        config.network = *block;
     }
     readTransport(reader, config);
     if (const auto counts = reader.object(QStringLiteral("counts")))

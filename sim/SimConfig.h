@@ -12,6 +12,8 @@ namespace tavrel::sim {
 //   {"terminals": [{"serial": 1001, "model": "MK700", "firmware": "V1.53 80",
 //                   "transport": "tcp", "host": "127.0.0.1", "port": 0,
 //                   "parameterBlock1": "00 00 00 00 00 00 00 00",
+//                   "parameterBlock2": "01 00 00 00 00 01 00 05 00 03 E8 05",
+//                   "network": "C0 A8 01 C9 FF FF FF 00 ..." (27 bytes),
 //                   "counts": {"users": 3, "fingerprints": 5, "passwords": 1, "cards": 0},
 //                   "records": {"generate": 40, "read": 38, "users": [1001, 1002],
 //                               "startTime": "2024-03-05 08:00:00", "stepSeconds": 60,

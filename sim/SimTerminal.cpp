@@ -25,6 +25,11 @@ SimTerminal::SimTerminal(const TerminalConfig& config)
     m_state.model = config.model;
     m_state.firmware = config.firmware;
     m_state.parameterBlock1 = config.parameterBlock1;
+    m_state.settings.parameterBlock2 = config.parameterBlock2;
+    if (config.network)
+        m_state.settings.network = *config.network;
+    else
+        m_state.settings.setMacFor(config.serial);
     m_state.counts = config.counts;
     m_generator.fillAtStart(m_state);
     GenerateUsers(m_state, config.users);
@@ -101,6 +106,8 @@ SimTerminal::BlockReadFault SimTerminal::takeBlockReadFault(std::uint8_t command
 }
 
 bool SimTerminal::takeRefusal(std::uint8_t command) {
+    if (m_faults.refusedCommand == command)
+        return true;
     switch (command) {
     case protocol::Command::WriteUsers27:
     case protocol::Command::WriteUsers30:

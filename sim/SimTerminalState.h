@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SimSettings.h"
 #include "SimUsers.h"
 #include "protocol/AttendanceRecordPayload.h"
 #include "protocol/Frame.h"
@@ -72,6 +73,7 @@ struct SimTerminalState {
     QList<SimRecord> records;
     RecordReadCursor recordCursor;
     SimUserList userList;
+    SimSettings settings;
 
     int initialisations = 0;
     int doorOpenings = 0;

@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <optional>
 
 namespace tavrel::sim {
 
@@ -17,6 +18,9 @@ struct TerminalConfig {
     QString model = QStringLiteral("SIM");
     QString firmware = QStringLiteral("V1.53 80");
     QByteArray parameterBlock1 = QByteArray(kParameterBlock1Size, '\0');
+    QByteArray parameterBlock2 = SimSettings{}.parameterBlock2;
+    // Nothing: the default block with a MAC address made from the serial number.
+    std::optional<QByteArray> network;
     Transport transport = Transport::Tcp;
     // Pseudo-terminal terminals naming the same bus share one line, as terminals on an RS485
     // bus do: each hears every request and answers those addressed to it. Empty: a line of

@@ -2,9 +2,9 @@
 
 #include "app/ActiveLanguage.h"
 #include "protocol/CommandCodes.h"
+#include "protocol/TextField.h"
 
 #include <QStringDecoder>
-#include <QStringEncoder>
 #include <algorithm>
 
 namespace tavrel::personnel {
@@ -166,17 +166,7 @@ std::uint64_t DecodePersonnelNumber(QByteArrayView fiveBytes) {
 }
 
 QByteArray NameBytes(const QString& name) {
-    QStringEncoder encoder(kNameEncoding);
-    QByteArray bytes;
-    for (qsizetype i = 0; i < name.size();) {
-        const qsizetype width = name.at(i).isHighSurrogate() && i + 1 < name.size() ? 2 : 1;
-        const QByteArray character = encoder.encode(QStringView(name).sliced(i, width));
-        if (bytes.size() + character.size() > kUserNameSize)
-            break;
-        bytes += character;
-        i += width;
-    }
-    return bytes;
+    return protocol::LeadingWholeCharacters(name, kUserNameSize);
 }
 
 std::variant<QByteArray, UserRefusal> EncodeUserRecord(UserFormat format,

@@ -19,6 +19,8 @@ const CommandTable& DefaultCommandTable() {
         AddInfoCommands(built);
         AddRecordCommands(built);
         AddUserCommands(built);
+        AddSettingsCommands(built);
+        AddMessageCommands(built);
         return built;
     }();
     return table;

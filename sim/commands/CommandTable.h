@@ -50,5 +50,7 @@ void AddCountCommands(CommandTable& table);
 void AddInfoCommands(CommandTable& table);
 void AddRecordCommands(CommandTable& table);
 void AddUserCommands(CommandTable& table);
+void AddSettingsCommands(CommandTable& table);
+void AddMessageCommands(CommandTable& table);
 
 } // namespace tavrel::sim

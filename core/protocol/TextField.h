@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+namespace tavrel::protocol {
+
+// Terminals keep names and texts in the system code page, in fields of a fixed number of
+// bytes; a field that holds half a character shows garbage on the terminal's screen.
+inline constexpr char kTerminalTextEncoding[] = "GBK";
+
+// The text's first bytes in the terminal's code page, cut after the last whole character
+// that ends at or before `maxBytes`; not padded.
+QByteArray LeadingWholeCharacters(const QString& text, int maxBytes);
+
+// The text of a zero-padded field: its bytes up to the first zero byte (or all of them).
+QString DecodeTextField(QByteArrayView field);
+
+} // namespace tavrel::protocol

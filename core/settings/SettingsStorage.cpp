@@ -1,0 +1,58 @@
+#include "SettingsStorage.h"
+
+#include "StatusList.h"
+#include "app/DatabaseTransaction.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace tavrel::settings {
+
+QStringList StatusTexts(const app::StatusTable& table) {
+    QStringList texts;
+    for (int s = 0; s < app::StatusTable::kStatusCount; ++s)
+        texts << table.entry(s)->statusText;
+    return texts;
+}
+
+app::StatusRowsResult StoreStatusNames(const app::DatabaseConnection& db,
+                                       const QStringList& names) {
+    app::DatabaseTransaction transaction(db.database());
+    if (const auto ensured = app::EnsureStatusRows(db); !ensured.table)
+        return ensured;
+    QSqlQuery update(db.database());
+    if (!update.prepare(
+            QStringLiteral("Update Status set StatusText=:StatusText where Statusid=:Statusid")))
+        return {std::nullopt, update.lastError().text()};
+    const QStringList texts = StatusTextsFromList(names);
+    for (int s = 0; s < app::StatusTable::kStatusCount; ++s) {
+        update.bindValue(QStringLiteral(":StatusText"), texts.at(s));
+        update.bindValue(QStringLiteral(":Statusid"), s);
+        if (!update.exec())
+            return {std::nullopt, update.lastError().text()};
+    }
+    if (!transaction.commit())
+        return {std::nullopt, db.database().lastError().text()};
+    return app::EnsureStatusRows(db);
+}
+
+bool RegisterNetworkAddress(terminal::TerminalSession& session, const app::DatabaseConnection& db,
+                            const QString& ipAddress) {
+    const auto mode = session.machine().LinkMode;
+    if (mode == link::Transport::Serial)
+        return true;
+    QSqlQuery update(db.database());
+    if (!update.prepare(QStringLiteral(
+            "Update FingerClient set IPAddress=:IPAddress where Clientid=:Clientid")))
+        return false;
+    update.bindValue(QStringLiteral(":IPAddress"), ipAddress);
+    update.bindValue(QStringLiteral(":Clientid"), QString::number(session.machine().SerialNo));
+    if (!update.exec())
+        return false;
+    if (mode == link::Transport::Tcp) {
+        session.item().record.ipAddress = ipAddress;
+    }
+    return true;
+}
+
+} // namespace tavrel::settings

@@ -1,0 +1,39 @@
+#include "StatusList.h"
+
+#include "protocol/TextField.h"
+
+namespace tavrel::settings {
+
+QByteArray EncodeStatusList(const QStringList& texts) {
+    QByteArray block(kStatusListSize, '\0');
+    for (int s = 0; s < kStatusCount && s < texts.size(); ++s) {
+        const QString& text = texts.at(s);
+        if (text.isEmpty() || text == QString::number(s))
+            break;
+        const QByteArray name = protocol::LeadingWholeCharacters(text, kStatusNameSize);
+        block.replace(1 + s * kStatusNameSize, name.size(), name);
+        block[0] = static_cast<char>(s + 1);
+    }
+    return block;
+}
+
+std::optional<QStringList> DecodeStatusList(QByteArrayView data) {
+    if (data.size() < kStatusListSize)
+        return std::nullopt;
+    const int count = static_cast<std::uint8_t>(data[0]);
+    if (count > kStatusCount)
+        return std::nullopt;
+    QStringList names;
+    for (int s = 0; s < count; ++s)
+        names << protocol::DecodeTextField(data.sliced(1 + s * kStatusNameSize, kStatusNameSize));
+    return names;
+}
+
+QStringList StatusTextsFromList(const QStringList& names) {
+    QStringList texts = names.first(std::min<qsizetype>(names.size(), kStatusCount));
+    for (qsizetype s = texts.size(); s < kStatusCount; ++s)
+        texts << QString::number(s);
+    return texts;
+}
+
+} // namespace tavrel::settings

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace tavrel::settings {
+
+inline constexpr int kStatusCount = 16;
+inline constexpr int kStatusNameSize = 10;
+inline constexpr int kStatusListSize = 1 + kStatusCount * kStatusNameSize;
+
+// The 161-byte block of the list write. `texts` holds status 0 first; the list sent is the
+// longest run of named statuses from 0, a status being named when its text is neither empty
+// nor its own number. Names are cut after the last whole character within 10 bytes and
+// carry no terminator when they fill the slot.
+QByteArray EncodeStatusList(const QStringList& texts);
+
+// The names of the statuses in use, status 0 first; nothing for a short block or a count
+// above 16.
+std::optional<QStringList> DecodeStatusList(QByteArrayView data);
+
+// The texts the status table takes from a list read: the names for the statuses in use,
+// each other status its number.
+QStringList StatusTextsFromList(const QStringList& names);
+
+} // namespace tavrel::settings
