@@ -42,13 +42,14 @@ std::optional<std::vector<MemUser>> ReadAllUsers(terminal::TerminalSession& sess
 
 // Downloads the templates the user's fingerprint byte announces; false when one failed and
 // `AutoDisconnect` ends the command.
-bool BackUpTemplates(terminal::TerminalSession& session, const UserJob& job, const MemUser& user) {
+bool BackUpTemplates(terminal::TerminalSession& session, const UserJob& job, const MemUser& user,
+                     TemplateFileBatch& files) {
     const auto number = std::uint32_t(user.Ucode);
     for (const auto& [slot, failed] :
          {std::pair{1, kBackupFinger1Failed}, std::pair{2, kBackupFinger2Failed}}) {
         if ((user.UFP2 & slot) == 0)
             continue;
-        if (DownloadTemplate(session, job.programFolder, number, slot))
+        if (DownloadTemplate(session, job.programFolder, number, slot, &files))
             continue;
         session.writeLine(QString::number(number) + failed.text());
         if (job.endCommandOnFailure())
@@ -103,6 +104,8 @@ bool BackupTerminalUsers(terminal::TerminalSession& session, const UserJob& job,
     session.writeResult(kTemplateBackupStarts.text());
     const bool withTemplates = !WithoutTemplateTransfer(session.machine().Model);
     TerminalUserMerge merge(job.database, session.item().record.clientNumber);
+    // Whatever ends the merge, the files written until then are made durable on the way out.
+    TemplateFileBatch files;
     bool everyoneStored = true;
     for (int index = 0; index < total; ++index) {
         if (!session.running())
@@ -115,10 +118,14 @@ bool BackupTerminalUsers(terminal::TerminalSession& session, const UserJob& job,
         } else if (!merge.merge(user, &error)) {
             session.writeLine(number + kMergeFailed.text() + error);
             everyoneStored = false;
-        } else if (withTemplates && !BackUpTemplates(session, job, user)) {
+        } else if (withTemplates && !BackUpTemplates(session, job, user, files)) {
             return false;
         }
         job.setProgress(index + 1, total);
+    }
+    if (!files.flush()) {
+        session.writeResult(kTemplatesNotDurable.text());
+        return false;
     }
     if (!everyoneStored) {
         session.writeResult(kBackupFailed.text());

@@ -1,0 +1,209 @@
+// Backup and then restore of 3,000 users with two templates each, from and to a simulated
+// terminal over loopback TCP, into a fresh SQLite database and real template files; against
+// the same exchanges with nothing stored (records and templates kept in memory), in one run.
+// Users per second for each half and for both, and the ratio of the real commands to the
+// exchanges alone: what the database and the files cost a user of the commands.
+#include "Simulator.h"
+#include "app/DatabaseConnection.h"
+#include "app/ProgramFolder.h"
+#include "app/SchemaUpgrade.h"
+#include "personnel/UserBackup.h"
+#include "personnel/UserFormatSelection.h"
+#include "personnel/UserSending.h"
+#include "personnel/UserTransferPayload.h"
+#include "protocol/CommandCodes.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QLoggingCategory>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <atomic>
+
+using namespace tavrel;
+using personnel::UserFormat;
+
+namespace {
+
+constexpr std::uint32_t kSerial = 1;
+constexpr int kUsers = 3000;
+constexpr int kFingerprints = 2;
+constexpr int kReadTimeoutMs = 2000;
+
+struct Terminal {
+    Terminal(const QString& folder, const QString& address)
+        : link(settings(), link::PortDirectory({}, {}), std::make_shared<link::FrameLog>(folder)) {
+        item.record.clientNumber = QString::number(kSerial);
+        item.record.clientid = QString::number(kSerial);
+        auto& machine = link.machineInfo();
+        machine.TerminalNo = std::int32_t(kSerial);
+        machine.SerialNo = kSerial;
+        machine.LinkMode = link::Transport::Tcp;
+        machine.Address = address;
+    }
+    static link::LinkSettings settings() {
+        link::LinkSettings value;
+        value.netReadTimeout = link::Milliseconds(kReadTimeoutMs);
+        value.delayTime = link::Milliseconds(0);
+        return value;
+    }
+    terminal::TerminalSession session() { return {link, item, results, running}; }
+
+    struct Discard : terminal::ResultLog {
+        void appendResultLine(const QString&) override {}
+    } results;
+    link::TerminalLink link;
+    app::TerminalItem item;
+    std::atomic<bool> running{true};
+};
+
+// Seconds each half took, and whether both went through.
+struct Timing {
+    double backup = 0;
+    double restore = 0;
+    bool ok = false;
+};
+
+double Seconds(const QElapsedTimer& clock) {
+    return double(std::max<qint64>(clock.nsecsElapsed(), 1)) / 1e9;
+}
+
+struct HeldUser {
+    QByteArray record;
+    std::uint32_t number = 0;
+    std::array<QByteArray, 2> templates;
+};
+
+// The exchanges of a backup (counts, user blocks, a template read per template) and of a
+// restore (user batches, a template write per template), with users and templates held in
+// memory instead of the database and the files.
+Timing ExchangesOnly(terminal::TerminalSession& session, UserFormat format) {
+    Timing timing;
+    QElapsedTimer clock;
+    clock.start();
+    protocol::ReplyFrame reply;
+    if (!session.request(protocol::Command::ReadRecordCounts, {}, reply))
+        return timing;
+    std::vector<HeldUser> users;
+    for (int asked = 0; asked < kUsers; asked += personnel::kMaxUsersPerBlock) {
+        const int count = std::min(kUsers - asked, personnel::kMaxUsersPerBlock);
+        const auto mode =
+            asked == 0 ? personnel::UserRead::FirstBlock : personnel::UserRead::NextBlock;
+        if (!session.request(personnel::ReadUsersCommand(format),
+                             personnel::EncodeUserReadRequest(mode, std::uint8_t(count)), reply))
+            return timing;
+        for (const QByteArrayView record : personnel::SplitUserBlock(format, reply.data())) {
+            const auto user = personnel::DecodeUserRecord(format, record);
+            users.push_back({record.toByteArray(), std::uint32_t(user->Ucode), {}});
+        }
+    }
+    for (HeldUser& user : users) {
+        for (int slot = 1; slot <= kFingerprints; ++slot) {
+            if (!session.request(
+                    protocol::Command::ReadTemplate,
+                    personnel::EncodeTemplateReadRequest(user.number, std::uint8_t(slot)), reply))
+                return timing;
+            user.templates[std::size_t(slot - 1)] = reply.data().toByteArray();
+        }
+    }
+    timing.backup = Seconds(clock);
+
+    clock.restart();
+    for (std::size_t first = 0; first < users.size(); first += personnel::kMaxUsersPerBlock) {
+        std::vector<QByteArray> records;
+        const std::size_t last = std::min(users.size(), first + personnel::kMaxUsersPerBlock);
+        for (std::size_t i = first; i < last; ++i)
+            records.push_back(users[i].record);
+        if (!session.request(personnel::WriteUsersCommand(format),
+                             personnel::EncodeUserBlock(records), reply))
+            return timing;
+        for (std::size_t i = first; i < last; ++i) {
+            for (int slot = 1; slot <= kFingerprints; ++slot) {
+                if (!session.request(protocol::Command::WriteTemplate,
+                                     personnel::EncodeTemplateWriteRequest(
+                                         users[i].number, std::uint8_t(slot),
+                                         users[i].templates[std::size_t(slot - 1)]),
+                                     reply))
+                    return timing;
+            }
+        }
+    }
+    timing.restore = Seconds(clock);
+    timing.ok = int(users.size()) == kUsers;
+    return timing;
+}
+
+// The program's own backup and restore, into a fresh database and template folder.
+Timing BackupAndRestore(terminal::TerminalSession& session, UserFormat format,
+                        const QString& folder) {
+    Timing timing;
+    const auto opened = app::OpenDatabase(QStringLiteral("sqlite:") + folder + "/users.db", {});
+    if (!opened.ok() || !app::EnsureProgramFolders(folder))
+        return timing;
+    app::PrepareSchema(*opened.connection);
+    const personnel::UserJob job{*opened.connection, folder, false, {}, {}, {}};
+    QElapsedTimer clock;
+    clock.start();
+    if (!personnel::BackupTerminalUsers(session, job, format))
+        return timing;
+    timing.backup = Seconds(clock);
+    clock.restart();
+    timing.ok = personnel::RestoreTerminalUsers(session, job, format);
+    timing.restore = Seconds(clock);
+    return timing;
+}
+
+qint64 PerSecond(double seconds) {
+    return qRound64(kUsers / seconds);
+}
+
+QString Ratio(double value) {
+    return QString::number(value, 'f', 3);
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    QLoggingCategory::setFilterRules(QStringLiteral("tavrel.db.info=false\ntavrel.sim.info=false"));
+    QTextStream out(stdout);
+    QTemporaryDir dir;
+
+    sim::TerminalConfig config;
+    config.serial = kSerial;
+    config.users = {kUsers, kFingerprints, kUsers};
+    sim::Simulator simulator({config});
+    QString error;
+    if (!simulator.start(&error)) {
+        out << "cannot start the simulator: " << error << "\n";
+        return 1;
+    }
+    Terminal terminal(dir.path(), simulator.endpoints().first().address);
+    if (!terminal.link.ConnectTerminal()) {
+        out << "cannot connect\n";
+        return 1;
+    }
+    auto session = terminal.session();
+    const auto format = personnel::SelectUserFormat(session);
+    if (!format) {
+        out << "cannot read the terminal's model\n";
+        return 1;
+    }
+
+    const Timing bare = ExchangesOnly(session, *format);
+    const Timing real = BackupAndRestore(session, *format, dir.path());
+    if (!bare.ok || !real.ok) {
+        out << "a transfer failed\n";
+        return 1;
+    }
+    const auto row = [&](const char* what, double bareSeconds, double realSeconds) {
+        out << "  " << what << ": exchanges only " << PerSecond(bareSeconds)
+            << " users/s, with database and files " << PerSecond(realSeconds) << " users/s, ratio "
+            << Ratio(bareSeconds / realSeconds) << "\n";
+    };
+    out << "loopback, " << kUsers << " users with " << kFingerprints << " templates each\n";
+    row("backup ", bare.backup, real.backup);
+    row("restore", bare.restore, real.restore);
+    row("both   ", bare.backup + bare.restore, real.backup + real.restore);
+    return 0;
+}
