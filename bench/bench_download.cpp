@@ -9,6 +9,7 @@
 // - 10,000 new records over a link that breaks twice: how many downloads and block requests
 //   it takes until everything is stored and marked read.
 #include "BenchSimulator.h"
+#include "BenchTerminal.h"
 #include "SimRecords.h"
 #include "SyncCounter.h"
 #include "app/DatabaseConnection.h"
@@ -38,35 +39,14 @@ constexpr int kBlockDelayMs = 20;
 constexpr int kBreakingRecords = 10000;
 // Where the link breaks: after this many record reads of the first and of the second download.
 constexpr int kBreaks[] = {130, 150};
-constexpr int kReadTimeoutMs = 2000;
 
-struct Terminal {
+// A terminal whose firmware stores seconds, downloaded from its new records.
+struct Terminal : bench::BenchTerminal {
     Terminal(const QString& folder, std::uint32_t serial, const QString& address)
-        : link(settings(), link::PortDirectory({}, {}), std::make_shared<link::FrameLog>(folder)) {
-        item.record.clientNumber = QString::number(serial);
-        item.record.clientid = QString::number(serial);
-        auto& machine = link.machineInfo();
-        machine.TerminalNo = std::int32_t(serial);
-        machine.SerialNo = serial;
-        machine.LinkMode = link::Transport::Tcp;
-        machine.Address = address;
-        machine.SecondsTimestamps = true;
-        machine.NewRecordsOnly = true;
+        : BenchTerminal(folder, serial, address) {
+        link.machineInfo().SecondsTimestamps = true;
+        link.machineInfo().NewRecordsOnly = true;
     }
-    static link::LinkSettings settings() {
-        link::LinkSettings value;
-        value.netReadTimeout = link::Milliseconds(kReadTimeoutMs);
-        value.delayTime = link::Milliseconds(0);
-        return value;
-    }
-    terminal::TerminalSession session() { return {link, item, results, running}; }
-
-    struct Discard : terminal::ResultLog {
-        void appendResultLine(const QString&) override {}
-    } results;
-    link::TerminalLink link;
-    app::TerminalItem item;
-    std::atomic<bool> running{true};
 };
 
 // The block exchanges of a full download of `records` records, with nothing stored; records

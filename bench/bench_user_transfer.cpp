@@ -3,6 +3,7 @@
 // the same exchanges with nothing stored (records and templates kept in memory), in one run.
 // Users per second for each half and for both, and the ratio of the real commands to the
 // exchanges alone: what the database and the files cost a user of the commands.
+#include "BenchTerminal.h"
 #include "Simulator.h"
 #include "app/DatabaseConnection.h"
 #include "app/ProgramFolder.h"
@@ -28,34 +29,6 @@ namespace {
 constexpr std::uint32_t kSerial = 1;
 constexpr int kUsers = 3000;
 constexpr int kFingerprints = 2;
-constexpr int kReadTimeoutMs = 2000;
-
-struct Terminal {
-    Terminal(const QString& folder, const QString& address)
-        : link(settings(), link::PortDirectory({}, {}), std::make_shared<link::FrameLog>(folder)) {
-        item.record.clientNumber = QString::number(kSerial);
-        item.record.clientid = QString::number(kSerial);
-        auto& machine = link.machineInfo();
-        machine.TerminalNo = std::int32_t(kSerial);
-        machine.SerialNo = kSerial;
-        machine.LinkMode = link::Transport::Tcp;
-        machine.Address = address;
-    }
-    static link::LinkSettings settings() {
-        link::LinkSettings value;
-        value.netReadTimeout = link::Milliseconds(kReadTimeoutMs);
-        value.delayTime = link::Milliseconds(0);
-        return value;
-    }
-    terminal::TerminalSession session() { return {link, item, results, running}; }
-
-    struct Discard : terminal::ResultLog {
-        void appendResultLine(const QString&) override {}
-    } results;
-    link::TerminalLink link;
-    app::TerminalItem item;
-    std::atomic<bool> running{true};
-};
 
 // Seconds each half took, and whether both went through.
 struct Timing {
@@ -178,7 +151,7 @@ int main(int argc, char* argv[]) {
         out << "cannot start the simulator: " << error << "\n";
         return 1;
     }
-    Terminal terminal(dir.path(), simulator.endpoints().first().address);
+    bench::BenchTerminal terminal(dir.path(), kSerial, simulator.endpoints().first().address);
     if (!terminal.link.ConnectTerminal()) {
         out << "cannot connect\n";
         return 1;

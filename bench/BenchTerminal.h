@@ -1,0 +1,41 @@
+#pragma once
+
+// One simulated terminal over loopback TCP as an operation of the benchmarks sees it: the
+// link, the list item and a session whose result lines go nowhere.
+#include "link/TerminalLink.h"
+#include "terminal/TerminalSession.h"
+
+#include <atomic>
+
+namespace tavrel::bench {
+
+inline constexpr int kBenchReadTimeoutMs = 2000;
+
+struct BenchTerminal {
+    BenchTerminal(const QString& folder, std::uint32_t serial, const QString& address)
+        : link(settings(), link::PortDirectory({}, {}), std::make_shared<link::FrameLog>(folder)) {
+        item.record.clientNumber = QString::number(serial);
+        item.record.clientid = QString::number(serial);
+        auto& machine = link.machineInfo();
+        machine.TerminalNo = std::int32_t(serial);
+        machine.SerialNo = serial;
+        machine.LinkMode = link::Transport::Tcp;
+        machine.Address = address;
+    }
+    static link::LinkSettings settings() {
+        link::LinkSettings value;
+        value.netReadTimeout = link::Milliseconds(kBenchReadTimeoutMs);
+        value.delayTime = link::Milliseconds(0);
+        return value;
+    }
+    terminal::TerminalSession session() { return {link, item, results, running}; }
+
+    struct Discard : terminal::ResultLog {
+        void appendResultLine(const QString&) override {}
+    } results;
+    link::TerminalLink link;
+    app::TerminalItem item;
+    std::atomic<bool> running{true};
+};
+
+} // namespace tavrel::bench
