@@ -601,15 +601,20 @@ private slots:
     // batch of three, the bar advancing once per selected person; the families that keep
     // their templates get none.
     void uploadSelected_data() {
+        TAVREL_DIALECT_COLUMN();
         QTest::addColumn<std::uint32_t>("serial");
         QTest::addColumn<int>("templateWrites");
-        QTest::newRow("templates") << kNew << 6;
-        QTest::newRow("HY") << kHy << 0;
+        addDialectRows([](const QString& name, app::SqlDialect dialect) {
+            QTest::addRow("%s: templates", qPrintable(name)) << dialect << kNew << 6;
+            QTest::addRow("%s: HY", qPrintable(name)) << dialect << kHy << 0;
+        });
     }
     void uploadSelected() {
+        QFETCH(app::SqlDialect, dialect);
         QFETCH(std::uint32_t, serial);
         QFETCH(int, templateWrites);
-        auto db = test::openPrepared(m_databases, app::SqlDialect::Sqlite);
+        TAVREL_REQUIRE_DIALECT(m_databases, dialect);
+        auto db = test::openPrepared(m_databases, dialect);
         QVERIFY(db);
         const auto people = numberedPeople(5);
         QVERIFY(store(*db, {people[0], people[2], people[4]}, {serial}));
@@ -672,8 +677,16 @@ private slots:
     // Deletion removes the user on the terminal and the pairing with it, also when the
     // terminal answers with a status other than 0 (a user it did not hold); the person's row,
     // other pairings and template files stay.
+    void deleteSelectedUsers_data() {
+        TAVREL_DIALECT_COLUMN();
+        addDialectRows([](const QString& name, app::SqlDialect dialect) {
+            QTest::addRow("%s", qPrintable(name)) << dialect;
+        });
+    }
     void deleteSelectedUsers() {
-        auto db = test::openPrepared(m_databases, app::SqlDialect::Sqlite);
+        QFETCH(app::SqlDialect, dialect);
+        TAVREL_REQUIRE_DIALECT(m_databases, dialect);
+        auto db = test::openPrepared(m_databases, dialect);
         QVERIFY(db);
         const auto people = numberedPeople(3);
         QVERIFY(store(*db, {people[0]}, {kNew, kSecond}));
