@@ -1,8 +1,11 @@
-// Backup and then restore of 3,000 users with two templates each, from and to a simulated
-// terminal over loopback TCP, into a fresh SQLite database and real template files; against
-// the same exchanges with nothing stored (records and templates kept in memory), in one run.
-// Users per second for each half and for both, and the ratio of the real commands to the
-// exchanges alone: what the database and the files cost a user of the commands.
+// Backup and then restore of users with two templates each, from and to a simulated terminal
+// over loopback TCP, into a fresh SQLite database and real template files; against the same
+// exchanges with nothing stored (records and templates kept in memory), in one run. Users per
+// second for each half and for both, and the ratio of the real commands to the exchanges
+// alone: what the database and the files cost a user of the commands. Two terminals:
+// - 3,000 users from one that answers at once, which shows the program's own cost;
+// - 300 users from one that takes 10 ms per answer, as a real terminal does at least, which
+//   shows what a user of the commands waits for beyond the terminal.
 #include "BenchTerminal.h"
 #include "Simulator.h"
 #include "app/DatabaseConnection.h"
@@ -26,9 +29,15 @@ using personnel::UserFormat;
 
 namespace {
 
-constexpr std::uint32_t kSerial = 1;
-constexpr int kUsers = 3000;
 constexpr int kFingerprints = 2;
+
+struct Setting {
+    std::uint32_t serial;
+    int users;
+    int answerDelayMs;
+};
+constexpr Setting kLoopback{1, 3000, 0};
+constexpr Setting kRealistic{2, 300, 10};
 
 // Seconds each half took, and whether both went through.
 struct Timing {
@@ -50,7 +59,7 @@ struct HeldUser {
 // The exchanges of a backup (counts, user blocks, a template read per template) and of a
 // restore (user batches, a template write per template), with users and templates held in
 // memory instead of the database and the files.
-Timing ExchangesOnly(terminal::TerminalSession& session, UserFormat format) {
+Timing ExchangesOnly(terminal::TerminalSession& session, UserFormat format, int userCount) {
     Timing timing;
     QElapsedTimer clock;
     clock.start();
@@ -58,8 +67,8 @@ Timing ExchangesOnly(terminal::TerminalSession& session, UserFormat format) {
     if (!session.request(protocol::Command::ReadRecordCounts, {}, reply))
         return timing;
     std::vector<HeldUser> users;
-    for (int asked = 0; asked < kUsers; asked += personnel::kMaxUsersPerBlock) {
-        const int count = std::min(kUsers - asked, personnel::kMaxUsersPerBlock);
+    for (int asked = 0; asked < userCount; asked += personnel::kMaxUsersPerBlock) {
+        const int count = std::min(userCount - asked, personnel::kMaxUsersPerBlock);
         const auto mode =
             asked == 0 ? personnel::UserRead::FirstBlock : personnel::UserRead::NextBlock;
         if (!session.request(personnel::ReadUsersCommand(format),
@@ -102,7 +111,7 @@ Timing ExchangesOnly(terminal::TerminalSession& session, UserFormat format) {
         }
     }
     timing.restore = Seconds(clock);
-    timing.ok = int(users.size()) == kUsers;
+    timing.ok = int(users.size()) == userCount;
     return timing;
 }
 
@@ -110,7 +119,7 @@ Timing ExchangesOnly(terminal::TerminalSession& session, UserFormat format) {
 Timing BackupAndRestore(terminal::TerminalSession& session, UserFormat format,
                         const QString& folder) {
     Timing timing;
-    const auto opened = app::OpenDatabase(QStringLiteral("sqlite:") + folder + "/users.db", {});
+    const auto opened = app::OpenDatabase(QStringLiteral("sqlite:") + folder + "/Viz2003.db", {});
     if (!opened.ok() || !app::EnsureProgramFolders(folder))
         return timing;
     app::PrepareSchema(*opened.connection);
@@ -126,12 +135,51 @@ Timing BackupAndRestore(terminal::TerminalSession& session, UserFormat format,
     return timing;
 }
 
-qint64 PerSecond(double seconds) {
-    return qRound64(kUsers / seconds);
-}
-
 QString Ratio(double value) {
     return QString::number(value, 'f', 3);
+}
+
+// Both runs against one terminal of the setting, in a program folder of its own; false when
+// something failed (said on `out`).
+bool Compare(const Setting& setting, const QString& folder, QTextStream& out) {
+    sim::TerminalConfig config;
+    config.serial = setting.serial;
+    config.users = {setting.users, kFingerprints, setting.users};
+    config.faults.delayMs = setting.answerDelayMs;
+    sim::Simulator simulator({config});
+    QString error;
+    if (!simulator.start(&error)) {
+        out << "cannot start the simulator: " << error << "\n";
+        return false;
+    }
+    bench::BenchTerminal terminal(folder, setting.serial, simulator.endpoints().first().address);
+    if (!terminal.link.ConnectTerminal()) {
+        out << "cannot connect\n";
+        return false;
+    }
+    auto session = terminal.session();
+    const auto format = personnel::SelectUserFormat(session);
+    if (!format) {
+        out << "cannot read the terminal's model\n";
+        return false;
+    }
+    const Timing bare = ExchangesOnly(session, *format, setting.users);
+    const Timing real = BackupAndRestore(session, *format, folder);
+    if (!bare.ok || !real.ok) {
+        out << "a transfer failed\n";
+        return false;
+    }
+    const auto row = [&](const char* what, double bareSeconds, double realSeconds) {
+        out << "  " << what << ": exchanges only " << qRound64(setting.users / bareSeconds)
+            << " users/s, with database and files " << qRound64(setting.users / realSeconds)
+            << " users/s, ratio " << Ratio(bareSeconds / realSeconds) << "\n";
+    };
+    out << setting.users << " users with " << kFingerprints << " templates each, terminal taking "
+        << setting.answerDelayMs << " ms per answer\n";
+    row("backup ", bare.backup, real.backup);
+    row("restore", bare.restore, real.restore);
+    row("both   ", bare.backup + bare.restore, real.backup + real.restore);
+    return true;
 }
 
 } // namespace
@@ -140,43 +188,9 @@ int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     QLoggingCategory::setFilterRules(QStringLiteral("tavrel.db.info=false\ntavrel.sim.info=false"));
     QTextStream out(stdout);
-    QTemporaryDir dir;
-
-    sim::TerminalConfig config;
-    config.serial = kSerial;
-    config.users = {kUsers, kFingerprints, kUsers};
-    sim::Simulator simulator({config});
-    QString error;
-    if (!simulator.start(&error)) {
-        out << "cannot start the simulator: " << error << "\n";
-        return 1;
-    }
-    bench::BenchTerminal terminal(dir.path(), kSerial, simulator.endpoints().first().address);
-    if (!terminal.link.ConnectTerminal()) {
-        out << "cannot connect\n";
-        return 1;
-    }
-    auto session = terminal.session();
-    const auto format = personnel::SelectUserFormat(session);
-    if (!format) {
-        out << "cannot read the terminal's model\n";
-        return 1;
-    }
-
-    const Timing bare = ExchangesOnly(session, *format);
-    const Timing real = BackupAndRestore(session, *format, dir.path());
-    if (!bare.ok || !real.ok) {
-        out << "a transfer failed\n";
-        return 1;
-    }
-    const auto row = [&](const char* what, double bareSeconds, double realSeconds) {
-        out << "  " << what << ": exchanges only " << PerSecond(bareSeconds)
-            << " users/s, with database and files " << PerSecond(realSeconds) << " users/s, ratio "
-            << Ratio(bareSeconds / realSeconds) << "\n";
-    };
-    out << "loopback, " << kUsers << " users with " << kFingerprints << " templates each\n";
-    row("backup ", bare.backup, real.backup);
-    row("restore", bare.restore, real.restore);
-    row("both   ", bare.backup + bare.restore, real.backup + real.restore);
-    return 0;
+    QTemporaryDir loopback;
+    QTemporaryDir realistic;
+    return Compare(kLoopback, loopback.path(), out) && Compare(kRealistic, realistic.path(), out)
+               ? 0
+               : 1;
 }
