@@ -112,12 +112,19 @@ bool BackupTerminalUsers(terminal::TerminalSession& session, const UserJob& job,
             return false;
         const MemUser& user = (*read)[std::size_t(index)];
         const QString number = QString::number(user.Ucode);
-        QString error;
         if (!PersonnelNumberFits(user.Ucode)) {
             session.writeLine(number + kReceivedNumberTooLarge.text());
-        } else if (!merge.merge(user, &error)) {
+            job.setProgress(index + 1, total);
+            continue;
+        }
+        QString error;
+        const auto outcome = merge.merge(user, &error);
+        if (outcome != TerminalUserMerge::Outcome::Stored) {
             session.writeLine(number + kMergeFailed.text() + error);
             everyoneStored = false;
+            // A database that cannot begin a transaction would refuse every user left.
+            if (outcome == TerminalUserMerge::Outcome::Unusable)
+                break;
         } else if (withTemplates && !BackUpTemplates(session, job, user, files)) {
             return false;
         }

@@ -429,6 +429,29 @@ private slots:
         QVERIFY(!rig.runner.operationRunning());
     }
 
+    // A database that cannot be written at all any more (here: its connection closed
+    // part-way) ends the terminal's backup at the first person it fails, with one line naming
+    // them, instead of a line for every user left; the next terminal is still visited.
+    void backupEndsWhenTheDatabaseIsGone() {
+        auto db = test::openPrepared(m_databases, app::SqlDialect::Sqlite);
+        QVERIFY(db);
+        stock(kNew, numberedPeople(6), 1);
+        stock(kSecond, {}, 0);
+        UserLoopRig rig(*m_sim, {kNew, kSecond}, *db);
+        rig.view.onProgress = [&](int position, int maximum) {
+            if (position == 2 && maximum == 6)
+                db->database().close();
+        };
+        rig.run(kBackup);
+        const QStringList numbered = rig.view.lines.filter(QRegularExpression("^\\d+ "));
+        QCOMPARE(numbered.size(), 1);
+        QVERIFY2(numbered[0].startsWith("3 人员资料无法保存到数据库："), qPrintable(numbered[0]));
+        QCOMPARE(rig.view.lines.filter("[T22]").last(), rig.items[0].label() + "备份人员失败");
+        QCOMPARE(requests(kNew, protocol::Command::ReadTemplate).size(), 2);
+        QCOMPARE(rig.marks(), (QStringList{"0", "1"}));
+        QCOMPARE(rig.templateFiles(), (QStringList{"1_0.qorv", "2_0.qorv"}));
+    }
+
     // Backing up a terminal, emptying it and restoring it gives it the same users and
     // templates, byte for byte: passwords keep their leading zeros, the flag bytes and the
     // names come back as they were.
