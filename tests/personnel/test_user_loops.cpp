@@ -452,6 +452,33 @@ private slots:
         QCOMPARE(rig.templateFiles(), (QStringList{"1_0.qorv", "2_0.qorv"}));
     }
 
+    // A database that cannot be read fails the terminal with a line saying so, before
+    // anything is sent to it.
+    void sendingWithoutTheDatabase_data() {
+        QTest::addColumn<test::Handler>("handler");
+        QTest::newRow("restore") << kRestore;
+        QTest::newRow("upload") << kUpload;
+        QTest::newRow("download") << kDownload;
+        QTest::newRow("delete") << kDelete;
+    }
+    void sendingWithoutTheDatabase() {
+        QFETCH(test::Handler, handler);
+        auto db = test::openPrepared(m_databases, app::SqlDialect::Sqlite);
+        QVERIFY(db);
+        QVERIFY(store(*db, {numbered(1)}, {kNew}));
+        stock(kNew, {numbered(1)}, 1);
+        UserLoopRig rig(*m_sim, {kNew}, *db, false, {numbered(1)});
+        db->database().close();
+        rig.run(handler);
+        QVERIFY2(rig.view.lines.last().startsWith(rig.items[0].label() + "无法读取人员资料："),
+                 qPrintable(rig.view.lines.last()));
+        QCOMPARE(rig.marks(), QStringList{"0"});
+        for (const std::uint8_t command :
+             {protocol::Command::WriteUsers30, protocol::Command::ReadTemplate,
+              protocol::Command::DeleteUser})
+            QVERIFY(requests(kNew, command).isEmpty());
+    }
+
     // Backing up a terminal, emptying it and restoring it gives it the same users and
     // templates, byte for byte: passwords keep their leading zeros, the flag bytes and the
     // names come back as they were.
