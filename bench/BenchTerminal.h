@@ -1,7 +1,8 @@
 #pragma once
 
-// One simulated terminal over loopback TCP as an operation of the benchmarks sees it: the
-// link, the list item and a session whose result lines go nowhere.
+// One simulated TCP terminal as the benchmarks talk to it: its own link, with no pause between
+// commands, and a session that throws its result lines away.
+#include "app/TerminalItem.h"
 #include "link/TerminalLink.h"
 #include "terminal/TerminalSession.h"
 
@@ -9,10 +10,10 @@
 
 namespace tavrel::bench {
 
-inline constexpr int kBenchReadTimeoutMs = 2000;
+inline constexpr int kReadTimeoutMs = 2000;
 
-struct BenchTerminal {
-    BenchTerminal(const QString& folder, std::uint32_t serial, const QString& address)
+struct Terminal {
+    Terminal(const QString& folder, std::uint32_t serial, const QString& address)
         : link(settings(), link::PortDirectory({}, {}), std::make_shared<link::FrameLog>(folder)) {
         item.record.clientNumber = QString::number(serial);
         item.record.clientid = QString::number(serial);
@@ -21,10 +22,12 @@ struct BenchTerminal {
         machine.SerialNo = serial;
         machine.LinkMode = link::Transport::Tcp;
         machine.Address = address;
+        machine.SecondsTimestamps = true;
+        machine.NewRecordsOnly = true;
     }
     static link::LinkSettings settings() {
         link::LinkSettings value;
-        value.netReadTimeout = link::Milliseconds(kBenchReadTimeoutMs);
+        value.netReadTimeout = link::Milliseconds(kReadTimeoutMs);
         value.delayTime = link::Milliseconds(0);
         return value;
     }

@@ -40,15 +40,6 @@ constexpr int kBreakingRecords = 10000;
 // Where the link breaks: after this many record reads of the first and of the second download.
 constexpr int kBreaks[] = {130, 150};
 
-// A terminal whose firmware stores seconds, downloaded from its new records.
-struct Terminal : bench::BenchTerminal {
-    Terminal(const QString& folder, std::uint32_t serial, const QString& address)
-        : BenchTerminal(folder, serial, address) {
-        link.machineInfo().SecondsTimestamps = true;
-        link.machineInfo().NewRecordsOnly = true;
-    }
-};
-
 // The block exchanges of a full download of `records` records, with nothing stored; records
 // received.
 int ExchangeOnly(terminal::TerminalSession& session, int records) {
@@ -96,7 +87,7 @@ struct Comparison {
 };
 
 // The exchanges alone, then a full download into a fresh database, from one terminal.
-Comparison CompareDownload(Terminal& terminal, const QString& dbFile, int records) {
+Comparison CompareDownload(bench::Terminal& terminal, const QString& dbFile, int records) {
     Comparison result;
     auto session = terminal.session();
     QElapsedTimer clock;
@@ -143,7 +134,7 @@ struct ResumeFigures {
 };
 
 // New-record downloads until none is left, the link breaking at the planned reads.
-ResumeFigures DownloadOverBreakingLink(sim::Simulator& simulator, Terminal& terminal,
+ResumeFigures DownloadOverBreakingLink(sim::Simulator& simulator, bench::Terminal& terminal,
                                        const QString& dbFile) {
     ResumeFigures figures;
     Store store(dbFile);
@@ -193,10 +184,10 @@ int main(int argc, char* argv[]) {
     slow.recordReadDelayMs = kBlockDelayMs;
     slowSim->setFaults(kSlowSerial, slow);
 
-    Terminal loopback(dir.path(), kLoopbackSerial, loopbackSim->endpoints().first().address);
-    Terminal slowTerminal(dir.path(), kSlowSerial, slowSim->endpoints().first().address);
-    Terminal breaking(dir.path(), kBreakingSerial, breakingSim->endpoints().first().address);
-    for (Terminal* terminal : {&loopback, &slowTerminal, &breaking}) {
+    bench::Terminal loopback(dir.path(), kLoopbackSerial, loopbackSim->endpoints().first().address);
+    bench::Terminal slowTerminal(dir.path(), kSlowSerial, slowSim->endpoints().first().address);
+    bench::Terminal breaking(dir.path(), kBreakingSerial, breakingSim->endpoints().first().address);
+    for (bench::Terminal* terminal : {&loopback, &slowTerminal, &breaking}) {
         if (!terminal->link.ConnectTerminal()) {
             out << "cannot connect\n";
             return 1;

@@ -152,7 +152,7 @@ bool Compare(const Setting& setting, const QString& folder, QTextStream& out) {
         out << "cannot start the simulator: " << error << "\n";
         return false;
     }
-    bench::BenchTerminal terminal(folder, setting.serial, simulator.endpoints().first().address);
+    bench::Terminal terminal(folder, setting.serial, simulator.endpoints().first().address);
     if (!terminal.link.ConnectTerminal()) {
         out << "cannot connect\n";
         return false;

@@ -3,9 +3,7 @@
 #include "CliContext.h"
 #include "Confirmation.h"
 #include "ExitCode.h"
-#include "FolderLock.h"
 #include "app/ActiveLanguage.h"
-#include "app/ProgramFolder.h"
 #include "app/TerminalRegistry.h"
 
 #include <QTextStream>
@@ -91,26 +89,6 @@ void applyOptions(const ParsedOptions& options, app::TerminalInput& input) {
         input.recStatus = int(options.integer(kRecStatus));
 }
 
-// A change must not meet a running operation, and a refused one does not touch the database
-// either: the lock comes first.
-struct Session {
-    std::unique_ptr<app::ProgramLock> lock;
-    std::unique_ptr<CliContext> context;
-};
-
-std::optional<Session> openSession(const ParsedOptions& options, bool locked) {
-    Session session;
-    if (locked) {
-        session.lock = LockProgramFolder(app::ResolveProgramFolder(options.home()));
-        if (!session.lock)
-            return std::nullopt;
-    }
-    session.context = OpenCliContext(options.home());
-    if (!session.context)
-        return std::nullopt;
-    return session;
-}
-
 std::optional<app::TerminalRecord> findRecord(const app::DatabaseConnection& db,
                                               const QString& number) {
     const auto records = app::LoadTerminalRecords(db);
@@ -125,7 +103,7 @@ std::optional<app::TerminalRecord> findRecord(const app::DatabaseConnection& db,
 
 int runList(const ParsedOptions& options) {
     // Reading the list needs no lock.
-    const auto session = openSession(options, false);
+    const auto session = OpenCliSession(options.home(), false);
     if (!session)
         return ExitFailure;
     const auto records = app::LoadTerminalRecords(*session->context->database);
@@ -139,7 +117,7 @@ int runList(const ParsedOptions& options) {
 }
 
 int runAdd(const ParsedOptions& options) {
-    const auto session = openSession(options, true);
+    const auto session = OpenCliSession(options.home(), true);
     if (!session)
         return ExitFailure;
     app::TerminalInput input;
@@ -151,7 +129,7 @@ int runAdd(const ParsedOptions& options) {
 // Acts on the registered entry that --number names, under the folder lock.
 template <typename Act>
 int onStoredTerminal(const ParsedOptions& options, Act act) {
-    const auto session = openSession(options, true);
+    const auto session = OpenCliSession(options.home(), true);
     if (!session)
         return ExitFailure;
     const app::DatabaseConnection& db = *session->context->database;

@@ -1,6 +1,7 @@
 #include "UsersCommand.h"
 
 #include "ExitCode.h"
+#include "RestorePreviewCommand.h"
 #include "TerminalRun.h"
 #include "engine/UserHandlers.h"
 #include "personnel/TerminalUserRows.h"
@@ -11,6 +12,7 @@ namespace tavrel::cli {
 namespace {
 
 const QString kPerson = QStringLiteral("person");
+const QString kDryRun = QStringLiteral("dry-run");
 
 using Handler = const engine::BatchHandler& (engine::UserHandlers::*)() const;
 
@@ -69,6 +71,8 @@ int runUsers(const ParsedOptions& options) {
     }
     const engine::UserRun users(*context.database, context.folder, context.settings.AutoDisconnect,
                                 run->view(), run->runner(), std::move(selected));
+    if (options.isSet(kDryRun))
+        return RunRestorePreview(*run, users.job);
     const engine::BatchHandler& handler = (users.handlers.*sub.handler)();
     if (!users.prepare(handler, run->view()))
         return ExitUsage;
@@ -93,6 +97,11 @@ Command UsersCommand() {
                                                                    "for several."),
                                      .repeatable = true,
                                      .required = true});
+        if (sub.handler == &engine::UserHandlers::restore)
+            command.options.append(
+                {.name = kDryRun,
+                 .description = QStringLiteral("Only show, per person, what the restore would add, "
+                                               "change or leave; write nothing.")});
         users.subCommands.push_back(std::move(command));
     }
     return users;

@@ -1,8 +1,10 @@
 #include "CommandOptions.h"
+#include "DeptCommand.h"
 #include "ExchangeCommand.h"
 #include "ExitCode.h"
 #include "ExportCommand.h"
 #include "OperationCommand.h"
+#include "PersonCommand.h"
 #include "TerminalCommand.h"
 #include "UsersCommand.h"
 #include "app/AppLogging.h"
@@ -22,6 +24,8 @@ std::vector<Command> allCommands() {
     for (Command& command : OperationCommands()) // sync-time ... write-back
         commands.push_back(std::move(command));
     commands.push_back(ExportCommand());
+    commands.push_back(PersonCommand());
+    commands.push_back(DeptCommand());
     commands.push_back(UsersCommand());
     return commands;
 }

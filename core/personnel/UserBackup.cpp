@@ -16,30 +16,6 @@ constexpr int kMaxBlockRepeats = 3;
 // once per block, so a code left there by a damaged reply keeps the block's repeats going.
 constexpr int kReplyCodeOffset = 5;
 
-// Reads every user of the terminal; nothing when a block could not be had ("Msg17" written)
-// or the command was stopped.
-std::optional<std::vector<MemUser>> ReadAllUsers(terminal::TerminalSession& session,
-                                                 const UserJob& job, UserFormat format, int users) {
-    job.setProgress(0, users);
-    std::vector<MemUser> read;
-    read.reserve(std::size_t(users));
-    int asked = 0;
-    for (int block = 0; asked < users; ++block) {
-        if (!session.running())
-            return std::nullopt;
-        const int count = std::min(users - asked, kMaxUsersPerBlock);
-        auto got = ReadUserBlock(session, format, block == 0, count);
-        if (!got) {
-            session.writeResult(kBackupFailed.text());
-            return std::nullopt;
-        }
-        read.insert(read.end(), got->begin(), got->end());
-        asked += count;
-        job.setProgress(asked, users);
-    }
-    return read;
-}
-
 // Downloads the templates the user's fingerprint byte announces; false when one failed and
 // `AutoDisconnect` ends the command.
 bool BackUpTemplates(terminal::TerminalSession& session, const UserJob& job, const MemUser& user,
@@ -83,6 +59,29 @@ std::optional<std::vector<MemUser>> ReadUserBlock(terminal::TerminalSession& ses
     return DecodeUserBlock(format, reply.data());
 }
 
+std::optional<std::vector<MemUser>> ReadTerminalUsers(terminal::TerminalSession& session,
+                                                      const UserJob& job, UserFormat format,
+                                                      int users) {
+    job.setProgress(0, users);
+    std::vector<MemUser> read;
+    read.reserve(std::size_t(users));
+    int asked = 0;
+    for (int block = 0; asked < users; ++block) {
+        if (!session.running())
+            return std::nullopt;
+        const int count = std::min(users - asked, kMaxUsersPerBlock);
+        auto got = ReadUserBlock(session, format, block == 0, count);
+        if (!got) {
+            session.writeResult(kBackupFailed.text());
+            return std::nullopt;
+        }
+        read.insert(read.end(), got->begin(), got->end());
+        asked += count;
+        job.setProgress(asked, users);
+    }
+    return read;
+}
+
 bool BackupTerminalUsers(terminal::TerminalSession& session, const UserJob& job,
                          UserFormat format) {
     const auto counts = records::ReadRecordCounts(session);
@@ -93,7 +92,7 @@ bool BackupTerminalUsers(terminal::TerminalSession& session, const UserJob& job,
         session.writeResult(kNoUsers.text());
         return true;
     }
-    const auto read = ReadAllUsers(session, job, format, users);
+    const auto read = ReadTerminalUsers(session, job, format, users);
     if (!read)
         return false;
     // Every block asked for arrived, so the count read is the count asked for.

@@ -209,9 +209,10 @@ private slots:
         QStringList names;
         for (auto match = entry.globalMatch(listed.out); match.hasNext();)
             names << match.next().captured(1);
-        QCOMPARE(names, (QStringList{"exchange", "terminal", "sync-time", "init", "open-door",
-                                     "clear-admins", "info", "download", "clear-records",
-                                     "test-read", "write-back", "export", "users", "help"}));
+        QCOMPARE(names,
+                 (QStringList{"exchange", "terminal", "sync-time", "init", "open-door",
+                              "clear-admins", "info", "download", "clear-records", "test-read",
+                              "write-back", "export", "person", "dept", "users", "help"}));
         for (const QString& name : names) {
             const Result help = run({name, QStringLiteral("--help")});
             QVERIFY2(help.exitCode == 0 && !help.out.isEmpty(), qPrintable(name));

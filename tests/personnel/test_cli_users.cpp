@@ -2,9 +2,11 @@
 // and on a COM port, registered with the CLI itself: backup, restore, upload, template
 // download and deletion end to end, and their usage errors.
 #include "../link/LinkFixture.h"
+#include "SimUsers.h"
 #include "Simulator.h"
 #include "personnel/TemplateFile.h"
 #include "personnel/UserRecord.h"
+#include "protocol/CommandCodes.h"
 
 #include <QProcess>
 #include <QtTest>
@@ -140,6 +142,51 @@ private slots:
         QCOMPARE(usersOn(kTcp)[0].number(), std::uint64_t(2));
         // Person 3 was on the TCP terminal only: nothing to delete on the bus.
         QCOMPARE(usersOn(kSerial).size(), 2);
+    }
+
+    // A dry run of the restore reads terminal 1 and says per person what the restore would
+    // do, writing nothing to the terminal and asking nothing.
+    void restoreDryRun() {
+        m_sim->updateState(kTcp, [](sim::SimTerminalState& state) {
+            state.userList.users.clear();
+            sim::GenerateUsers(state, {3, 2, 100});
+        });
+        QCOMPARE(run({"users", "backup", "--terminal", "1", "--yes"}).exitCode, 0);
+        m_sim->updateState(kTcp, [](sim::SimTerminalState& state) {
+            const auto format = sim::UserFormatOf(state);
+            auto& users = state.userList.users;
+            const auto held = *personnel::DecodeUserRecord(format, users[1].record);
+            const personnel::PersonToSend changed{QString::number(held.Ucode),
+                                                  held.Upwd,
+                                                  QStringLiteral("4242"),
+                                                  held.Uname,
+                                                  std::uint8_t(held.Ugroup),
+                                                  std::uint8_t(held.Uattmode),
+                                                  held.UAuth};
+            users[1].record = std::get<QByteArray>(personnel::EncodeUserRecord(format, changed));
+            users.removeAt(2);
+            const personnel::PersonToSend stranger{
+                QStringLiteral("99"), {}, {}, QStringLiteral("X"), 0, 0, 1};
+            sim::SimUser unknown;
+            unknown.record = std::get<QByteArray>(personnel::EncodeUserRecord(format, stranger));
+            users.append(unknown);
+            state.receivedCommands.clear();
+        });
+        const auto before = usersOn(kTcp);
+
+        const Result preview = run({"users", "restore", "--dry-run", "--terminal", "1"});
+        QCOMPARE(preview.exitCode, 0);
+        const QStringList expected{"1\t1\tleave\t", "1\t2\tchange\tcard", "1\t3\tadd\t",
+                                   "1\t99\tunknown\t"};
+        QCOMPARE(preview.lines.filter(QStringLiteral("\t")), expected);
+        QCOMPARE(usersOn(kTcp), before);
+        const auto state = m_sim->state(kTcp); // the log lives as long as this copy
+        for (const auto& request : state->receivedCommands)
+            QVERIFY2(request.command != protocol::Command::WriteUsers30 &&
+                         request.command != protocol::Command::WriteUsers27 &&
+                         request.command != protocol::Command::WriteTemplate &&
+                         request.command != protocol::Command::DeleteUser,
+                     qPrintable(QString::number(request.command, 16)));
     }
 
     void usageErrors_data() {
