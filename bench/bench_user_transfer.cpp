@@ -1,6 +1,11 @@
-// Backup then restore of 3,000 users with two templates each, from a simulated terminal over
-// loopback TCP into a fresh SQLite database and template folder, against the same exchanges
-// with the database and the files left out: users per second and the ratio, in one run.
+// Backup and then restore of users with two templates each, from and to a simulated terminal
+// over loopback TCP, into a fresh SQLite database and real template files; against the same
+// exchanges with nothing stored (records and templates kept in memory), in one run. Users per
+// second for each half and for both, and the ratio of the real commands to the exchanges
+// alone: what the database and the files cost a user of the commands. Two terminals:
+// - 3,000 users from one that answers at once, which shows the program's own cost;
+// - 300 users from one that takes 10 ms per answer, as a real terminal does at least, which
+//   shows what a user of the commands waits for beyond the terminal.
 #include "BenchTerminal.h"
 #include "Simulator.h"
 #include "app/DatabaseConnection.h"
@@ -10,179 +15,182 @@
 #include "personnel/UserFormatSelection.h"
 #include "personnel/UserSending.h"
 #include "personnel/UserTransferPayload.h"
-#include "personnel/UserTransfers.h"
 #include "protocol/CommandCodes.h"
-#include "records/RecordCounts.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLoggingCategory>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <atomic>
 
 using namespace tavrel;
-using personnel::MemUser;
 using personnel::UserFormat;
 
 namespace {
 
-constexpr std::uint32_t kSerial = 1;
-constexpr int kUsers = 3000;
 constexpr int kFingerprints = 2;
 
-// The users of the terminal and their templates, kept in memory by the exchanges alone.
-struct HeldUsers {
-    std::vector<MemUser> users;
-    std::vector<std::pair<std::uint32_t, QByteArray>> templates; // number and 338 bytes
-    std::vector<int> slotOf;                                     // the slot of each template
+struct Setting {
+    std::uint32_t serial;
+    int users;
+    int answerDelayMs;
+};
+constexpr Setting kLoopback{1, 3000, 0};
+constexpr Setting kRealistic{2, 300, 10};
+
+// Seconds each half took, and whether both went through.
+struct Timing {
+    double backup = 0;
+    double restore = 0;
+    bool ok = false;
 };
 
-bool ReadTemplateOnly(terminal::TerminalSession& session, std::uint32_t number, int slot,
-                      HeldUsers& held) {
-    protocol::ReplyFrame reply;
-    if (!session.exchange(protocol::Command::ReadTemplate,
-                          personnel::EncodeTemplateReadRequest(number, std::uint8_t(slot)), reply))
-        return false;
-    const auto got = personnel::InterpretTemplateReadReply(reply.status(), reply.data());
-    if (got.kind != personnel::TemplateReply::Kind::Template)
-        return got.kind == personnel::TemplateReply::Kind::NoTemplate;
-    held.templates.emplace_back(number, got.templateBytes);
-    held.slotOf.push_back(slot);
-    return true;
+double Seconds(const QElapsedTimer& clock) {
+    return double(std::max<qint64>(clock.nsecsElapsed(), 1)) / 1e9;
 }
 
-// The backup's exchanges: the user blocks and every template their fingerprint bytes name.
-std::optional<HeldUsers> BackupExchangesOnly(terminal::TerminalSession& session,
-                                             const personnel::UserJob& job, UserFormat format) {
-    const auto counts = records::ReadRecordCounts(session);
-    if (!counts)
-        return std::nullopt;
-    auto users = personnel::ReadTerminalUsers(session, job, format, counts->UserCount);
-    if (!users)
-        return std::nullopt;
-    HeldUsers held{std::move(*users), {}, {}};
-    for (const MemUser& user : held.users) {
-        for (const int slot : {1, 2}) {
-            if ((user.UFP2 & slot) != 0 &&
-                !ReadTemplateOnly(session, std::uint32_t(user.Ucode), slot, held))
-                return std::nullopt;
+struct HeldUser {
+    QByteArray record;
+    std::uint32_t number = 0;
+    std::array<QByteArray, 2> templates;
+};
+
+// The exchanges of a backup (counts, user blocks, a template read per template) and of a
+// restore (user batches, a template write per template), with users and templates held in
+// memory instead of the database and the files.
+Timing ExchangesOnly(terminal::TerminalSession& session, UserFormat format, int userCount) {
+    Timing timing;
+    QElapsedTimer clock;
+    clock.start();
+    protocol::ReplyFrame reply;
+    if (!session.request(protocol::Command::ReadRecordCounts, {}, reply))
+        return timing;
+    std::vector<HeldUser> users;
+    for (int asked = 0; asked < userCount; asked += personnel::kMaxUsersPerBlock) {
+        const int count = std::min(userCount - asked, personnel::kMaxUsersPerBlock);
+        const auto mode =
+            asked == 0 ? personnel::UserRead::FirstBlock : personnel::UserRead::NextBlock;
+        if (!session.request(personnel::ReadUsersCommand(format),
+                             personnel::EncodeUserReadRequest(mode, std::uint8_t(count)), reply))
+            return timing;
+        for (const QByteArrayView record : personnel::SplitUserBlock(format, reply.data())) {
+            const auto user = personnel::DecodeUserRecord(format, record);
+            users.push_back({record.toByteArray(), std::uint32_t(user->Ucode), {}});
         }
     }
-    return held;
+    for (HeldUser& user : users) {
+        for (int slot = 1; slot <= kFingerprints; ++slot) {
+            if (!session.request(
+                    protocol::Command::ReadTemplate,
+                    personnel::EncodeTemplateReadRequest(user.number, std::uint8_t(slot)), reply))
+                return timing;
+            user.templates[std::size_t(slot - 1)] = reply.data().toByteArray();
+        }
+    }
+    timing.backup = Seconds(clock);
+
+    clock.restart();
+    for (std::size_t first = 0; first < users.size(); first += personnel::kMaxUsersPerBlock) {
+        std::vector<QByteArray> records;
+        const std::size_t last = std::min(users.size(), first + personnel::kMaxUsersPerBlock);
+        for (std::size_t i = first; i < last; ++i)
+            records.push_back(users[i].record);
+        if (!session.request(personnel::WriteUsersCommand(format),
+                             personnel::EncodeUserBlock(records), reply))
+            return timing;
+        for (std::size_t i = first; i < last; ++i) {
+            for (int slot = 1; slot <= kFingerprints; ++slot) {
+                if (!session.request(protocol::Command::WriteTemplate,
+                                     personnel::EncodeTemplateWriteRequest(
+                                         users[i].number, std::uint8_t(slot),
+                                         users[i].templates[std::size_t(slot - 1)]),
+                                     reply))
+                    return timing;
+            }
+        }
+    }
+    timing.restore = Seconds(clock);
+    timing.ok = int(users.size()) == userCount;
+    return timing;
 }
 
-// The restore's exchanges: the users in batches of twelve, then their templates.
-bool RestoreExchangesOnly(terminal::TerminalSession& session, UserFormat format,
-                          const HeldUsers& held) {
-    std::vector<QByteArray> batch;
-    const auto send = [&] {
-        const bool sent = batch.empty() || personnel::SendUserBatch(session, format, batch).kind !=
-                                               personnel::StoredMask::Kind::BatchFailed;
-        batch.clear();
-        return sent;
-    };
-    for (const MemUser& user : held.users) {
-        const personnel::PersonToSend person{QString::number(user.Ucode),
-                                             user.Upwd,
-                                             user.UCardNo,
-                                             user.Uname,
-                                             std::uint8_t(user.Ugroup),
-                                             std::uint8_t(user.Uattmode),
-                                             user.UAuth};
-        batch.push_back(std::get<QByteArray>(personnel::EncodeUserRecord(format, person)));
-        if (int(batch.size()) == personnel::kMaxUsersPerBlock && !send())
-            return false;
-    }
-    if (!send())
-        return false;
-    for (std::size_t i = 0; i < held.templates.size(); ++i) {
-        protocol::ReplyFrame reply;
-        const auto& [number, bytes] = held.templates[i];
-        if (!session.exchange(
-                protocol::Command::WriteTemplate,
-                personnel::EncodeTemplateWriteRequest(number, std::uint8_t(held.slotOf[i]), bytes),
-                reply))
-            return false;
-    }
-    return true;
-}
-
-double UsersPerSecond(qint64 nsecs) {
-    return kUsers * 1e9 / double(std::max<qint64>(nsecs, 1));
+// The program's own backup and restore, into a fresh database and template folder.
+Timing BackupAndRestore(terminal::TerminalSession& session, UserFormat format,
+                        const QString& folder) {
+    Timing timing;
+    const auto opened = app::OpenDatabase(QStringLiteral("sqlite:") + folder + "/Viz2003.db", {});
+    if (!opened.ok() || !app::EnsureProgramFolders(folder))
+        return timing;
+    app::PrepareSchema(*opened.connection);
+    const personnel::UserJob job{*opened.connection, folder, false, {}, {}, {}};
+    QElapsedTimer clock;
+    clock.start();
+    if (!personnel::BackupTerminalUsers(session, job, format))
+        return timing;
+    timing.backup = Seconds(clock);
+    clock.restart();
+    timing.ok = personnel::RestoreTerminalUsers(session, job, format);
+    timing.restore = Seconds(clock);
+    return timing;
 }
 
 QString Ratio(double value) {
     return QString::number(value, 'f', 3);
 }
 
-} // namespace
-
-int main(int argc, char* argv[]) {
-    QCoreApplication app(argc, argv);
-    QLoggingCategory::setFilterRules(QStringLiteral("tavrel.db.info=false"));
-    QTextStream out(stdout);
-    QTemporaryDir dir;
+// Both runs against one terminal of the setting, in a program folder of its own; false when
+// something failed (said on `out`).
+bool Compare(const Setting& setting, const QString& folder, QTextStream& out) {
     sim::TerminalConfig config;
-    config.serial = kSerial;
-    config.transport = sim::Transport::Tcp;
-    config.users.count = kUsers;
-    config.users.fingerprints = kFingerprints;
-    config.users.capacity = kUsers;
+    config.serial = setting.serial;
+    config.users = {setting.users, kFingerprints, setting.users};
+    config.faults.delayMs = setting.answerDelayMs;
     sim::Simulator simulator({config});
     QString error;
     if (!simulator.start(&error)) {
         out << "cannot start the simulator: " << error << "\n";
-        return 1;
+        return false;
     }
-    bench::Terminal terminal(dir.path(), kSerial, simulator.endpoints().first().address);
+    bench::Terminal terminal(folder, setting.serial, simulator.endpoints().first().address);
+    if (!terminal.link.ConnectTerminal()) {
+        out << "cannot connect\n";
+        return false;
+    }
     auto session = terminal.session();
-    const auto opened =
-        app::OpenDatabase(QStringLiteral("sqlite:") + dir.filePath("users.db"), dir.path());
-    if (!terminal.link.ConnectTerminal() || !opened.ok() ||
-        !app::PrepareSchema(*opened.connection).complete() ||
-        !app::EnsureProgramFolders(dir.path())) {
-        out << "cannot set up\n";
-        return 1;
-    }
     const auto format = personnel::SelectUserFormat(session);
     if (!format) {
-        out << "no user format\n";
-        return 1;
+        out << "cannot read the terminal's model\n";
+        return false;
     }
-    const personnel::UserJob job{*opened.connection, dir.path(), false, {}, {}, {}};
-
-    QElapsedTimer clock;
-    clock.start();
-    const auto held = BackupExchangesOnly(session, job, *format);
-    const qint64 backupExchanges = clock.nsecsElapsed();
-    clock.restart();
-    const bool restoredExchanges = held && RestoreExchangesOnly(session, *format, *held);
-    const qint64 restoreExchanges = clock.nsecsElapsed();
-
-    clock.restart();
-    const bool backedUp = personnel::BackupTerminalUsers(session, job, *format);
-    const qint64 backup = clock.nsecsElapsed();
-    clock.restart();
-    const bool restored = personnel::RestoreTerminalUsers(session, job, *format);
-    const qint64 restore = clock.nsecsElapsed();
-
-    if (!held || !restoredExchanges || !backedUp || !restored ||
-        held->templates.size() != std::size_t(kUsers * kFingerprints)) {
+    const Timing bare = ExchangesOnly(session, *format, setting.users);
+    const Timing real = BackupAndRestore(session, *format, folder);
+    if (!bare.ok || !real.ok) {
         out << "a transfer failed\n";
-        return 1;
+        return false;
     }
-    out << kUsers << " users with " << kFingerprints << " templates each, loopback TCP\n"
-        << "  backup, exchanges only:  " << qRound64(UsersPerSecond(backupExchanges))
-        << " users/s\n"
-        << "  backup into the database and files: " << qRound64(UsersPerSecond(backup))
-        << " users/s\n"
-        << "  ratio (backup / exchanges only): " << Ratio(double(backupExchanges) / double(backup))
-        << "\n"
-        << "  restore, exchanges only: " << qRound64(UsersPerSecond(restoreExchanges))
-        << " users/s\n"
-        << "  restore from the database and files: " << qRound64(UsersPerSecond(restore))
-        << " users/s\n"
-        << "  ratio (restore / exchanges only): "
-        << Ratio(double(restoreExchanges) / double(restore)) << "\n";
-    return 0;
+    const auto row = [&](const char* what, double bareSeconds, double realSeconds) {
+        out << "  " << what << ": exchanges only " << qRound64(setting.users / bareSeconds)
+            << " users/s, with database and files " << qRound64(setting.users / realSeconds)
+            << " users/s, ratio " << Ratio(bareSeconds / realSeconds) << "\n";
+    };
+    out << setting.users << " users with " << kFingerprints << " templates each, terminal taking "
+        << setting.answerDelayMs << " ms per answer\n";
+    row("backup ", bare.backup, real.backup);
+    row("restore", bare.restore, real.restore);
+    row("both   ", bare.backup + bare.restore, real.backup + real.restore);
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    QLoggingCategory::setFilterRules(QStringLiteral("tavrel.db.info=false\ntavrel.sim.info=false"));
+    QTextStream out(stdout);
+    QTemporaryDir loopback;
+    QTemporaryDir realistic;
+    return Compare(kLoopback, loopback.path(), out) && Compare(kRealistic, realistic.path(), out)
+               ? 0
+               : 1;
 }

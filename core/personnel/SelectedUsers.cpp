@@ -49,6 +49,7 @@ bool WalkPairedSelection(terminal::TerminalSession& session, const UserJob& job,
 
 bool DownloadSelectedTemplates(terminal::TerminalSession& session, const UserJob& job,
                                const std::vector<PersonToSend>& selected) {
+    TemplateFileBatch files;
     const bool walked = WalkPairedSelection(
         session, job, selected, int(selected.size()), [&](const PersonToSend& person) {
             const auto number = WireNumber(session, person);
@@ -56,7 +57,7 @@ bool DownloadSelectedTemplates(terminal::TerminalSession& session, const UserJob
                 return true;
             for (const auto& [slot, failed] :
                  {std::pair{1, kDownloadFinger1Failed}, std::pair{2, kDownloadFinger2Failed}}) {
-                if (DownloadTemplate(session, job.programFolder, *number, slot))
+                if (DownloadTemplate(session, job.programFolder, *number, slot, &files))
                     continue;
                 session.writeLine(person.userid + failed.text());
                 if (job.endCommandOnFailure())
@@ -64,6 +65,10 @@ bool DownloadSelectedTemplates(terminal::TerminalSession& session, const UserJob
             }
             return true;
         });
+    if (!files.flush()) {
+        session.writeResult(kTemplatesNotDurable.text());
+        return false;
+    }
     if (!walked)
         return false;
     Finish(session, job, kDownloadDone);

@@ -116,21 +116,33 @@ bool TerminalUserMerge::exec(QSqlQuery& query, QString* error) {
     return query.exec() || Fail(query, error);
 }
 
-bool TerminalUserMerge::merge(const MemUser& user, QString* error) {
+std::optional<bool> TerminalUserMerge::exists(QSqlQuery& count, QString* error) {
+    if (!exec(count, error))
+        return std::nullopt;
+    if (!count.next()) {
+        Fail(count, error);
+        return std::nullopt;
+    }
+    const bool found = count.value(0).toInt() > 0;
+    // A statement left open would keep SQLite from committing.
+    count.finish();
+    return found;
+}
+
+TerminalUserMerge::Outcome TerminalUserMerge::merge(const MemUser& user, QString* error) {
     const QString userid = QString::number(user.Ucode);
     app::DatabaseTransaction transaction(m_db);
     if (!transaction.active()) {
         if (error)
             *error = m_db.lastError().text();
-        return false;
+        return Outcome::Unusable;
     }
 
     m_findPerson.addBindValue(userid);
-    if (!exec(m_findPerson, error) || !m_findPerson.next())
-        return Fail(m_findPerson, error);
-    const bool known = m_findPerson.value(0).toInt() > 0;
-    m_findPerson.finish();
-    if (known) {
+    const auto known = exists(m_findPerson, error);
+    if (!known)
+        return Outcome::Refused;
+    if (*known) {
         // The name and everything the terminal does not keep stay as the database has them;
         // so does the card when the terminal holds none.
         QSqlQuery& update = user.UCardNo.isEmpty() ? m_updatePersonKeepCard : m_updatePerson;
@@ -141,24 +153,23 @@ bool TerminalUserMerge::merge(const MemUser& user, QString* error) {
             update.addBindValue(user.UCardNo);
         update.addBindValue(userid);
         if (!exec(update, error))
-            return false;
+            return Outcome::Refused;
     } else {
         for (const QVariant& value :
              {QVariant(userid), QVariant(user.Uname), QVariant(user.UCardNo), QVariant(user.Upwd),
               QVariant(user.Ugroup), QVariant(user.UAuth), QVariant(user.Uattmode)})
             m_insertPerson.addBindValue(value);
         if (!exec(m_insertPerson, error))
-            return false;
+            return Outcome::Refused;
     }
 
     m_findPairing.addBindValue(userid);
     m_findPairing.addBindValue(m_clientNumber);
-    if (!exec(m_findPairing, error) || !m_findPairing.next())
-        return Fail(m_findPairing, error);
-    const bool paired = m_findPairing.value(0).toInt() > 0;
-    m_findPairing.finish();
-    QSqlQuery& pairing = paired ? m_updatePairing : m_insertPairing;
-    if (paired) {
+    const auto paired = exists(m_findPairing, error);
+    if (!paired)
+        return Outcome::Refused;
+    QSqlQuery& pairing = *paired ? m_updatePairing : m_insertPairing;
+    if (*paired) {
         pairing.addBindValue(user.UAuth);
         pairing.addBindValue(userid);
         pairing.addBindValue(m_clientNumber);
@@ -168,12 +179,12 @@ bool TerminalUserMerge::merge(const MemUser& user, QString* error) {
         pairing.addBindValue(user.UAuth);
     }
     if (!exec(pairing, error))
-        return false;
+        return Outcome::Refused;
     if (transaction.commit())
-        return true;
+        return Outcome::Stored;
     if (error)
         *error = m_db.lastError().text();
-    return false;
+    return Outcome::Refused;
 }
 
 } // namespace tavrel::personnel

@@ -43,11 +43,18 @@ class TerminalUserMerge {
 public:
     TerminalUserMerge(const app::DatabaseConnection& db, QString clientNumber);
 
-    // False with the database's words in *error; the person's rows are then as before.
-    bool merge(const MemUser& user, QString* error);
+    enum class Outcome {
+        Stored,
+        Refused,  // this person's rows were refused; they are as before
+        Unusable, // no transaction can be begun: nothing more can be stored
+    };
+    // The database's words in *error unless Stored.
+    Outcome merge(const MemUser& user, QString* error);
 
 private:
     bool exec(QSqlQuery& query, QString* error);
+    // Runs a "Select count(*)" and tells whether it counted any row; nothing on failure.
+    std::optional<bool> exists(QSqlQuery& count, QString* error);
 
     QSqlDatabase m_db;
     QString m_clientNumber;

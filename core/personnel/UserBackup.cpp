@@ -18,13 +18,14 @@ constexpr int kReplyCodeOffset = 5;
 
 // Downloads the templates the user's fingerprint byte announces; false when one failed and
 // `AutoDisconnect` ends the command.
-bool BackUpTemplates(terminal::TerminalSession& session, const UserJob& job, const MemUser& user) {
+bool BackUpTemplates(terminal::TerminalSession& session, const UserJob& job, const MemUser& user,
+                     TemplateFileBatch& files) {
     const auto number = std::uint32_t(user.Ucode);
     for (const auto& [slot, failed] :
          {std::pair{1, kBackupFinger1Failed}, std::pair{2, kBackupFinger2Failed}}) {
         if ((user.UFP2 & slot) == 0)
             continue;
-        if (DownloadTemplate(session, job.programFolder, number, slot))
+        if (DownloadTemplate(session, job.programFolder, number, slot, &files))
             continue;
         session.writeLine(QString::number(number) + failed.text());
         if (job.endCommandOnFailure())
@@ -102,22 +103,35 @@ bool BackupTerminalUsers(terminal::TerminalSession& session, const UserJob& job,
     session.writeResult(kTemplateBackupStarts.text());
     const bool withTemplates = !WithoutTemplateTransfer(session.machine().Model);
     TerminalUserMerge merge(job.database, session.item().record.clientNumber);
+    // Whatever ends the merge, the files written until then are made durable on the way out.
+    TemplateFileBatch files;
     bool everyoneStored = true;
     for (int index = 0; index < total; ++index) {
         if (!session.running())
             return false;
         const MemUser& user = (*read)[std::size_t(index)];
         const QString number = QString::number(user.Ucode);
-        QString error;
         if (!PersonnelNumberFits(user.Ucode)) {
             session.writeLine(number + kReceivedNumberTooLarge.text());
-        } else if (!merge.merge(user, &error)) {
+            job.setProgress(index + 1, total);
+            continue;
+        }
+        QString error;
+        const auto outcome = merge.merge(user, &error);
+        if (outcome != TerminalUserMerge::Outcome::Stored) {
             session.writeLine(number + kMergeFailed.text() + error);
             everyoneStored = false;
-        } else if (withTemplates && !BackUpTemplates(session, job, user)) {
+            // A database that cannot begin a transaction would refuse every user left.
+            if (outcome == TerminalUserMerge::Outcome::Unusable)
+                break;
+        } else if (withTemplates && !BackUpTemplates(session, job, user, files)) {
             return false;
         }
         job.setProgress(index + 1, total);
+    }
+    if (!files.flush()) {
+        session.writeResult(kTemplatesNotDurable.text());
+        return false;
     }
     if (!everyoneStored) {
         session.writeResult(kBackupFailed.text());

@@ -13,7 +13,8 @@ namespace tavrel::personnel {
 // each one holds into the template files, unless the terminal's family keeps no templates
 // the program may move. A user whose number the program cannot hold is skipped with a line;
 // a user the database refuses gets a line with the number and the database's words, the
-// others are merged all the same, and the terminal counts as failed. A failed template is a
+// others are merged all the same, and the terminal counts as failed; a database that cannot
+// even begin a transaction ends the terminal's merge at that user. A failed template is a
 // line, or with `AutoDisconnect` the end of the command.
 bool BackupTerminalUsers(terminal::TerminalSession& session, const UserJob& job, UserFormat format);
 

@@ -49,6 +49,10 @@ inline constexpr UserMessage kDeleteDone{"Msg27", "从设备删除人员完成"}
 inline constexpr UserMessage kPairingNotRemoved{"UserPairingNotRemoved",
                                                 " 已从设备删除，但数据库中的对应关系无法删除："};
 
+// The template files just written could not be made durable on the disk.
+inline constexpr UserMessage kTemplatesNotDurable{"TemplatesNotDurable",
+                                                  "指纹模板文件无法写入磁盘"};
+
 // A database read the loops need failed: followed by the database's own words.
 inline constexpr UserMessage kPersonsUnreadable{"UserRowsUnreadable", "无法读取人员资料："};
 

@@ -28,7 +28,7 @@ StoredMask SendUserBatch(terminal::TerminalSession& session, UserFormat format,
 }
 
 bool DownloadTemplate(terminal::TerminalSession& session, const QString& programFolder,
-                      std::uint32_t number, int slot) {
+                      std::uint32_t number, int slot, TemplateFileBatch* batch) {
     protocol::ReplyFrame reply;
     if (!Exchange(session, protocol::Command::ReadTemplate,
                   EncodeTemplateReadRequest(number, std::uint8_t(slot)), reply))
@@ -37,8 +37,11 @@ bool DownloadTemplate(terminal::TerminalSession& session, const QString& program
     if (got.kind != TemplateReply::Kind::Template)
         return got.kind == TemplateReply::Kind::NoTemplate;
     const QByteArrayView bytes = got.templateBytes;
-    return WriteTemplateFile(TemplatePath(programFolder, number, slot),
-                             bytes.first(kTemplateHalfSize), bytes.sliced(kTemplateHalfSize));
+    const QString path = TemplatePath(programFolder, number, slot);
+    return batch
+               ? batch->write(path, bytes.first(kTemplateHalfSize), bytes.sliced(kTemplateHalfSize))
+               : WriteTemplateFile(path, bytes.first(kTemplateHalfSize),
+                                   bytes.sliced(kTemplateHalfSize));
 }
 
 bool UploadTemplate(terminal::TerminalSession& session, const QString& programFolder,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TemplateFileBatch.h"
 #include "UserRecord.h"
 #include "UserTransferPayload.h"
 #include "terminal/TerminalSession.h"
@@ -19,8 +20,9 @@ StoredMask SendUserBatch(terminal::TerminalSession& session, UserFormat format,
 // Reads one template (slot 1 or 2) into the person's template file, replacing any file there.
 // A terminal without that template answers so and leaves the files as they are; that is
 // success. False when the exchange fails, the terminal refuses, or the file cannot be written.
+// With a batch, the file is written through it and durable once the batch is flushed.
 bool DownloadTemplate(terminal::TerminalSession& session, const QString& programFolder,
-                      std::uint32_t number, int slot);
+                      std::uint32_t number, int slot, TemplateFileBatch* batch = nullptr);
 
 // Sends the person's template file for the slot. A missing or unreadable file is nothing to
 // send, which counts as done.

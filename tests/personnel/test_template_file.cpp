@@ -1,5 +1,6 @@
 // Fingerprint template files: their bytes, their checks and how they reach the disk.
 #include "personnel/TemplateFile.h"
+#include "personnel/TemplateFileBatch.h"
 #include "personnel/UserTransferPayload.h"
 #include "protocol/HexText.h"
 
@@ -108,6 +109,32 @@ private slots:
         QCOMPARE(ReadTemplateFile(path), std::optional(feature + feature));
 
         QVERIFY(!WriteTemplateFile(home.path() + "/Missing/1_0.qorv", feature, feature));
+        QVERIFY(!QFile::exists(home.path() + "/Missing"));
+    }
+
+    // Files written in a run of many are the same files, replace older ones whole, and leave
+    // nothing else behind; a folder that does not exist fails the write and creates nothing.
+    void batchOfFiles() {
+        QTemporaryDir home;
+        QVERIFY(QDir(home.path()).mkpath(QStringLiteral("Template")));
+        const QString first = TemplateFilePath(home.path(), 1, 0);
+        const QString second = TemplateFilePath(home.path(), 2, 1);
+        const QByteArray other = makeTemplate([](int i) { return char(0xDB - i % 7); });
+        QVERIFY(WriteTemplateFile(first, kPlain.first(169), kPlain.sliced(169)));
+        {
+            TemplateFileBatch batch;
+            QVERIFY(batch.write(first, other.first(169), other.sliced(169)));
+            QVERIFY(batch.write(second, kPlain.first(169), kPlain.sliced(169)));
+            QVERIFY(!batch.write(home.path() + "/Missing/1_0.qorv", other.first(169),
+                                 other.sliced(169)));
+            QVERIFY(batch.flush());
+            QVERIFY(batch.flush()); // nothing left to flush
+        }
+        QCOMPARE(QFile(first).size(), fileOf(other).size());
+        QCOMPARE(ReadTemplateFile(first), std::optional(other));
+        QCOMPARE(ReadTemplateFile(second), std::optional(kPlain));
+        QCOMPARE(QDir(home.path() + "/Template").entryList(QDir::Files),
+                 (QStringList{"1_0.qorv", "2_1.qorv"}));
         QVERIFY(!QFile::exists(home.path() + "/Missing"));
     }
 };

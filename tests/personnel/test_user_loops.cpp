@@ -429,6 +429,56 @@ private slots:
         QVERIFY(!rig.runner.operationRunning());
     }
 
+    // A database that cannot be written at all any more (here: its connection closed
+    // part-way) ends the terminal's backup at the first person it fails, with one line naming
+    // them, instead of a line for every user left; the next terminal is still visited.
+    void backupEndsWhenTheDatabaseIsGone() {
+        auto db = test::openPrepared(m_databases, app::SqlDialect::Sqlite);
+        QVERIFY(db);
+        stock(kNew, numberedPeople(6), 1);
+        stock(kSecond, {}, 0);
+        UserLoopRig rig(*m_sim, {kNew, kSecond}, *db);
+        rig.view.onProgress = [&](int position, int maximum) {
+            if (position == 2 && maximum == 6)
+                db->database().close();
+        };
+        rig.run(kBackup);
+        const QStringList numbered = rig.view.lines.filter(QRegularExpression("^\\d+ "));
+        QCOMPARE(numbered.size(), 1);
+        QVERIFY2(numbered[0].startsWith("3 人员资料无法保存到数据库："), qPrintable(numbered[0]));
+        QCOMPARE(rig.view.lines.filter("[T22]").last(), rig.items[0].label() + "备份人员失败");
+        QCOMPARE(requests(kNew, protocol::Command::ReadTemplate).size(), 2);
+        QCOMPARE(rig.marks(), (QStringList{"0", "1"}));
+        QCOMPARE(rig.templateFiles(), (QStringList{"1_0.qorv", "2_0.qorv"}));
+    }
+
+    // A database that cannot be read fails the terminal with a line saying so, before
+    // anything is sent to it.
+    void sendingWithoutTheDatabase_data() {
+        QTest::addColumn<test::Handler>("handler");
+        QTest::newRow("restore") << kRestore;
+        QTest::newRow("upload") << kUpload;
+        QTest::newRow("download") << kDownload;
+        QTest::newRow("delete") << kDelete;
+    }
+    void sendingWithoutTheDatabase() {
+        QFETCH(test::Handler, handler);
+        auto db = test::openPrepared(m_databases, app::SqlDialect::Sqlite);
+        QVERIFY(db);
+        QVERIFY(store(*db, {numbered(1)}, {kNew}));
+        stock(kNew, {numbered(1)}, 1);
+        UserLoopRig rig(*m_sim, {kNew}, *db, false, {numbered(1)});
+        db->database().close();
+        rig.run(handler);
+        QVERIFY2(rig.view.lines.last().startsWith(rig.items[0].label() + "无法读取人员资料："),
+                 qPrintable(rig.view.lines.last()));
+        QCOMPARE(rig.marks(), QStringList{"0"});
+        for (const std::uint8_t command :
+             {protocol::Command::WriteUsers30, protocol::Command::ReadTemplate,
+              protocol::Command::DeleteUser})
+            QVERIFY(requests(kNew, command).isEmpty());
+    }
+
     // Backing up a terminal, emptying it and restoring it gives it the same users and
     // templates, byte for byte: passwords keep their leading zeros, the flag bytes and the
     // names come back as they were.
@@ -601,15 +651,20 @@ private slots:
     // batch of three, the bar advancing once per selected person; the families that keep
     // their templates get none.
     void uploadSelected_data() {
+        TAVREL_DIALECT_COLUMN();
         QTest::addColumn<std::uint32_t>("serial");
         QTest::addColumn<int>("templateWrites");
-        QTest::newRow("templates") << kNew << 6;
-        QTest::newRow("HY") << kHy << 0;
+        addDialectRows([](const QString& name, app::SqlDialect dialect) {
+            QTest::addRow("%s: templates", qPrintable(name)) << dialect << kNew << 6;
+            QTest::addRow("%s: HY", qPrintable(name)) << dialect << kHy << 0;
+        });
     }
     void uploadSelected() {
+        QFETCH(app::SqlDialect, dialect);
         QFETCH(std::uint32_t, serial);
         QFETCH(int, templateWrites);
-        auto db = test::openPrepared(m_databases, app::SqlDialect::Sqlite);
+        TAVREL_REQUIRE_DIALECT(m_databases, dialect);
+        auto db = test::openPrepared(m_databases, dialect);
         QVERIFY(db);
         const auto people = numberedPeople(5);
         QVERIFY(store(*db, {people[0], people[2], people[4]}, {serial}));
@@ -672,8 +727,16 @@ private slots:
     // Deletion removes the user on the terminal and the pairing with it, also when the
     // terminal answers with a status other than 0 (a user it did not hold); the person's row,
     // other pairings and template files stay.
+    void deleteSelectedUsers_data() {
+        TAVREL_DIALECT_COLUMN();
+        addDialectRows([](const QString& name, app::SqlDialect dialect) {
+            QTest::addRow("%s", qPrintable(name)) << dialect;
+        });
+    }
     void deleteSelectedUsers() {
-        auto db = test::openPrepared(m_databases, app::SqlDialect::Sqlite);
+        QFETCH(app::SqlDialect, dialect);
+        TAVREL_REQUIRE_DIALECT(m_databases, dialect);
+        auto db = test::openPrepared(m_databases, dialect);
         QVERIFY(db);
         const auto people = numberedPeople(3);
         QVERIFY(store(*db, {people[0]}, {kNew, kSecond}));

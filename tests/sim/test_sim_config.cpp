@@ -32,7 +32,9 @@ private slots:
                         "badCrcRecordReads": 3, "silentRecordReads": 2,
                         "shortCountRecordReads": 4, "shortCountBy": 7,
                         "recordReadDelayMs": 20,
-                        "lateRecordReads": 4, "lateReplyMs": 1500}},
+                        "lateRecordReads": 4, "lateReplyMs": 1500,
+                        "refusedUserWrites": 1, "refusedTemplateReads": 2,
+                        "refusedTemplateWrites": 3}},
             {"serial": 0, "transport": "pty", "bus": "line1"}]})");
         QVERIFY2(config.ok(), qPrintable(config.error));
         QCOMPARE(config.terminals.size(), 2);
@@ -73,6 +75,9 @@ private slots:
         faults.recordReadDelayMs = 20;
         faults.lateRecordReads = 4;
         faults.lateReplyMs = 1500;
+        faults.refusedUserWrites = 1;
+        faults.refusedTemplateReads = 2;
+        faults.refusedTemplateWrites = 3;
         QVERIFY(tcp.faults == faults);
         QVERIFY(tcp.bus.isEmpty());
 
