@@ -2,6 +2,7 @@
 // and on a COM port, registered with the CLI itself: backup, restore, upload, template
 // download and deletion end to end, and their usage errors.
 #include "../link/LinkFixture.h"
+#include "PostgresCluster.h"
 #include "SimUsers.h"
 #include "Simulator.h"
 #include "personnel/TemplateFile.h"
@@ -20,9 +21,17 @@ constexpr std::uint32_t kSerial = 502; // terminal 2, 27-byte users on COM3
 
 } // namespace
 
+// The whole session runs once on the default SQLite file and once on a PostgreSQL database
+// named in the settings file.
 class TestCliUsers : public QObject {
     Q_OBJECT
 
+public:
+    explicit TestCliUsers(app::SqlDialect dialect) : m_dialect(dialect) {}
+
+private:
+    app::SqlDialect m_dialect;
+    test::TestDatabases m_databases;
     std::unique_ptr<sim::Simulator> m_sim;
     QTemporaryDir m_home;
 
@@ -68,11 +77,17 @@ private slots:
         QString error;
         QVERIFY2(m_sim->start(&error), qPrintable(error));
         const auto endpoints = m_sim->endpoints();
+        QByteArray database;
+        if (m_dialect == app::SqlDialect::PostgreSql) {
+            TAVREL_REQUIRE_DIALECT(m_databases, m_dialect);
+            const QString connection = m_databases.emptyConnectionString(m_dialect, &error);
+            QVERIFY2(!connection.isEmpty(), qPrintable(error));
+            database = "DBConnection=" + connection.toUtf8() + "\r\n";
+        }
         QFile settings(m_home.filePath(QStringLiteral("RIRuzuz.dat")));
         QVERIFY(settings.open(QIODevice::WriteOnly));
-        settings.write("[SYSCONTROL]\r\nDelayTime=10\r\nCOM_RespTimeout=1\r\n"
-                       "[SerialPorts]\r\nCOM3=" +
-                       endpoints[1].address.toLatin1() + "\r\n");
+        settings.write("[SYSCONTROL]\r\nDelayTime=10\r\nCOM_RespTimeout=1\r\n" + database +
+                       "[SerialPorts]\r\nCOM3=" + endpoints[1].address.toLatin1() + "\r\n");
         settings.close();
         QCOMPARE(run({"terminal", "add", "--number", "1", "--serial", QString::number(kTcp),
                       "--name", "Gate", "--tcp", endpoints[0].address})
@@ -82,6 +97,12 @@ private slots:
                       "--name", "Bus", "--com", "3"})
                      .exitCode,
                  0);
+    }
+
+    // The PostgreSQL session really runs there: no SQLite file appears beside the settings.
+    void cleanupTestCase() {
+        if (m_dialect == app::SqlDialect::PostgreSql)
+            QVERIFY(!QFile::exists(m_home.filePath(QStringLiteral("Viz2003.db"))));
     }
 
     // Backup of both terminals, then a restore into the emptied terminals gives them the
@@ -217,5 +238,13 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCliUsers)
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    int failures = 0;
+    for (const auto dialect : {app::SqlDialect::Sqlite, app::SqlDialect::PostgreSql}) {
+        TestCliUsers test(dialect);
+        failures += QTest::qExec(&test, argc, argv);
+    }
+    return failures;
+}
 #include "test_cli_users.moc"
