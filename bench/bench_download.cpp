@@ -9,6 +9,7 @@
 // - 10,000 new records over a link that breaks twice: how many downloads and block requests
 //   it takes until everything is stored and marked read.
 #include "BenchSimulator.h"
+#include "BenchTerminal.h"
 #include "SimRecords.h"
 #include "SyncCounter.h"
 #include "app/DatabaseConnection.h"
@@ -38,36 +39,6 @@ constexpr int kBlockDelayMs = 20;
 constexpr int kBreakingRecords = 10000;
 // Where the link breaks: after this many record reads of the first and of the second download.
 constexpr int kBreaks[] = {130, 150};
-constexpr int kReadTimeoutMs = 2000;
-
-struct Terminal {
-    Terminal(const QString& folder, std::uint32_t serial, const QString& address)
-        : link(settings(), link::PortDirectory({}, {}), std::make_shared<link::FrameLog>(folder)) {
-        item.record.clientNumber = QString::number(serial);
-        item.record.clientid = QString::number(serial);
-        auto& machine = link.machineInfo();
-        machine.TerminalNo = std::int32_t(serial);
-        machine.SerialNo = serial;
-        machine.LinkMode = link::Transport::Tcp;
-        machine.Address = address;
-        machine.SecondsTimestamps = true;
-        machine.NewRecordsOnly = true;
-    }
-    static link::LinkSettings settings() {
-        link::LinkSettings value;
-        value.netReadTimeout = link::Milliseconds(kReadTimeoutMs);
-        value.delayTime = link::Milliseconds(0);
-        return value;
-    }
-    terminal::TerminalSession session() { return {link, item, results, running}; }
-
-    struct Discard : terminal::ResultLog {
-        void appendResultLine(const QString&) override {}
-    } results;
-    link::TerminalLink link;
-    app::TerminalItem item;
-    std::atomic<bool> running{true};
-};
 
 // The block exchanges of a full download of `records` records, with nothing stored; records
 // received.
@@ -116,7 +87,7 @@ struct Comparison {
 };
 
 // The exchanges alone, then a full download into a fresh database, from one terminal.
-Comparison CompareDownload(Terminal& terminal, const QString& dbFile, int records) {
+Comparison CompareDownload(bench::Terminal& terminal, const QString& dbFile, int records) {
     Comparison result;
     auto session = terminal.session();
     QElapsedTimer clock;
@@ -163,7 +134,7 @@ struct ResumeFigures {
 };
 
 // New-record downloads until none is left, the link breaking at the planned reads.
-ResumeFigures DownloadOverBreakingLink(sim::Simulator& simulator, Terminal& terminal,
+ResumeFigures DownloadOverBreakingLink(sim::Simulator& simulator, bench::Terminal& terminal,
                                        const QString& dbFile) {
     ResumeFigures figures;
     Store store(dbFile);
@@ -213,10 +184,10 @@ int main(int argc, char* argv[]) {
     slow.recordReadDelayMs = kBlockDelayMs;
     slowSim->setFaults(kSlowSerial, slow);
 
-    Terminal loopback(dir.path(), kLoopbackSerial, loopbackSim->endpoints().first().address);
-    Terminal slowTerminal(dir.path(), kSlowSerial, slowSim->endpoints().first().address);
-    Terminal breaking(dir.path(), kBreakingSerial, breakingSim->endpoints().first().address);
-    for (Terminal* terminal : {&loopback, &slowTerminal, &breaking}) {
+    bench::Terminal loopback(dir.path(), kLoopbackSerial, loopbackSim->endpoints().first().address);
+    bench::Terminal slowTerminal(dir.path(), kSlowSerial, slowSim->endpoints().first().address);
+    bench::Terminal breaking(dir.path(), kBreakingSerial, breakingSim->endpoints().first().address);
+    for (bench::Terminal* terminal : {&loopback, &slowTerminal, &breaking}) {
         if (!terminal->link.ConnectTerminal()) {
             out << "cannot connect\n";
             return 1;

@@ -1,5 +1,6 @@
 #include "CliContext.h"
 
+#include "FolderLock.h"
 #include "app/ActiveLanguage.h"
 #include "app/DatabaseStart.h"
 #include "app/ProgramFolder.h"
@@ -33,6 +34,19 @@ std::unique_ptr<CliContext> OpenCliContext(const QString& homeOption) {
         QTextStream(stderr) << line << "\n";
     context->statuses = std::move(start.statuses);
     return context;
+}
+
+std::optional<CliSession> OpenCliSession(const QString& homeOption, bool locked) {
+    CliSession session;
+    if (locked) {
+        session.lock = LockProgramFolder(app::ResolveProgramFolder(homeOption));
+        if (!session.lock)
+            return std::nullopt;
+    }
+    session.context = OpenCliContext(homeOption);
+    if (!session.context)
+        return std::nullopt;
+    return session;
 }
 
 } // namespace tavrel::cli

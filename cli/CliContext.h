@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/DatabaseConnection.h"
+#include "app/ProgramLock.h"
 #include "app/StatusTable.h"
 #include "app/SystemSettings.h"
 
@@ -22,5 +23,15 @@ struct CliContext {
 
 // Prints why the database cannot be used and returns nothing.
 std::unique_ptr<CliContext> OpenCliContext(const QString& homeOption);
+
+// The context of a command, under the program folder's lock when the command writes: a change
+// must not meet a running operation, and a refused one does not touch the database either, so
+// the lock comes first. Nothing, after saying why, when either cannot be had.
+struct CliSession {
+    std::unique_ptr<app::ProgramLock> lock;
+    std::unique_ptr<CliContext> context;
+    const app::DatabaseConnection& db() const { return *context->database; }
+};
+std::optional<CliSession> OpenCliSession(const QString& homeOption, bool locked);
 
 } // namespace tavrel::cli

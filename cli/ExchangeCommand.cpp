@@ -1,5 +1,6 @@
 #include "ExchangeCommand.h"
 
+#include "CommandOptions.h"
 #include "ExitCode.h"
 #include "FolderLock.h"
 #include "app/ProgramFolder.h"
@@ -9,7 +10,6 @@
 #include "protocol/Frame.h"
 #include "protocol/HexText.h"
 
-#include <QCommandLineParser>
 #include <QTextStream>
 
 namespace tavrel::cli {
@@ -23,96 +23,43 @@ QTextStream& err() {
     return stream;
 }
 
-int usage(const QString& message) {
-    err() << "tavrel-cli exchange: " << message << "\n"
-          << "usage: tavrel-cli [--home DIR] exchange (--tcp HOST[:PORT] | --com N | --usb) "
-             "--serial S --command HEX [--data HEX]\n";
-    err().flush();
-    return ExitUsage;
-}
+const QString kTcp = QStringLiteral("tcp");
+const QString kCom = QStringLiteral("com");
+const QString kUsb = QStringLiteral("usb");
+const QString kSerial = QStringLiteral("serial");
+const QString kCommand = QStringLiteral("command");
+const QString kData = QStringLiteral("data");
+const QString kComTimeout = QStringLiteral("com-timeout");
+const QString kNetTimeout = QStringLiteral("net-timeout");
+const QString kSerialPort = QStringLiteral("serial-port");
 
-std::optional<int> parseSeconds(const QString& text, int low, int high) {
-    bool ok = false;
-    const int value = text.toInt(&ok);
-    return ok && value >= low && value <= high ? std::optional<int>(value) : std::nullopt;
-}
-
-} // namespace
-
-int RunExchangeCommand(const QStringList& arguments) {
-    QCommandLineParser parser;
-    const QCommandLineOption home(QStringLiteral("home"), QStringLiteral("Program folder."),
-                                  QStringLiteral("DIR"));
-    const QCommandLineOption tcp(QStringLiteral("tcp"), QStringLiteral("Terminal on TCP."),
-                                 QStringLiteral("HOST[:PORT]"));
-    const QCommandLineOption com(QStringLiteral("com"), QStringLiteral("Terminal on COM port N."),
-                                 QStringLiteral("N"));
-    const QCommandLineOption usb(QStringLiteral("usb"),
-                                 QStringLiteral("Terminal on a USB port, found by probing."));
-    const QCommandLineOption serial(QStringLiteral("serial"),
-                                    QStringLiteral("Terminal serial number."), QStringLiteral("S"));
-    const QCommandLineOption command(QStringLiteral("command"),
-                                     QStringLiteral("Command code in hex."), QStringLiteral("HEX"));
-    const QCommandLineOption data(QStringLiteral("data"), QStringLiteral("Request data in hex."),
-                                  QStringLiteral("HEX"));
-    const QCommandLineOption comTimeout(QStringLiteral("com-timeout"),
-                                        QStringLiteral("Serial reply time-out, 1-5 s."),
-                                        QStringLiteral("SECONDS"));
-    const QCommandLineOption netTimeout(QStringLiteral("net-timeout"),
-                                        QStringLiteral("TCP read time-out, 1-20 s."),
-                                        QStringLiteral("SECONDS"));
-    const QCommandLineOption serialPort(QStringLiteral("serial-port"),
-                                        QStringLiteral("Map COM port N to a device."),
-                                        QStringLiteral("N=DEVICE"));
-    parser.addOptions(
-        {home, tcp, com, usb, serial, command, data, comTimeout, netTimeout, serialPort});
-    if (!parser.parse(arguments))
-        return usage(parser.errorText());
-
-    const int modes = int(parser.isSet(tcp)) + int(parser.isSet(com)) + int(parser.isSet(usb));
-    if (modes != 1)
-        return usage(QStringLiteral("give exactly one of --tcp, --com and --usb"));
-
-    bool ok = false;
-    const qint64 serialNo = parser.value(serial).toLongLong(&ok);
-    if (!parser.isSet(serial) || !ok)
-        return usage(QStringLiteral("--serial needs a decimal serial number"));
-    if (!protocol::TerminalIdFor(serialNo))
-        return usage(QStringLiteral("serial number %1 cannot be addressed: terminals take "
-                                    "0 to 4294967295")
-                         .arg(serialNo));
-
-    QString commandText = parser.value(command);
+int runExchange(const ParsedOptions& options) {
+    const qint64 serialNo = options.integer(kSerial);
+    QString commandText = options.value(kCommand);
     if (commandText.startsWith(QStringLiteral("0x"), Qt::CaseInsensitive))
         commandText = commandText.mid(2);
     const auto commandBytes = protocol::ParseHexBytes(commandText);
     if (!commandBytes || commandBytes->size() != 1)
-        return usage(QStringLiteral("--command needs one byte in hex, such as 4F"));
-    const auto payload = protocol::ParseHexBytes(parser.value(data));
+        return options.usageError(QStringLiteral("--command needs one byte in hex, such as 4F"));
+    const auto payload = protocol::ParseHexBytes(options.value(kData));
     if (!payload)
-        return usage(QStringLiteral("--data is not hexadecimal bytes"));
+        return options.usageError(QStringLiteral("--data is not hexadecimal bytes"));
 
     // The settings file of the program folder gives the time-outs and the port map; the
     // options override it for this one exchange.
-    const QString folder = app::ResolveProgramFolder(parser.value(home));
+    const QString folder = app::ResolveProgramFolder(options.home());
     LinkSettings settings = app::LinkSettingsFrom(app::LoadSystemSettings(folder));
-    if (parser.isSet(comTimeout)) {
-        const auto seconds = parseSeconds(parser.value(comTimeout), 1, 5);
-        if (!seconds)
-            return usage(QStringLiteral("--com-timeout takes whole seconds from 1 to 5"));
-        settings.comResponseTimeout = link::Milliseconds(*seconds * 1000);
-    }
-    if (parser.isSet(netTimeout)) {
-        const auto seconds = parseSeconds(parser.value(netTimeout), 1, 20);
-        if (!seconds)
-            return usage(QStringLiteral("--net-timeout takes whole seconds from 1 to 20"));
-        settings.netReadTimeout = link::Milliseconds(*seconds * 1000);
-    }
-    for (const QString& mapping : parser.values(serialPort)) {
+    if (options.isSet(kComTimeout))
+        settings.comResponseTimeout = link::Milliseconds(options.integer(kComTimeout) * 1000);
+    if (options.isSet(kNetTimeout))
+        settings.netReadTimeout = link::Milliseconds(options.integer(kNetTimeout) * 1000);
+    for (const QString& mapping : options.values(kSerialPort)) {
+        bool ok = false;
         const auto number = mapping.section(u'=', 0, 0).toInt(&ok);
         const QString device = mapping.section(u'=', 1);
         if (!ok || number <= 0 || device.isEmpty())
-            return usage(QStringLiteral("--serial-port takes N=DEVICE, such as 3=/dev/ttyUSB0"));
+            return options.usageError(
+                QStringLiteral("--serial-port takes N=DEVICE, such as 3=/dev/ttyUSB0"));
         settings.serialPorts.insert(number, device);
     }
 
@@ -120,7 +67,7 @@ int RunExchangeCommand(const QStringList& arguments) {
     const auto request =
         protocol::EncodeRequest(*protocol::TerminalIdFor(serialNo), code, *payload);
     if (!request)
-        return usage(QStringLiteral("--data is too long for one request frame"));
+        return options.usageError(QStringLiteral("--data is too long for one request frame"));
 
     const auto lock = LockProgramFolder(folder);
     if (!lock)
@@ -133,12 +80,12 @@ int RunExchangeCommand(const QStringList& arguments) {
                                 std::make_shared<link::FrameLog>(app::LogFolder(folder)));
     auto& machine = terminal.machineInfo();
     machine.SerialNo = serialNo;
-    if (parser.isSet(tcp)) {
+    if (options.isSet(kTcp)) {
         machine.LinkMode = Transport::Tcp;
-        machine.Address = parser.value(tcp);
-    } else if (parser.isSet(com)) {
+        machine.Address = options.value(kTcp);
+    } else if (options.isSet(kCom)) {
         machine.LinkMode = Transport::Serial;
-        machine.Address = parser.value(com);
+        machine.Address = options.value(kCom);
     } else {
         machine.LinkMode = Transport::Usb;
     }
@@ -171,6 +118,50 @@ int RunExchangeCommand(const QStringList& arguments) {
         return ExitFailure;
     }
     return ExitSuccess;
+}
+
+} // namespace
+
+const Command& ExchangeCommand() {
+    static const Command command{
+        .name = QStringLiteral("exchange"),
+        .summary = QStringLiteral("send one command to one terminal and print its reply"),
+        .options = {{.name = kTcp,
+                     .valueName = QStringLiteral("HOST[:PORT]"),
+                     .description = QStringLiteral("Terminal on TCP.")},
+                    {.name = kCom,
+                     .valueName = QStringLiteral("N"),
+                     .description = QStringLiteral("Terminal on COM port N."),
+                     .range = kAnyInt},
+                    {.name = kUsb,
+                     .description = QStringLiteral("Terminal on a USB port, found by probing.")},
+                    {.name = kSerial,
+                     .valueName = QStringLiteral("S"),
+                     .description = QStringLiteral("Terminal serial number."),
+                     .required = true,
+                     .range = kUnsigned32},
+                    {.name = kCommand,
+                     .valueName = QStringLiteral("HEX"),
+                     .description = QStringLiteral("Command code in hex."),
+                     .required = true},
+                    {.name = kData,
+                     .valueName = QStringLiteral("HEX"),
+                     .description = QStringLiteral("Request data in hex.")},
+                    {.name = kComTimeout,
+                     .valueName = QStringLiteral("1..5"),
+                     .description = QStringLiteral("Serial reply time-out in seconds."),
+                     .range = IntegerRange{1, 5}},
+                    {.name = kNetTimeout,
+                     .valueName = QStringLiteral("1..20"),
+                     .description = QStringLiteral("TCP read time-out in seconds."),
+                     .range = IntegerRange{1, 20}},
+                    {.name = kSerialPort,
+                     .valueName = QStringLiteral("N=DEVICE"),
+                     .description = QStringLiteral("Map COM port N to a device; repeatable."),
+                     .repeatable = true}},
+        .choices = {{.names = {kTcp, kCom, kUsb}, .required = true}},
+        .run = runExchange};
+    return command;
 }
 
 } // namespace tavrel::cli

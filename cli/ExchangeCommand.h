@@ -1,11 +1,11 @@
 #pragma once
 
-#include <QStringList>
+#include "CommandOptions.h"
 
 namespace tavrel::cli {
 
 // `exchange`: sends one command to one terminal and prints the reply frame in hex, for field
 // engineers checking a line or a terminal by hand.
-int RunExchangeCommand(const QStringList& arguments);
+const Command& ExchangeCommand();
 
 } // namespace tavrel::cli

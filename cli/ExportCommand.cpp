@@ -1,6 +1,7 @@
 #include "ExportCommand.h"
 
 #include "CliContext.h"
+#include "CommandOptions.h"
 #include "Confirmation.h"
 #include "ExitCode.h"
 #include "records/ExportEncodingSetting.h"
@@ -8,7 +9,6 @@
 #include "records/ExportMessages.h"
 #include "records/RecordExport.h"
 
-#include <QCommandLineParser>
 #include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -34,45 +34,16 @@ QTextStream& err() {
     return stream;
 }
 
-int usage(const QString& message) {
-    err() << "tavrel-cli export: " << message << "\n"
-          << "usage: tavrel-cli [--home DIR] export --from YYYY-MM-DD --to YYYY-MM-DD "
-             "--format txt|csv|xlsx --output FILE [--fields MASK] [--date-format PATTERN] "
-             "[--id-width N] [--separator C|Tab|Space] [--separator-count N] "
-             "[--encoding gbk|utf8] [--yes]\n";
-    err().flush();
-    return ExitUsage;
-}
-
-struct ExportOptions {
-    QCommandLineOption home{QStringLiteral("home"), QStringLiteral("Program folder."),
-                            QStringLiteral("DIR")};
-    QCommandLineOption from{QStringLiteral("from"), QStringLiteral("First day."),
-                            QStringLiteral("YYYY-MM-DD")};
-    QCommandLineOption to{QStringLiteral("to"), QStringLiteral("Last day."),
-                          QStringLiteral("YYYY-MM-DD")};
-    QCommandLineOption format{QStringLiteral("format"), QStringLiteral("txt, csv or xlsx."),
-                              QStringLiteral("FORMAT")};
-    QCommandLineOption output{QStringLiteral("output"), QStringLiteral("File to write."),
-                              QStringLiteral("FILE")};
-    QCommandLineOption fields{QStringLiteral("fields"), QStringLiteral("Field mask, 1 to 511."),
-                              QStringLiteral("MASK")};
-    QCommandLineOption datePattern{QStringLiteral("date-format"), QStringLiteral("Date pattern."),
-                                   QStringLiteral("PATTERN")};
-    QCommandLineOption idWidth{QStringLiteral("id-width"),
-                               QStringLiteral("Personnel-number width, 0 to 99."),
-                               QStringLiteral("N")};
-    QCommandLineOption separator{QStringLiteral("separator"),
-                                 QStringLiteral("Text separator: , ; _ / - Tab Space."),
-                                 QStringLiteral("C")};
-    QCommandLineOption separatorCount{QStringLiteral("separator-count"),
-                                      QStringLiteral("Separators between fields, 0 to 9."),
-                                      QStringLiteral("N")};
-    QCommandLineOption encoding{QStringLiteral("encoding"),
-                                QStringLiteral("Code page of text and CSV files: gbk or utf8."),
-                                QStringLiteral("NAME")};
-    QCommandLineOption yes{QStringLiteral("yes"), QStringLiteral("Replace an existing file.")};
-};
+const QString kFrom = QStringLiteral("from");
+const QString kTo = QStringLiteral("to");
+const QString kFormat = QStringLiteral("format");
+const QString kOutput = QStringLiteral("output");
+const QString kFields = QStringLiteral("fields");
+const QString kDatePattern = QStringLiteral("date-format");
+const QString kIdWidth = QStringLiteral("id-width");
+const QString kSeparator = QStringLiteral("separator");
+const QString kSeparatorCount = QStringLiteral("separator-count");
+const QString kEncoding = QStringLiteral("encoding");
 
 // The number edits take digits only; empty counts as 0.
 std::optional<int> digits(const QString& text, qsizetype maxDigits) {
@@ -83,50 +54,45 @@ std::optional<int> digits(const QString& text, qsizetype maxDigits) {
 }
 
 // The settings the options give; an error text for a malformed one.
-QString readSettings(const QCommandLineParser& parser, const ExportOptions& options,
-                     records::ExportSettings& settings) {
-    const auto format = records::ExportFormatFromName(parser.value(options.format));
+QString readSettings(const ParsedOptions& options, records::ExportSettings& settings) {
+    const auto format = records::ExportFormatFromName(options.value(kFormat));
     if (!format)
         return QStringLiteral("--format takes txt, csv or xlsx");
     settings.format = *format;
-    if (parser.isSet(options.fields)) {
-        bool ok = false;
-        const uint mask = parser.value(options.fields).toUInt(&ok);
-        if (!ok || mask > records::kAllExportFields)
-            return QStringLiteral("--fields takes a mask from 1 to %1")
-                .arg(records::kAllExportFields);
+    if (options.isSet(kFields)) {
+        const auto mask = uint(options.integer(kFields));
         if (mask == 0)
             return records::NoFieldsMessage();
         settings.fieldMask = mask;
     }
-    if (parser.isSet(options.datePattern))
-        settings.datePattern = parser.value(options.datePattern);
-    if (parser.isSet(options.idWidth)) {
-        const auto width = digits(parser.value(options.idWidth), 2);
+    if (options.isSet(kDatePattern))
+        settings.datePattern = options.value(kDatePattern);
+    if (options.isSet(kIdWidth)) {
+        const auto width = digits(options.value(kIdWidth), 2);
         if (!width)
             return QStringLiteral("--id-width takes at most two digits");
         settings.idWidth = *width;
     }
-    const bool textOnly = parser.isSet(options.separator) || parser.isSet(options.separatorCount);
+    const bool textOnly = options.isSet(kSeparator) || options.isSet(kSeparatorCount);
     if (textOnly && settings.format != records::ExportFormat::Text)
         return QStringLiteral("--separator and --separator-count apply to --format txt only");
-    if (parser.isSet(options.separator)) {
-        const auto separator = records::SeparatorCharacter(parser.value(options.separator));
+    if (options.isSet(kSeparator)) {
+        const auto separator = records::SeparatorCharacter(options.value(kSeparator));
         if (!separator)
             return QStringLiteral("--separator takes one of %1")
                 .arg(records::OfferedSeparatorNames().join(u' '));
         settings.separator = *separator;
     }
-    if (parser.isSet(options.separatorCount)) {
-        const auto count = digits(parser.value(options.separatorCount), 1);
+    if (options.isSet(kSeparatorCount)) {
+        const auto count = digits(options.value(kSeparatorCount), 1);
         if (!count)
             return QStringLiteral("--separator-count takes one digit");
         settings.separatorCount = *count;
     }
-    if (parser.isSet(options.encoding)) {
+    if (options.isSet(kEncoding)) {
         if (settings.format == records::ExportFormat::Xlsx)
             return QStringLiteral("--encoding applies to --format txt and csv only");
-        const auto encoding = records::ExportEncodingFromName(parser.value(options.encoding));
+        const auto encoding = records::ExportEncodingFromName(options.value(kEncoding));
         if (!encoding)
             return QStringLiteral("--encoding takes gbk or utf8");
         settings.encoding = *encoding;
@@ -134,12 +100,9 @@ QString readSettings(const QCommandLineParser& parser, const ExportOptions& opti
     return {};
 }
 
-QString readRange(const QCommandLineParser& parser, const ExportOptions& options,
-                  records::RecordRange& range) {
-    if (!parser.isSet(options.from) || !parser.isSet(options.to))
-        return QStringLiteral("--from and --to are needed");
-    range.from = QDate::fromString(parser.value(options.from), kDateFormat);
-    range.to = QDate::fromString(parser.value(options.to), kDateFormat);
+QString readRange(const ParsedOptions& options, records::RecordRange& range) {
+    range.from = QDate::fromString(options.value(kFrom), kDateFormat);
+    range.to = QDate::fromString(options.value(kTo), kDateFormat);
     if (!range.from.isValid() || !range.to.isValid())
         return QStringLiteral("dates are written YYYY-MM-DD");
     if (range.from > range.to)
@@ -147,34 +110,22 @@ QString readRange(const QCommandLineParser& parser, const ExportOptions& options
     return {};
 }
 
-} // namespace
-
-int RunExportCommand(const QStringList& arguments) {
-    QCommandLineParser parser;
-    const ExportOptions options;
-    parser.addOptions({options.home, options.from, options.to, options.format, options.output,
-                       options.fields, options.datePattern, options.idWidth, options.separator,
-                       options.separatorCount, options.encoding, options.yes});
-    if (!parser.parse(arguments))
-        return usage(parser.errorText());
-    if (!parser.positionalArguments().isEmpty())
-        return usage(
-            QStringLiteral("unexpected \"%1\"").arg(parser.positionalArguments().join(u' ')));
+int runExport(const ParsedOptions& options) {
     records::RecordRange range;
-    if (const QString problem = readRange(parser, options, range); !problem.isEmpty())
-        return usage(problem);
-    if (!parser.isSet(options.format) || parser.value(options.output).isEmpty())
-        return usage(QStringLiteral("--format and --output are needed"));
+    if (const QString problem = readRange(options, range); !problem.isEmpty())
+        return options.usageError(problem);
+    if (options.value(kOutput).isEmpty())
+        return options.usageError(QStringLiteral("--output needs a file name"));
 
     // The language decides the heading texts, and the settings file the code page, so they
     // come first.
-    auto context = OpenCliContext(parser.value(options.home));
+    auto context = OpenCliContext(options.home());
     if (!context)
         return ExitFailure;
     records::ExportSettings settings;
     settings.encoding = records::LoadExportEncoding(context->folder);
-    if (const QString problem = readSettings(parser, options, settings); !problem.isEmpty())
-        return usage(problem);
+    if (const QString problem = readSettings(options, settings); !problem.isEmpty())
+        return options.usageError(problem);
 
     // Counted first, so that nothing is asked about a file an empty range would not replace.
     const std::optional<qint64> total = records::CountRecords(*context->database, range);
@@ -188,11 +139,11 @@ int RunExportCommand(const QStringList& arguments) {
     }
 
     const QString fileName =
-        QFileInfo(records::ExportFileName(parser.value(options.output), settings.format))
+        QFileInfo(records::ExportFileName(options.value(kOutput), settings.format))
             .absoluteFilePath();
     if (QFileInfo::exists(fileName) &&
         !Confirm(records::FileExistsQuestion(QFileInfo(fileName).fileName()),
-                 parser.isSet(options.yes)))
+                 options.isSet(QStringLiteral("yes"))))
         return ExitUsage;
     err() << "exporting " << *total << " records to " << fileName << "\n";
     err().flush();
@@ -216,6 +167,42 @@ int RunExportCommand(const QStringList& arguments) {
     err() << result.records << " records written" << (result.stopped ? ", stopped" : "") << "\n";
     QTextStream(stdout) << records::ExportedMessage(fileName) << "\n";
     return result.stopped ? ExitFailure : ExitSuccess;
+}
+
+Option valueOption(const QString& name, const QString& valueName, const QString& description,
+                   bool required = false) {
+    return {.name = name, .valueName = valueName, .description = description, .required = required};
+}
+
+} // namespace
+
+const Command& ExportCommand() {
+    static const Command command{
+        .name = QStringLiteral("export"),
+        .summary = QStringLiteral("write the records of a date range to a file"),
+        .options =
+            {valueOption(kFrom, QStringLiteral("YYYY-MM-DD"), QStringLiteral("First day."), true),
+             valueOption(kTo, QStringLiteral("YYYY-MM-DD"), QStringLiteral("Last day."), true),
+             valueOption(kFormat, QStringLiteral("txt|csv|xlsx"), QStringLiteral("File format."),
+                         true),
+             valueOption(kOutput, QStringLiteral("FILE"), QStringLiteral("File to write."), true),
+             {.name = kFields,
+              .valueName = QStringLiteral("MASK"),
+              .description = QStringLiteral("Field mask, 1 to %1.").arg(records::kAllExportFields),
+              .range = IntegerRange{0, records::kAllExportFields}},
+             valueOption(kDatePattern, QStringLiteral("PATTERN"), QStringLiteral("Date pattern.")),
+             valueOption(kIdWidth, QStringLiteral("N"),
+                         QStringLiteral("Personnel-number width, 0 to 99.")),
+             valueOption(kSeparator, QStringLiteral("C|Tab|Space"),
+                         QStringLiteral("Text separator: , ; _ / - Tab Space.")),
+             valueOption(kSeparatorCount, QStringLiteral("N"),
+                         QStringLiteral("Separators between fields, 0 to 9.")),
+             valueOption(kEncoding, QStringLiteral("gbk|utf8"),
+                         QStringLiteral("Code page of text and CSV files.")),
+             {.name = QStringLiteral("yes"),
+              .description = QStringLiteral("Replace an existing file.")}},
+        .run = runExport};
+    return command;
 }
 
 } // namespace tavrel::cli

@@ -1,11 +1,11 @@
 #pragma once
 
-#include <QStringList>
+#include "CommandOptions.h"
 
 namespace tavrel::cli {
 
 // `export`: the stored records of a date range to a text, CSV or spreadsheet file, with the
 // export settings of the records tab.
-int RunExportCommand(const QStringList& arguments);
+const Command& ExportCommand();
 
 } // namespace tavrel::cli

@@ -1,34 +1,13 @@
 #include "OperationCommand.h"
 
-#include "CliContext.h"
-#include "CliView.h"
 #include "ExitCode.h"
-#include "FolderLock.h"
+#include "TerminalRun.h"
 #include "app/ActiveLanguage.h"
-#include "app/ProgramFolder.h"
-#include "app/TerminalRegistry.h"
-#include "engine/OperationRunner.h"
 #include "engine/RecordHandlers.h"
-#include "link/TerminalLink.h"
 #include "terminal/TerminalInfo.h"
-
-#include <QCommandLineParser>
-#include <QSet>
-#include <QTextStream>
-#include <csignal>
 
 namespace tavrel::cli {
 namespace {
-
-// Ctrl-C stops the operation between terminals, as the stop button does.
-engine::OperationRunner* g_runner = nullptr;
-std::atomic<bool> g_interrupted{false};
-
-extern "C" void onInterrupt(int) {
-    g_interrupted = true;
-    if (g_runner)
-        g_runner->stop();
-}
 
 const QString kDownload = QStringLiteral("download");
 const QString kClearRecords = QStringLiteral("clear-records");
@@ -38,14 +17,6 @@ const QString kWriteBack = QStringLiteral("write-back");
 bool isRecordCommand(const QString& command) {
     return command == kDownload || command == kClearRecords || command == kTestRead ||
            command == kWriteBack;
-}
-
-int usage(const QString& command, const QString& message) {
-    QTextStream(stderr) << "tavrel-cli " << command << ": " << message << "\n"
-                        << "usage: tavrel-cli [--home DIR] " << command
-                        << (command == kDownload ? " (--new | --all)" : "")
-                        << " [--terminal N ...] [--yes]\n";
-    return ExitUsage;
 }
 
 QString unitInfoText(const terminal::UnitInfo& info) {
@@ -78,9 +49,8 @@ const engine::SelectedHandler& unitInfoHandler() {
     return handler;
 }
 
-} // namespace
-
-int RunOperationCommand(const QString& command, const QStringList& arguments) {
+int runOperation(const ParsedOptions& options) {
+    const QString& command = options.commandPath();
     const engine::BatchHandler* batch = nullptr;
     const engine::SelectedHandler* selected = nullptr;
     if (command == QLatin1String("sync-time"))
@@ -93,80 +63,31 @@ int RunOperationCommand(const QString& command, const QStringList& arguments) {
         selected = &engine::ClearAdministratorsHandler();
     else if (command == QLatin1String("info"))
         selected = &unitInfoHandler();
-    else if (!isRecordCommand(command))
-        return -1;
 
-    QCommandLineParser parser;
-    const QCommandLineOption home(QStringLiteral("home"), QStringLiteral("Program folder."),
-                                  QStringLiteral("DIR"));
-    const QCommandLineOption chosen(QStringLiteral("terminal"),
-                                    QStringLiteral("Terminal number; repeat for several."),
-                                    QStringLiteral("N"));
-    const QCommandLineOption yes(QStringLiteral("yes"), QStringLiteral("Confirm."));
-    const QCommandLineOption newRecords(QStringLiteral("new"), QStringLiteral("New records."));
-    const QCommandLineOption allRecords(QStringLiteral("all"), QStringLiteral("All records."));
-    parser.addOptions({home, chosen, yes});
-    if (command == kDownload)
-        parser.addOptions({newRecords, allRecords});
-    if (!parser.parse(arguments))
-        return usage(command, parser.errorText());
-    if (command == kDownload && parser.isSet(newRecords) == parser.isSet(allRecords))
-        return usage(command, QStringLiteral("choose one of --new and --all"));
-    if (!parser.positionalArguments().isEmpty())
-        return usage(
-            command,
-            QStringLiteral("unexpected \"%1\"").arg(parser.positionalArguments().join(u' ')));
-
-    // The lock comes first: a refused command does not touch the database either.
-    const auto lock = LockProgramFolder(app::ResolveProgramFolder(parser.value(home)));
-    if (!lock)
-        return ExitFailure;
-    auto context = OpenCliContext(parser.value(home));
-    if (!context)
-        return ExitFailure;
-
-    auto items = app::LoadTerminalItems(*context->database);
-    if (!items) {
-        QTextStream(stderr) << "the terminal list cannot be read\n";
-        return ExitFailure;
-    }
-    QStringList numbers;
-    for (const QString& number : parser.values(chosen))
-        numbers << app::CanonicalTerminalNumber(number);
-    if (!numbers.isEmpty()) {
-        const QSet<QString> wanted(numbers.begin(), numbers.end());
-        QSet<QString> found;
-        for (app::TerminalItem& item : *items) {
-            item.checked = wanted.contains(item.record.clientNumber);
-            if (item.checked)
-                found.insert(item.record.clientNumber);
-        }
-        for (const QString& number : wanted - found)
-            return usage(command, QStringLiteral("terminal %1 is not registered").arg(number));
-    } else if (command == kTestRead) {
+    int exitCode = ExitFailure;
+    const auto run = TerminalRun::Open(options, &exitCode);
+    if (!run)
+        return exitCode;
+    engine::TerminalList& items = run->items();
+    if (!run->terminalsNamed() && command == kTestRead) {
         // The test read takes the first terminal of the list unless told otherwise.
-        for (std::size_t index = 0; index < items->size(); ++index)
-            (*items)[index].checked = index == 0;
+        for (std::size_t index = 0; index < items.size(); ++index)
+            items[index].checked = index == 0;
     }
-
-    app::EnsureProgramFolders(context->folder);
-    link::TerminalLink terminalLink(
-        app::LinkSettingsFrom(context->settings),
-        link::PortDirectory::fromSystem(context->settings.SerialPorts),
-        std::make_shared<link::FrameLog>(app::LogFolder(context->folder)));
-    CliView view(parser.isSet(yes));
-    engine::OperationRunner runner(terminalLink, view);
 
     std::unique_ptr<engine::RecordRun> recordRun;
     if (isRecordCommand(command)) {
+        CliContext& context = run->context();
         // Start-up has said why the status rows are missing.
-        if (!context->statuses)
+        if (!context.statuses)
             return ExitFailure;
-        recordRun = std::make_unique<engine::RecordRun>(
-            *context->database, std::move(*context->statuses), context->settings.AutoDelRec, view);
+        recordRun =
+            std::make_unique<engine::RecordRun>(*context.database, std::move(*context.statuses),
+                                                context.settings.AutoDelRec, run->view());
         const engine::RecordHandlers& handlers = recordRun->handlers;
         if (command == kDownload)
-            batch = parser.isSet(newRecords) ? &handlers.readNew() : &handlers.readAll();
+            batch =
+                options.isSet(QStringLiteral("new")) ? &handlers.readNew() : &handlers.readAll();
         else if (command == kClearRecords)
             batch = &handlers.clear();
         else if (command == kWriteBack)
@@ -174,28 +95,55 @@ int RunOperationCommand(const QString& command, const QStringList& arguments) {
         else
             selected = &handlers.testRead();
     }
-    g_runner = &runner;
-    std::signal(SIGINT, onInterrupt);
+    if (batch)
+        return run->runBatch(*batch);
 
-    if (batch) {
-        if (!runner.prepareBatch(*batch, *items))
-            return ExitUsage;
-        runner.runBatch(*batch, *items);
-    } else {
-        if (engine::OperationRunner::CountCheckedTerminals(*items) == 0) {
-            view.showNotice(terminal::MessageText("Msg40", QStringLiteral("尚未选择考勤机！")));
-            return ExitUsage;
-        }
-        if (!runner.prepareSelected(*selected))
-            return ExitUsage;
-        for (int index = 0; index < int(items->size()) && !g_interrupted; ++index) {
-            if ((*items)[std::size_t(index)].checked)
-                runner.runSelected(*selected, *items, index);
-        }
+    engine::OperationRunner& runner = run->runner();
+    if (engine::OperationRunner::CountCheckedTerminals(items) == 0) {
+        run->view().showNotice(terminal::MessageText("Msg40", QStringLiteral("尚未选择考勤机！")));
+        return ExitUsage;
     }
-    std::signal(SIGINT, SIG_DFL);
-    g_runner = nullptr;
-    return view.anyTerminalFailed() || g_interrupted ? ExitFailure : ExitSuccess;
+    if (!runner.prepareSelected(*selected))
+        return ExitUsage;
+    for (int index = 0; index < int(items.size()) && !run->interrupted(); ++index) {
+        if (items[std::size_t(index)].checked)
+            runner.runSelected(*selected, items, index);
+    }
+    return run->exitStatus();
+}
+
+Command operation(const QString& name, const QString& summary) {
+    return {.name = name,
+            .summary = summary,
+            .options = {TerminalsOption(), YesOption()},
+            .run = runOperation};
+}
+
+} // namespace
+
+std::vector<Command> OperationCommands() {
+    Command download = operation(kDownload, QStringLiteral("store the records of the terminals"));
+    download.options = {
+        {.name = QStringLiteral("new"), .description = QStringLiteral("New records.")},
+        {.name = QStringLiteral("all"), .description = QStringLiteral("All records.")},
+        TerminalsOption(),
+        YesOption()};
+    download.choices = {
+        {.names = {QStringLiteral("new"), QStringLiteral("all")}, .required = true}};
+    return {
+        operation(QStringLiteral("sync-time"),
+                  QStringLiteral("set the clocks of the terminals to this PC's clock")),
+        operation(QStringLiteral("init"), QStringLiteral("initialise the terminals")),
+        operation(QStringLiteral("open-door"), QStringLiteral("open the door of each terminal")),
+        operation(QStringLiteral("clear-admins"),
+                  QStringLiteral("clear the administrators of each terminal")),
+        operation(QStringLiteral("info"),
+                  QStringLiteral("show the counts and firmware version of each terminal")),
+        download,
+        operation(kClearRecords, QStringLiteral("delete the records on the terminals")),
+        operation(kTestRead, QStringLiteral("store one block of new records of one terminal")),
+        operation(kWriteBack, QStringLiteral("write every stored record into the terminals")),
+    };
 }
 
 } // namespace tavrel::cli

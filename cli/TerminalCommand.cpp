@@ -3,13 +3,11 @@
 #include "CliContext.h"
 #include "Confirmation.h"
 #include "ExitCode.h"
-#include "FolderLock.h"
 #include "app/ActiveLanguage.h"
-#include "app/ProgramFolder.h"
 #include "app/TerminalRegistry.h"
 
-#include <QCommandLineParser>
 #include <QTextStream>
+#include <algorithm>
 
 namespace tavrel::cli {
 namespace {
@@ -22,17 +20,6 @@ QTextStream& out() {
 QTextStream& err() {
     static QTextStream stream(stderr);
     return stream;
-}
-
-int usage(const QString& message) {
-    err() << "tavrel-cli terminal: " << message << "\n"
-          << "usage: tavrel-cli [--home DIR] terminal add --number N --serial S --name NAME "
-             "(--usb | --tcp HOST[:PORT] | --com N) [--floor 1..5] [--rec-status 0..2]\n"
-             "       tavrel-cli [--home DIR] terminal change --number N [any option of add]\n"
-             "       tavrel-cli [--home DIR] terminal delete --number N [--yes]\n"
-             "       tavrel-cli [--home DIR] terminal list\n";
-    err().flush();
-    return ExitUsage;
 }
 
 QString linkModeName(int linkMode) {
@@ -70,145 +57,169 @@ int report(const app::RegistryResult& result) {
     return ExitSuccess;
 }
 
-struct TerminalOptions {
-    QCommandLineOption home{QStringLiteral("home"), QStringLiteral("Program folder."),
-                            QStringLiteral("DIR")};
-    QCommandLineOption number{QStringLiteral("number"), QStringLiteral("Terminal number."),
-                              QStringLiteral("N")};
-    QCommandLineOption serial{QStringLiteral("serial"), QStringLiteral("Serial number."),
-                              QStringLiteral("S")};
-    QCommandLineOption name{QStringLiteral("name"), QStringLiteral("Terminal name."),
-                            QStringLiteral("NAME")};
-    QCommandLineOption usb{QStringLiteral("usb"), QStringLiteral("USB link.")};
-    QCommandLineOption tcp{QStringLiteral("tcp"), QStringLiteral("Network link."),
-                           QStringLiteral("HOST[:PORT]")};
-    QCommandLineOption com{QStringLiteral("com"), QStringLiteral("RS485 on COM port N."),
-                           QStringLiteral("N")};
-    QCommandLineOption floor{QStringLiteral("floor"), QStringLiteral("Group 1 to 5."),
-                             QStringLiteral("1..5")};
-    QCommandLineOption recStatus{QStringLiteral("rec-status"),
-                                 QStringLiteral("0 as reported, 1 on duty, 2 off duty."),
-                                 QStringLiteral("0..2")};
-    QCommandLineOption yes{QStringLiteral("yes"), QStringLiteral("Confirm without asking.")};
-};
+const QString kNumber = QStringLiteral("number");
+const QString kSerial = QStringLiteral("serial");
+const QString kName = QStringLiteral("name");
+const QString kUsb = QStringLiteral("usb");
+const QString kTcp = QStringLiteral("tcp");
+const QString kCom = QStringLiteral("com");
+const QString kFloor = QStringLiteral("floor");
+const QString kRecStatus = QStringLiteral("rec-status");
 
-// Applies the options given to an entry; an error text for a malformed one.
-QString applyOptions(const QCommandLineParser& parser, const TerminalOptions& options,
-                     app::TerminalInput& input) {
-    if (parser.isSet(options.serial))
-        input.serial = parser.value(options.serial);
-    if (parser.isSet(options.name))
-        input.name = parser.value(options.name);
-    const int modes = int(parser.isSet(options.usb)) + int(parser.isSet(options.tcp)) +
-                      int(parser.isSet(options.com));
-    if (modes > 1)
-        return QStringLiteral("give one of --usb, --tcp and --com");
-    if (parser.isSet(options.usb))
+// Applies the options given to an entry. The registry judges the values, in the user's
+// language.
+void applyOptions(const ParsedOptions& options, app::TerminalInput& input) {
+    if (options.isSet(kSerial))
+        input.serial = options.value(kSerial);
+    if (options.isSet(kName))
+        input.name = options.value(kName);
+    if (options.isSet(kUsb))
         input.linkMode = app::kLinkModeUsb;
-    if (parser.isSet(options.tcp)) {
+    if (options.isSet(kTcp)) {
         input.linkMode = app::kLinkModeNetwork;
-        input.ipAddress = parser.value(options.tcp);
+        input.ipAddress = options.value(kTcp);
     }
-    bool ok = true;
-    if (parser.isSet(options.com)) {
+    if (options.isSet(kCom)) {
         input.linkMode = app::kLinkModeRs485;
-        input.comPort = parser.value(options.com).toInt(&ok);
-        if (!ok)
-            return QStringLiteral("--com takes a port number");
+        input.comPort = int(options.integer(kCom));
     }
-    if (parser.isSet(options.floor)) {
-        input.floorId = parser.value(options.floor).toInt(&ok) - 1;
-        if (!ok)
-            return QStringLiteral("--floor takes a group from 1 to 5");
+    if (options.isSet(kFloor))
+        input.floorId = int(options.integer(kFloor)) - 1;
+    if (options.isSet(kRecStatus))
+        input.recStatus = int(options.integer(kRecStatus));
+}
+
+std::optional<app::TerminalRecord> findRecord(const app::DatabaseConnection& db,
+                                              const QString& number) {
+    const auto records = app::LoadTerminalRecords(db);
+    if (!records)
+        return std::nullopt;
+    const auto stored =
+        std::find_if(records->begin(), records->end(), [&](const app::TerminalRecord& record) {
+            return record.clientNumber == app::CanonicalTerminalNumber(number);
+        });
+    return stored == records->end() ? std::nullopt : std::optional(*stored);
+}
+
+int runList(const ParsedOptions& options) {
+    // Reading the list needs no lock.
+    const auto session = OpenCliSession(options.home(), false);
+    if (!session)
+        return ExitFailure;
+    const auto records = app::LoadTerminalRecords(*session->context->database);
+    if (!records) {
+        err() << "the terminal list cannot be read\n";
+        return ExitFailure;
     }
-    if (parser.isSet(options.recStatus)) {
-        input.recStatus = parser.value(options.recStatus).toInt(&ok);
-        if (!ok)
-            return QStringLiteral("--rec-status takes 0, 1 or 2");
-    }
-    return {};
+    for (const auto& record : *records)
+        out() << listLine(record) << "\n";
+    return ExitSuccess;
+}
+
+int runAdd(const ParsedOptions& options) {
+    const auto session = OpenCliSession(options.home(), true);
+    if (!session)
+        return ExitFailure;
+    app::TerminalInput input;
+    input.number = options.value(kNumber);
+    applyOptions(options, input);
+    return report(app::AddTerminal(*session->context->database, input));
+}
+
+// Acts on the registered entry that --number names, under the folder lock.
+template <typename Act>
+int onStoredTerminal(const ParsedOptions& options, Act act) {
+    const auto session = OpenCliSession(options.home(), true);
+    if (!session)
+        return ExitFailure;
+    const app::DatabaseConnection& db = *session->context->database;
+    const auto stored = findRecord(db, options.value(kNumber));
+    if (!stored)
+        return report({app::RegistryOutcome::NotFound, {}, {}});
+    return act(db, *stored);
+}
+
+int runChange(const ParsedOptions& options) {
+    return onStoredTerminal(
+        options, [&](const app::DatabaseConnection& db, const app::TerminalRecord& stored) {
+            app::TerminalInput input = app::TerminalInputFromRecord(stored);
+            applyOptions(options, input);
+            return report(app::ChangeTerminal(db, input));
+        });
+}
+
+int runDelete(const ParsedOptions& options) {
+    return onStoredTerminal(
+        options, [&](const app::DatabaseConnection& db, const app::TerminalRecord& stored) {
+            const QString label = app::TerminalItemFromRecord(stored, false).label();
+            const QString question =
+                app::LangText(QStringLiteral("Message"), QStringLiteral("Msg00"),
+                              QStringLiteral("本操作将处理所有选择的机器：%s确定要继续吗？"))
+                    .replace(QStringLiteral("%s"), QStringLiteral("\n") + label + u'\n');
+            if (!Confirm(question, options.isSet(QStringLiteral("yes"))))
+                return int(ExitUsage);
+            return report(app::DeleteTerminal(db, options.value(kNumber)));
+        });
+}
+
+Option numberOption() {
+    return {.name = kNumber,
+            .valueName = QStringLiteral("N"),
+            .description = QStringLiteral("Terminal number."),
+            .required = true};
+}
+
+// The options of an entry: required in part when adding, all free when changing.
+Command entryCommand(const QString& name, const QString& summary, bool adding, RunFunction run) {
+    return {.name = name,
+            .summary = summary,
+            .options = {numberOption(),
+                        {.name = kSerial,
+                         .valueName = QStringLiteral("S"),
+                         .description = QStringLiteral("Serial number.")},
+                        {.name = kName,
+                         .valueName = QStringLiteral("NAME"),
+                         .description = QStringLiteral("Terminal name.")},
+                        {.name = kUsb, .description = QStringLiteral("USB link.")},
+                        {.name = kTcp,
+                         .valueName = QStringLiteral("HOST[:PORT]"),
+                         .description = QStringLiteral("Network link.")},
+                        {.name = kCom,
+                         .valueName = QStringLiteral("N"),
+                         .description = QStringLiteral("RS485 on COM port N."),
+                         .range = kAnyInt},
+                        {.name = kFloor,
+                         .valueName = QStringLiteral("1..5"),
+                         .description = QStringLiteral("Group 1 to 5."),
+                         .range = kAnyInt},
+                        {.name = kRecStatus,
+                         .valueName = QStringLiteral("0..2"),
+                         .description = QStringLiteral("0 as reported, 1 on duty, 2 off duty."),
+                         .range = kAnyInt}},
+            .choices = {{.names = {kUsb, kTcp, kCom}, .required = adding}},
+            .run = run};
 }
 
 } // namespace
 
-int RunTerminalCommand(const QStringList& arguments) {
-    QCommandLineParser parser;
-    const TerminalOptions options;
-    parser.addOptions({options.home, options.number, options.serial, options.name, options.usb,
-                       options.tcp, options.com, options.floor, options.recStatus, options.yes});
-    parser.addPositionalArgument(QStringLiteral("action"),
-                                 QStringLiteral("add, change, delete or list"));
-    if (!parser.parse(arguments))
-        return usage(parser.errorText());
-    const QStringList positional = parser.positionalArguments();
-    if (positional.size() != 1)
-        return usage(QStringLiteral("name one action: add, change, delete or list"));
-    const QString action = positional.front();
-    if (action != QLatin1String("list") && !parser.isSet(options.number))
-        return usage(QStringLiteral("--number is needed"));
-
-    // Reading the list needs no lock; a change must not meet a running operation, and a
-    // refused one does not touch the database either.
-    std::unique_ptr<app::ProgramLock> lock;
-    if (action != QLatin1String("list")) {
-        lock = LockProgramFolder(app::ResolveProgramFolder(parser.value(options.home)));
-        if (!lock)
-            return ExitFailure;
-    }
-    auto context = OpenCliContext(parser.value(options.home));
-    if (!context)
-        return ExitFailure;
-    const app::DatabaseConnection& db = *context->database;
-
-    if (action == QLatin1String("list")) {
-        const auto records = app::LoadTerminalRecords(db);
-        if (!records) {
-            err() << "the terminal list cannot be read\n";
-            return ExitFailure;
-        }
-        for (const auto& record : *records)
-            out() << listLine(record) << "\n";
-        return ExitSuccess;
-    }
-
-    const QString number = parser.value(options.number);
-    if (action == QLatin1String("add")) {
-        if (!parser.isSet(options.usb) && !parser.isSet(options.tcp) && !parser.isSet(options.com))
-            return usage(QStringLiteral("give one of --usb, --tcp and --com"));
-        app::TerminalInput input;
-        input.number = number;
-        if (const QString problem = applyOptions(parser, options, input); !problem.isEmpty())
-            return usage(problem);
-        return report(app::AddTerminal(db, input));
-    }
-
-    const auto records = app::LoadTerminalRecords(db);
-    const auto stored = records ? std::find_if(records->begin(), records->end(),
-                                               [&](const app::TerminalRecord& record) {
-                                                   return record.clientNumber ==
-                                                          app::CanonicalTerminalNumber(number);
-                                               })
-                                : std::vector<app::TerminalRecord>::const_iterator{};
-    if (!records || stored == records->end())
-        return report({app::RegistryOutcome::NotFound, {}, {}});
-
-    if (action == QLatin1String("change")) {
-        app::TerminalInput input = app::TerminalInputFromRecord(*stored);
-        if (const QString problem = applyOptions(parser, options, input); !problem.isEmpty())
-            return usage(problem);
-        return report(app::ChangeTerminal(db, input));
-    }
-    if (action == QLatin1String("delete")) {
-        const QString label = app::TerminalItemFromRecord(*stored, false).label();
-        const QString question =
-            app::LangText(QStringLiteral("Message"), QStringLiteral("Msg00"),
-                          QStringLiteral("本操作将处理所有选择的机器：%s确定要继续吗？"))
-                .replace(QStringLiteral("%s"), QStringLiteral("\n") + label + u'\n');
-        if (!Confirm(question, parser.isSet(options.yes)))
-            return ExitUsage;
-        return report(app::DeleteTerminal(db, number));
-    }
-    return usage(QStringLiteral("unknown action \"%1\"").arg(action));
+const Command& TerminalCommand() {
+    static const Command command{
+        .name = QStringLiteral("terminal"),
+        .summary = QStringLiteral("add, change, delete and list registered terminals"),
+        .subCommands = {
+            entryCommand(QStringLiteral("add"), QStringLiteral("register a terminal"), true,
+                         runAdd),
+            entryCommand(QStringLiteral("change"),
+                         QStringLiteral("change a registered terminal; what is not given stays"),
+                         false, runChange),
+            {.name = QStringLiteral("delete"),
+             .summary = QStringLiteral("delete a registered terminal"),
+             .options = {numberOption(), YesOption()},
+             .run = runDelete},
+            {.name = QStringLiteral("list"),
+             .summary = QStringLiteral("list the registered terminals"),
+             .run = runList}}};
+    return command;
 }
 
 } // namespace tavrel::cli

@@ -1,11 +1,11 @@
 #pragma once
 
-#include <QStringList>
+#include "CommandOptions.h"
 
 namespace tavrel::cli {
 
 // `terminal add|change|delete|list`: the terminal registry, with the desktop program's rules
 // and messages.
-int RunTerminalCommand(const QStringList& arguments);
+const Command& TerminalCommand();
 
 } // namespace tavrel::cli

@@ -1,33 +1,33 @@
+#include "CommandOptions.h"
+#include "DeptCommand.h"
 #include "ExchangeCommand.h"
 #include "ExitCode.h"
 #include "ExportCommand.h"
 #include "OperationCommand.h"
+#include "PersonCommand.h"
 #include "TerminalCommand.h"
+#include "UsersCommand.h"
 #include "app/AppLogging.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
 
+using namespace tavrel::cli;
+
 namespace {
 
-void printUsage() {
-    QTextStream(stderr) << "usage: tavrel-cli [--home DIR] [--verbose] COMMAND [OPTIONS]\n"
-                           "commands:\n"
-                           "  exchange   send one command to one terminal and print its reply\n"
-                           "  terminal   add, change, delete and list registered terminals\n"
-                           "  sync-time  set the clocks of the terminals to this PC's clock\n"
-                           "  init       initialise the terminals\n"
-                           "  open-door  open the door of each terminal\n"
-                           "  clear-admins  clear the administrators of each terminal\n"
-                           "  info       show the counts and firmware version of each terminal\n"
-                           "  download   store the records of the terminals (--new | --all)\n"
-                           "  clear-records  delete the records on the terminals\n"
-                           "  test-read  store one block of new records of one terminal\n"
-                           "  write-back  write every stored record into the terminals\n"
-                           "  export     write the records of a date range to a file\n"
-                           "Terminal commands act on every registered terminal, or on those\n"
-                           "named with --terminal N (repeatable); --yes answers confirmations.\n"
-                           "--verbose shows the program's diagnostics on standard error.\n";
+// Every command of the program, in the order help lists them; one line registers one.
+std::vector<Command> allCommands() {
+    std::vector<Command> commands;
+    commands.push_back(ExchangeCommand());
+    commands.push_back(TerminalCommand());
+    for (Command& command : OperationCommands()) // sync-time ... write-back
+        commands.push_back(std::move(command));
+    commands.push_back(ExportCommand());
+    commands.push_back(PersonCommand());
+    commands.push_back(DeptCommand());
+    commands.push_back(UsersCommand());
+    return commands;
 }
 
 } // namespace
@@ -36,36 +36,24 @@ int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("tavrel-cli"));
 
-    // The command may come after global options such as --home DIR; it is the first argument
-    // that is neither an option nor an option's value.
-    // --verbose may stand anywhere; it is no option of the commands themselves.
-    QStringList arguments = QCoreApplication::arguments();
+    // --home DIR and --verbose are global: they may stand anywhere, before or after the
+    // command, and are no options of the commands themselves.
+    QStringList arguments = QCoreApplication::arguments().mid(1);
     tavrel::app::ConfigureDiagnostics(arguments.removeAll(QStringLiteral("--verbose")) > 0);
-    qsizetype commandIndex = -1;
-    for (qsizetype i = 1; i < arguments.size(); ++i) {
-        if (arguments[i] == QLatin1String("--home")) {
+    QString home;
+    for (qsizetype i = 0; i < arguments.size();) {
+        if (arguments[i].startsWith(QStringLiteral("--home="))) {
+            home = arguments.takeAt(i).mid(7);
+        } else if (arguments[i] == QLatin1String("--home")) {
+            if (i + 1 == arguments.size()) {
+                QTextStream(stderr) << "tavrel-cli: Missing value after '--home'.\n";
+                return ExitUsage;
+            }
+            home = arguments[i + 1];
+            arguments.remove(i, 2);
+        } else {
             ++i;
-            continue;
-        }
-        if (!arguments[i].startsWith(u'-')) {
-            commandIndex = i;
-            break;
         }
     }
-    if (commandIndex < 0) {
-        printUsage();
-        return tavrel::cli::ExitUsage;
-    }
-    QStringList commandArguments = arguments;
-    const QString command = commandArguments.takeAt(commandIndex);
-    if (command == QLatin1String("exchange"))
-        return tavrel::cli::RunExchangeCommand(commandArguments);
-    if (command == QLatin1String("terminal"))
-        return tavrel::cli::RunTerminalCommand(commandArguments);
-    if (command == QLatin1String("export"))
-        return tavrel::cli::RunExportCommand(commandArguments);
-    if (const int status = tavrel::cli::RunOperationCommand(command, commandArguments); status >= 0)
-        return status;
-    printUsage();
-    return tavrel::cli::ExitUsage;
+    return RunCommandLine(allCommands(), arguments, home);
 }

@@ -49,6 +49,15 @@ sqlite3 "$home/Viz2003.db" "INSERT INTO Dept (DeptName) VALUES ('Production');
     SELECT DISTINCT Userid AS u FROM Checkinout);"
 run export --from 2024-03-01 --to 2024-03-31 --format csv --output "$home/march.csv" --yes
 head -n 5 "$home/march.csv"
+echo "== personnel: back up the users and fingerprints of terminal 1, pair them with terminal 2"
+run users backup --terminal 1 --yes
+run person list --terminal 1
+run person pair --id 1 --id 2 --id 3 --id 4 --id 5 --id 6 --terminal 1 --terminal 2
+echo "== what a restore to terminal 2 would do, the restore, and the same question again"
+run users restore --dry-run --terminal 2
+run users restore --terminal 2 --yes
+run users restore --dry-run --terminal 2
+ls "$home/Template" | head -n 4
 echo "== one command by hand: the model of terminal ${tcp_serials[0]}"
 run exchange --tcp "$(address "${tcp_serials[0]}")" --serial "${tcp_serials[0]}" --command 48
 echo "== the daily frame log ($home/Log), first lines"

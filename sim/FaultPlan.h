@@ -61,6 +61,14 @@ struct FaultPlan {
     int badCrcUserReads = 0;
     int silentUserReads = 0;
 
+    // Refusals (status 1) of the user and template commands, each counted off as it is used:
+    // the next refusedUserWrites user writes (0x43 / 0x73) fail as a whole batch, the next
+    // refusedTemplateReads template reads (0x44) and refusedTemplateWrites template writes
+    // (0x45) fail. Nothing of a refused command is carried out.
+    int refusedUserWrites = 0;
+    int refusedTemplateReads = 0;
+    int refusedTemplateWrites = 0;
+
     // How long the terminal takes to answer a record read, on top of delayMs: a real terminal
     // needs tens of milliseconds to gather a block, which a download over loopback hides.
     int recordReadDelayMs = 0;

@@ -231,6 +231,10 @@ void readFaults(const QJsonObject& object, const QString& where, FaultPlan& faul
     reader.readInt(QStringLiteral("userReadsBeforeFault"), faults.userReadsBeforeFault, kMaxRepeat);
     reader.readInt(QStringLiteral("badCrcUserReads"), faults.badCrcUserReads, kMaxRepeat);
     reader.readInt(QStringLiteral("silentUserReads"), faults.silentUserReads, kMaxRepeat);
+    reader.readInt(QStringLiteral("refusedUserWrites"), faults.refusedUserWrites, kMaxRepeat);
+    reader.readInt(QStringLiteral("refusedTemplateReads"), faults.refusedTemplateReads, kMaxRepeat);
+    reader.readInt(QStringLiteral("refusedTemplateWrites"), faults.refusedTemplateWrites,
+                   kMaxRepeat);
     reader.readInt(QStringLiteral("recordReadDelayMs"), faults.recordReadDelayMs, kMaxWaitMs);
     reader.readInt(QStringLiteral("lateRecordReads"), faults.lateRecordReads, kMaxRepeat);
     reader.readInt(QStringLiteral("lateReplyMs"), faults.lateReplyMs, kMaxWaitMs);

@@ -9,6 +9,14 @@
 #include <algorithm>
 
 namespace tavrel::sim {
+namespace {
+
+// Counts off one use of a fault; false once it is used up.
+bool take(int& counter) {
+    return counter > 0 ? (--counter, true) : false;
+}
+
+} // namespace
 
 SimTerminal::SimTerminal(const TerminalConfig& config)
     : m_serial(config.serial), m_commands(DefaultCommandTable()), m_faults(config.faults),
@@ -58,9 +66,8 @@ QList<ReplyStep> SimTerminal::answer(const protocol::Request& request) {
         break;
     }
     HandlerResult result = m_faults.refuseStatus ? HandlerResult{*m_faults.refuseStatus, {}}
-                           : request.command == m_faults.refusedCommand
-                               ? HandlerResult{kStatusRefused, {}}
-                               : m_commands.dispatch(m_state, request);
+                           : takeRefusal(request.command) ? HandlerResult{kStatusRefused, {}}
+                                                          : m_commands.dispatch(m_state, request);
     if (shortCount && !result.data.isEmpty()) {
         const int claimed = std::max(0, std::uint8_t(result.data[0]) - m_faults.shortCountBy);
         result.data[0] = static_cast<char>(claimed);
@@ -75,7 +82,6 @@ QList<ReplyStep> SimTerminal::answer(const protocol::Request& request) {
 }
 
 SimTerminal::BlockReadFault SimTerminal::takeBlockReadFault(std::uint8_t command) {
-    const auto take = [](int& counter) { return counter > 0 ? (--counter, true) : false; };
     if (command == protocol::Command::ReadRecords) {
         if (take(m_faults.recordReadsBeforeFault))
             return BlockReadFault::None;
@@ -97,6 +103,22 @@ SimTerminal::BlockReadFault SimTerminal::takeBlockReadFault(std::uint8_t command
             return BlockReadFault::Silent;
     }
     return BlockReadFault::None;
+}
+
+bool SimTerminal::takeRefusal(std::uint8_t command) {
+    if (m_faults.refusedCommand == command)
+        return true;
+    switch (command) {
+    case protocol::Command::WriteUsers27:
+    case protocol::Command::WriteUsers30:
+        return take(m_faults.refusedUserWrites);
+    case protocol::Command::ReadTemplate:
+        return take(m_faults.refusedTemplateReads);
+    case protocol::Command::WriteTemplate:
+        return take(m_faults.refusedTemplateWrites);
+    default:
+        return false;
+    }
 }
 
 FaultPlan SimTerminal::faults() const {

@@ -46,6 +46,8 @@ private:
     enum class BlockReadFault { None, BadCrc, Silent, ShortCount, Late };
     // The fault planned for this block read (records or users), counted off the plan.
     BlockReadFault takeBlockReadFault(std::uint8_t command);
+    // Whether the plan refuses this user or template command, counted off the plan.
+    bool takeRefusal(std::uint8_t command);
 
     const std::uint32_t m_serial;
     const CommandTable& m_commands;

@@ -82,6 +82,8 @@ std::uint16_t StoreUsers(SimTerminalState& state, const std::vector<QByteArrayVi
     std::uint16_t stored = 0;
     for (std::size_t k = 0; k < records.size() && k < 16; ++k) {
         const QByteArray record = records[k].toByteArray();
+        if (list.refusedNumbers.contains(personnel::DecodePersonnelNumber(record)))
+            continue;
         if (SimUser* known = FindUser(state, personnel::DecodePersonnelNumber(record))) {
             known->record = record;
         } else if (list.users.size() < list.capacity) {

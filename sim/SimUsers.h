@@ -31,6 +31,9 @@ struct SimUserList {
     // Set once users have been written, deleted or given templates: from then on the counts
     // the terminal reports are those of this list rather than the configured numbers.
     bool kept = false;
+    // Numbers the terminal will not store, as a terminal whose memory slot for them is
+    // damaged: a batch holding them is answered with the mask of the others.
+    QList<std::uint64_t> refusedNumbers;
     bool readActive = false;
     qsizetype blockStart = 0;
     qsizetype blockEnd = 0;

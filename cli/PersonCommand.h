@@ -1,0 +1,21 @@
+#pragma once
+
+#include "CliContext.h"
+#include "CommandOptions.h"
+#include "personnel/Person.h"
+
+#include <optional>
+
+namespace tavrel::cli {
+
+// `person add|change|delete|list|pair|copy-power`: the personnel editor, the search and the
+// permission dialogs without windows, with their rules and messages.
+const Command& PersonCommand();
+
+// One line per person, tab-separated: number, name, card, group, verify mode, authority
+// (`MgFlag`), department name, fingerprint 1 and 2 present (0/1), paired terminals joined
+// with ",". Nothing when the departments or pairings cannot be read.
+std::optional<QStringList> PersonLines(const CliSession& session,
+                                       const std::vector<personnel::Person>& persons);
+
+} // namespace tavrel::cli

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "CliContext.h"
+#include "CliView.h"
+#include "CommandOptions.h"
+#include "app/ProgramLock.h"
+#include "engine/OperationRunner.h"
+#include "link/TerminalLink.h"
+
+#include <memory>
+
+namespace tavrel::cli {
+
+// What a tavrel-cli command that talks to terminals works with: the program folder locked,
+// the database opened as start-up does, the terminal list with the terminals named by
+// --terminal checked (every terminal when none is named), and a runner over a link with the
+// program's settings, reporting to the CLI's view. Ctrl-C stops the operation between
+// terminals, as the stop button does.
+class TerminalRun {
+public:
+    // Nothing, with the exit status in *exitCode, when any of it fails; a terminal that is
+    // not registered is a usage error.
+    static std::unique_ptr<TerminalRun> Open(const ParsedOptions& options, int* exitCode);
+    ~TerminalRun();
+    TerminalRun(const TerminalRun&) = delete;
+    TerminalRun& operator=(const TerminalRun&) = delete;
+
+    CliContext& context() { return *m_context; }
+    engine::TerminalList& items() { return m_items; }
+    CliView& view() { return m_view; }
+    engine::OperationRunner& runner() { return m_runner; }
+    // Whether --terminal named the terminals.
+    bool terminalsNamed() const { return m_terminalsNamed; }
+    bool interrupted() const;
+
+    // The batch over the checked terminals after its confirmation; the exit status.
+    int runBatch(const engine::BatchHandler& handler);
+    // ExitFailure when a terminal failed or the command was interrupted, else ExitSuccess.
+    int exitStatus() const;
+
+private:
+    TerminalRun(std::unique_ptr<app::ProgramLock> lock, std::unique_ptr<CliContext> context,
+                engine::TerminalList items, bool terminalsNamed, bool assumeYes);
+
+    std::unique_ptr<app::ProgramLock> m_lock;
+    std::unique_ptr<CliContext> m_context;
+    engine::TerminalList m_items;
+    bool m_terminalsNamed;
+    link::TerminalLink m_link;
+    CliView m_view;
+    engine::OperationRunner m_runner;
+};
+
+} // namespace tavrel::cli

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "Person.h"
+#include "app/DatabaseConnection.h"
+
+#include <QList>
+#include <QString>
+#include <optional>
+#include <vector>
+
+namespace tavrel::personnel {
+
+// What the search bar and the department tree ask for; an empty text and an absent list ask
+// for nothing. Every text is compared as typed, never read as SQL or as a pattern.
+struct PersonQuery {
+    QString userid;                        // exactly this personnel number
+    QString name;                          // exactly this name
+    QString terminal;                      // paired with this terminal
+    std::optional<QList<int>> departments; // in one of these departments
+};
+
+// The persons that meet every condition, ordered by personnel number; nothing on a database
+// failure.
+std::optional<std::vector<Person>> SearchPersons(const app::DatabaseConnection& db,
+                                                 const PersonQuery& query);
+
+struct PersonRead {
+    bool ok = false;              // false: the database failed
+    std::optional<Person> person; // nothing when nobody has the number
+};
+PersonRead ReadPerson(const app::DatabaseConnection& db, const QString& userid);
+
+} // namespace tavrel::personnel

@@ -1,0 +1,160 @@
+#include "PersonStore.h"
+
+#include "PersonnelSql.h"
+#include "TerminalPairings.h"
+#include "app/AppLogging.h"
+#include "app/DatabaseTransaction.h"
+
+#include <QList>
+#include <QVariant>
+
+namespace tavrel::personnel {
+namespace {
+
+struct Column {
+    const char* name;
+    QVariant value;
+};
+
+QVariant dateOrNull(const QDate& date) {
+    return date.isValid() ? QVariant(date) : QVariant(QMetaType::fromType<QDate>());
+}
+
+// Every column the editor writes, `Userid` first.
+QList<Column> columnsOf(const Person& person) {
+    return {
+        {"Userid", person.userid},
+        {"Deptid", person.deptid ? QVariant(*person.deptid) : QVariant(QMetaType::fromType<int>())},
+        {"Cardnum", TextOrNull(person.cardnum)},
+        {"Pwd", TextOrNull(person.pwd)},
+        {"IDCard", TextOrNull(person.idCard)},
+        {"Name", TextOrNull(person.name)},
+        {"Sex", TextOrNull(person.sex)},
+        {"Nation", TextOrNull(person.nation)},
+        {"Polity", TextOrNull(person.polity)},
+        {"Groupid", person.groupid},
+        {"MgFlag", person.mgFlag},
+        {"UserFlag", person.userFlag},
+        {"Brithday", dateOrNull(person.birthday)},
+        {"EmployDate", dateOrNull(person.employDate)},
+        {"Duty", TextOrNull(person.duty)},
+        {"Educated", TextOrNull(person.educated)},
+        {"Specialty", TextOrNull(person.specialty)},
+        {"Telephone", TextOrNull(person.telephone)},
+        {"Mobile", TextOrNull(person.mobile)},
+        {"NativePlace", TextOrNull(person.nativePlace)},
+        {"Address", TextOrNull(person.address)},
+        {"Picture", person.picture.isEmpty() ? QVariant(QMetaType::fromType<QByteArray>())
+                                             : QVariant(person.picture)},
+    };
+}
+
+QString placeholder(const Column& column) {
+    return u':' + QString::fromLatin1(column.name).toLower();
+}
+
+bool writeRow(const QSqlDatabase& db, const Person& person, SaveMode mode, QSqlError* error) {
+    const QList<Column> columns = columnsOf(person);
+    QStringList names;
+    QStringList placeholders;
+    QStringList assignments;
+    QVariantMap values;
+    for (const Column& column : columns) {
+        names << QString::fromLatin1(column.name);
+        placeholders << placeholder(column);
+        if (names.size() > 1) // the number names the row and stays as it is
+            assignments << names.back() + QStringLiteral(" = ") + placeholders.back();
+        values[placeholders.back()] = column.value;
+    }
+    const QString sql =
+        mode == SaveMode::Add
+            ? QStringLiteral("INSERT INTO Userinfo (%1) VALUES (%2)")
+                  .arg(names.join(QStringLiteral(", ")), placeholders.join(QStringLiteral(", ")))
+            : QStringLiteral("UPDATE Userinfo SET %1 WHERE Userid = :userid")
+                  .arg(assignments.join(QStringLiteral(", ")));
+    QSqlQuery query(db);
+    if (RunBound(query, sql, values))
+        return true;
+    *error = query.lastError();
+    return false;
+}
+
+std::optional<PersonFacts> factsOf(const QSqlDatabase& db, const Person& person,
+                                   const QStringList& terminals, QSqlError* error) {
+    PersonFacts facts;
+    const auto stored = PersonStored(db, person.userid, error);
+    if (!stored)
+        return std::nullopt;
+    facts.numberStored = *stored;
+    if (!person.cardnum.isEmpty()) {
+        const auto holders = CountOf(
+            db,
+            QStringLiteral(
+                "SELECT COUNT(*) FROM Userinfo WHERE Userid <> :userid AND Cardnum = :card"),
+            {{QStringLiteral(":userid"), person.userid}, {QStringLiteral(":card"), person.cardnum}},
+            error);
+        if (!holders)
+            return std::nullopt;
+        facts.cardTaken = *holders > 0;
+    }
+    if (person.deptid) {
+        const auto departments =
+            CountOf(db, QStringLiteral("SELECT COUNT(*) FROM Dept WHERE Deptid = :dept"),
+                    {{QStringLiteral(":dept"), *person.deptid}}, error);
+        if (!departments)
+            return std::nullopt;
+        facts.departmentExists = *departments > 0;
+    }
+    const auto unknown = UnregisteredTerminals(db, terminals, error);
+    if (!unknown)
+        return std::nullopt;
+    facts.unknownTerminals = *unknown;
+    return facts;
+}
+
+PersonSaveResult databaseError(const QSqlError& error) {
+    qCWarning(app::lcApp) << "person not stored:" << error.text();
+    return {{PersonProblem::DatabaseError, error.text()}, error};
+}
+
+} // namespace
+
+PersonSaveResult SavePerson(const app::DatabaseConnection& connection, const Person& person,
+                            SaveMode mode, const std::optional<QStringList>& terminals) {
+    const QSqlDatabase db = connection.database();
+    app::DatabaseTransaction transaction(db);
+    const QStringList numbers = CanonicalTerminals(terminals.value_or(QStringList()));
+    QSqlError error;
+    const auto facts = factsOf(db, person, numbers, &error);
+    if (!facts)
+        return databaseError(error);
+    if (const PersonCheck check = CheckPerson(person, mode, *facts); !check.ok())
+        return {check, {}};
+    if (!writeRow(db, person, mode, &error))
+        return databaseError(error);
+    if (mode == SaveMode::Add || terminals) {
+        std::vector<app::Pairing> rows;
+        for (const QString& number : numbers)
+            rows.push_back({person.userid, number, kManualPowerFlag});
+        if (!WritePairings(db, person.userid, rows, &error))
+            return databaseError(error);
+    }
+    if (!transaction.commit())
+        return databaseError(db.lastError());
+    return {};
+}
+
+std::optional<PersonFacts> ReadPersonFacts(const app::DatabaseConnection& db, const Person& person,
+                                           const QStringList& terminals) {
+    QSqlError error;
+    auto facts = factsOf(db.database(), person, CanonicalTerminals(terminals), &error);
+    if (!facts)
+        qCWarning(app::lcApp) << "person not checked:" << error.text();
+    return facts;
+}
+
+QString PersonSaveMessage(const PersonSaveResult& result) {
+    return PersonProblemText(result.check);
+}
+
+} // namespace tavrel::personnel

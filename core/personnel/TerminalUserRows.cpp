@@ -1,0 +1,179 @@
+#include "TerminalUserRows.h"
+
+#include "app/DatabaseTransaction.h"
+
+#include <QSqlError>
+
+namespace tavrel::personnel {
+namespace {
+
+bool Fail(const QSqlQuery& query, QString* error) {
+    if (error)
+        *error = query.lastError().text();
+    return false;
+}
+
+// A byte of the user record from a column; 0 when the column holds nothing that fits.
+std::uint8_t ByteColumn(const QVariant& value) {
+    bool ok = false;
+    const int number = value.toString().trimmed().toInt(&ok);
+    return ok && number >= 0 && number <= 0xFF ? std::uint8_t(number) : 0;
+}
+
+// Columns in this order: Userid, Pwd, Cardnum, Name, Groupid, UserFlag, MgFlag.
+PersonToSend PersonFrom(const QSqlQuery& query) {
+    return PersonToSend{query.value(0).toString(),        query.value(1).toString(),
+                        query.value(2).toString(),        query.value(3).toString(),
+                        ByteColumn(query.value(4)),       ByteColumn(query.value(5)),
+                        query.value(6).toString().toInt()};
+}
+
+} // namespace
+
+std::optional<std::vector<PersonToSend>>
+ReadPairedPersons(const app::DatabaseConnection& db, const QString& clientNumber, QString* error) {
+    QSqlQuery query(db.database());
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral("Select Userid,Pwd,Cardnum,Name,Groupid,UserFlag,MgFlag "
+                                 "from V_UserClient where ClientNumber=? order by Userid"));
+    query.addBindValue(clientNumber);
+    if (!query.exec()) {
+        Fail(query, error);
+        return std::nullopt;
+    }
+    std::vector<PersonToSend> persons;
+    while (query.next())
+        persons.push_back(PersonFrom(query));
+    return persons;
+}
+
+std::optional<std::vector<PersonToSend>> ReadPersons(const app::DatabaseConnection& db,
+                                                     const QStringList& userids, QString* error) {
+    QSqlQuery query(db.database());
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral("Select Userid,Pwd,Cardnum,Name,Groupid,UserFlag,MgFlag "
+                                 "from Userinfo where Userid=?"));
+    std::vector<PersonToSend> persons;
+    for (const QString& userid : userids) {
+        query.addBindValue(userid);
+        if (!query.exec()) {
+            Fail(query, error);
+            return std::nullopt;
+        }
+        if (query.next())
+            persons.push_back(PersonFrom(query));
+        query.finish();
+    }
+    return persons;
+}
+
+std::optional<bool> IsPaired(const app::DatabaseConnection& db, const QString& userid,
+                             const QString& clientNumber, QString* error) {
+    QSqlQuery query(db.database());
+    query.setForwardOnly(true);
+    query.prepare(
+        QStringLiteral("Select count(*) from UserPower where Userid=? and ClientNumber=?"));
+    query.addBindValue(userid);
+    query.addBindValue(clientNumber);
+    if (!query.exec() || !query.next()) {
+        Fail(query, error);
+        return std::nullopt;
+    }
+    return query.value(0).toInt() > 0;
+}
+
+bool RemovePairing(const app::DatabaseConnection& db, const QString& userid,
+                   const QString& clientNumber, QString* error) {
+    QSqlQuery query(db.database());
+    query.prepare(QStringLiteral("Delete from UserPower where Userid=? and ClientNumber=?"));
+    query.addBindValue(userid);
+    query.addBindValue(clientNumber);
+    return query.exec() || Fail(query, error);
+}
+
+TerminalUserMerge::TerminalUserMerge(const app::DatabaseConnection& db, QString clientNumber)
+    : m_db(db.database()), m_clientNumber(std::move(clientNumber)), m_findPerson(m_db),
+      m_updatePerson(m_db), m_updatePersonKeepCard(m_db), m_insertPerson(m_db), m_findPairing(m_db),
+      m_updatePairing(m_db), m_insertPairing(m_db) {
+    m_findPerson.setForwardOnly(true);
+    m_findPerson.prepare(QStringLiteral("Select count(*) from Userinfo where Userid=?"));
+    m_updatePerson.prepare(QStringLiteral("Update Userinfo set Pwd=?,Groupid=?,MgFlag=?,"
+                                          "UserFlag=?,Cardnum=? where Userid=?"));
+    m_updatePersonKeepCard.prepare(
+        QStringLiteral("Update Userinfo set Pwd=?,Groupid=?,MgFlag=?,UserFlag=? where Userid=?"));
+    m_insertPerson.prepare(QStringLiteral("Insert into Userinfo(Userid,Name,Cardnum,Pwd,Groupid,"
+                                          "MgFlag,UserFlag) values(?,?,?,?,?,?,?)"));
+    m_findPairing.setForwardOnly(true);
+    m_findPairing.prepare(
+        QStringLiteral("Select count(*) from UserPower where Userid=? and ClientNumber=?"));
+    m_updatePairing.prepare(
+        QStringLiteral("Update UserPower set PowerFlag=? where Userid=? and ClientNumber=?"));
+    m_insertPairing.prepare(
+        QStringLiteral("Insert into UserPower(Userid,ClientNumber,PowerFlag) values(?,?,?)"));
+}
+
+bool TerminalUserMerge::exec(QSqlQuery& query, QString* error) {
+    return query.exec() || Fail(query, error);
+}
+
+bool TerminalUserMerge::merge(const MemUser& user, QString* error) {
+    const QString userid = QString::number(user.Ucode);
+    app::DatabaseTransaction transaction(m_db);
+    if (!transaction.active()) {
+        if (error)
+            *error = m_db.lastError().text();
+        return false;
+    }
+
+    m_findPerson.addBindValue(userid);
+    if (!exec(m_findPerson, error) || !m_findPerson.next())
+        return Fail(m_findPerson, error);
+    const bool known = m_findPerson.value(0).toInt() > 0;
+    m_findPerson.finish();
+    if (known) {
+        // The name and everything the terminal does not keep stay as the database has them;
+        // so does the card when the terminal holds none.
+        QSqlQuery& update = user.UCardNo.isEmpty() ? m_updatePersonKeepCard : m_updatePerson;
+        for (const QVariant& value : {QVariant(user.Upwd), QVariant(user.Ugroup),
+                                      QVariant(user.UAuth), QVariant(user.Uattmode)})
+            update.addBindValue(value);
+        if (!user.UCardNo.isEmpty())
+            update.addBindValue(user.UCardNo);
+        update.addBindValue(userid);
+        if (!exec(update, error))
+            return false;
+    } else {
+        for (const QVariant& value :
+             {QVariant(userid), QVariant(user.Uname), QVariant(user.UCardNo), QVariant(user.Upwd),
+              QVariant(user.Ugroup), QVariant(user.UAuth), QVariant(user.Uattmode)})
+            m_insertPerson.addBindValue(value);
+        if (!exec(m_insertPerson, error))
+            return false;
+    }
+
+    m_findPairing.addBindValue(userid);
+    m_findPairing.addBindValue(m_clientNumber);
+    if (!exec(m_findPairing, error) || !m_findPairing.next())
+        return Fail(m_findPairing, error);
+    const bool paired = m_findPairing.value(0).toInt() > 0;
+    m_findPairing.finish();
+    QSqlQuery& pairing = paired ? m_updatePairing : m_insertPairing;
+    if (paired) {
+        pairing.addBindValue(user.UAuth);
+        pairing.addBindValue(userid);
+        pairing.addBindValue(m_clientNumber);
+    } else {
+        pairing.addBindValue(userid);
+        pairing.addBindValue(m_clientNumber);
+        pairing.addBindValue(user.UAuth);
+    }
+    if (!exec(pairing, error))
+        return false;
+    if (transaction.commit())
+        return true;
+    if (error)
+        *error = m_db.lastError().text();
+    return false;
+}
+
+} // namespace tavrel::personnel

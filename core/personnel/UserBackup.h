@@ -1,0 +1,32 @@
+#pragma once
+
+#include "UserJob.h"
+#include "UserRecord.h"
+
+#include <optional>
+#include <vector>
+
+namespace tavrel::personnel {
+
+// `BackupTerminalUsers`: reads every user of the current terminal in blocks of 12, then
+// merges them one by one into the database (person and pairing) and downloads the templates
+// each one holds into the template files, unless the terminal's family keeps no templates
+// the program may move. A user whose number the program cannot hold is skipped with a line;
+// a user the database refuses gets a line with the number and the database's words, the
+// others are merged all the same, and the terminal counts as failed. A failed template is a
+// line, or with `AutoDisconnect` the end of the command.
+bool BackupTerminalUsers(terminal::TerminalSession& session, const UserJob& job, UserFormat format);
+
+// Reads the terminal's `users` users block by block; nothing when a block could not be had
+// ("Msg17" written) or the command was stopped.
+std::optional<std::vector<MemUser>> ReadTerminalUsers(terminal::TerminalSession& session,
+                                                      const UserJob& job, UserFormat format,
+                                                      int users);
+
+// `ReadUserBlock`: one block of `count` users, mode 1 for the first block and 0 for the
+// others; a damaged reply is asked for again (mode 0x10) up to three times. Nothing when the
+// block cannot be had; no line is written.
+std::optional<std::vector<MemUser>> ReadUserBlock(terminal::TerminalSession& session,
+                                                  UserFormat format, bool firstBlock, int count);
+
+} // namespace tavrel::personnel

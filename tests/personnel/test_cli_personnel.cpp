@@ -1,0 +1,227 @@
+#include "PostgresCluster.h"
+#include "app/ProgramLock.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <map>
+#include <memory>
+
+using tavrel::app::SqlDialect;
+
+// tavrel-cli person and dept as an administrator scripts them: one program folder per
+// database (its default SQLite file, or a PostgreSQL database its settings name), each step a
+// real process seeing what the steps before it stored.
+class TestCliPersonnel : public QObject {
+    Q_OBJECT
+
+    tavrel::test::TestDatabases m_databases;
+    std::map<SqlDialect, std::unique_ptr<QTemporaryDir>> m_homes;
+
+    // The program folder of the dialect's session; empty when it cannot be made.
+    QString sessionHome(SqlDialect dialect) {
+        auto& home = m_homes[dialect];
+        if (home)
+            return home->path();
+        home = std::make_unique<QTemporaryDir>();
+        if (dialect == SqlDialect::PostgreSql) {
+            QString error;
+            const QString connection = m_databases.emptyConnectionString(dialect, &error);
+            QFile settings(QDir(home->path()).filePath(QStringLiteral("RIRuzuz.dat")));
+            if (connection.isEmpty() || !settings.open(QIODevice::WriteOnly)) {
+                qWarning() << error;
+                return {};
+            }
+            settings.write("[SYSCONTROL]\r\nDBConnection=" + connection.toUtf8() + "\r\n");
+        }
+        return home->path();
+    }
+
+    struct Result {
+        int exitCode = -1;
+        QString out;
+        QString err;
+    };
+
+    static Result run(const QString& home, const QStringList& arguments) {
+        QProcess process;
+        process.setStandardInputFile(QProcess::nullDevice());
+        process.start(QStringLiteral(TAVREL_CLI_PATH),
+                      QStringList{QStringLiteral("--home"), home} + arguments);
+        if (!process.waitForFinished(20000))
+            return {};
+        return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+                QString::fromUtf8(process.readAllStandardError())};
+    }
+
+private slots:
+    void personnelSession_data() {
+        TAVREL_DIALECT_COLUMN();
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("out");
+        QTest::addColumn<QString>("err"); // a part of standard error
+
+        const QString obrien = "1024\tO'Brien 100%\t1234567\t3\t1\t3\tLab\t0\t0\t10,3\n";
+        const QString zhang = "7\t张三\t555\t1\t2\t1\t总公司\t0\t0\t\n";
+        // Every step on SQLite, then every step again on PostgreSQL.
+        SqlDialect dialect = SqlDialect::Sqlite;
+        const auto step = [&dialect](const char* name, const QStringList& arguments, int exitCode,
+                                     const QString& out, const QString& err) {
+            QTest::addRow("%s: %s", qPrintable(tavrel::test::DialectName(dialect)), name)
+                << dialect << arguments << exitCode << out << err;
+        };
+        for (const SqlDialect each : {SqlDialect::Sqlite, SqlDialect::PostgreSql}) {
+            dialect = each;
+            step(
+                "terminal 3",
+                {"terminal", "add", "--number", "3", "--serial", "1003", "--name", "Door", "--usb"},
+                0, "3[Door]\t1003\tusb\t-\t1\t0\n", "");
+            step("terminal 10",
+                 {"terminal", "add", "--number", "10", "--serial", "1010", "--name", "Gate",
+                  "--usb"},
+                 0, "10[Gate]\t1010\tusb\t-\t1\t0\n", "");
+            // The first use of the departments gives an empty table its head office.
+            step("departments of a new database", {"dept", "list"}, 0, "1\t总公司\t0\n", "");
+            step("add a department", {"dept", "add", "--name", "Sales", "--parent", "1"}, 0,
+                 "2\tSales\t1\n", "");
+            step("add a taken department name", {"dept", "add", "--name", "Sales"}, 1, "",
+                 "输入的部门名称与已有部门重复！");
+            step("add a blank department name", {"dept", "add", "--name", "  "}, 2, "", "blank");
+            step("add a sub-department", {"dept", "add", "--name", "Lab", "--parent", "2"}, 0,
+                 "3\tLab\t2\n", "");
+            step("add a person paired with two terminals",
+                 {"person",  "add",    "--id", "1024",       "--name", "O'Brien 100%", "--card",
+                  "1234567", "--pwd",  "0012", "--group",    "3",      "--mode",       "1",
+                  "--admin", "--dept", "3",    "--terminal", "10",     "--terminal",   "003"},
+                 0, obrien, "");
+            step("add a person in the chosen department",
+                 {"person", "add", "--id", "7", "--name", "张三"}, 0,
+                 "7\t张三\t\t1\t0\t1\t总公司\t0\t0\t\n", "");
+            step("number with a leading zero", {"person", "add", "--id", "0123"}, 2, "",
+                 "人员编号首位不能是0，请重新输入！");
+            step("number beyond 32 bits", {"person", "add", "--id", "4294967296"}, 2, "",
+                 "人员编号不能超过8位！");
+            step("number taken", {"person", "add", "--id", "1024"}, 1, "",
+                 "输入的人员编号已经存在，请重新输入！");
+            step("card of another person", {"person", "add", "--id", "8", "--card", "1234567"}, 1,
+                 "", "输入的卡号已经存在，请重新输入！");
+            step("password a terminal cannot hold",
+                 {"person", "add", "--id", "8", "--pwd", "1048576"}, 2, "", "1048576");
+            step("group 17", {"person", "add", "--id", "8", "--group", "17"}, 2, "", "组号");
+            step("terminal not registered", {"person", "add", "--id", "8", "--terminal", "5"}, 2,
+                 "", "机器5未登记！");
+            step("department not there", {"person", "add", "--id", "8", "--dept", "99"}, 2, "",
+                 "部门99不存在！");
+            step("change keeps what is not given",
+                 {"person", "change", "--id", "7", "--card", "555", "--no-admin", "--mode", "2"}, 0,
+                 zhang, "");
+            step("change nobody", {"person", "change", "--id", "9", "--name", "X"}, 1, "",
+                 "输入的人员编号不存在，请检查！");
+            step("list everybody", {"person", "list"}, 0, obrien + zhang, "");
+            step("list by a name with a quote and a percent sign",
+                 {"person", "list", "--name", "O'Brien 100%"}, 0, obrien, "");
+            step("a name is no pattern", {"person", "list", "--name", "O'Brien%"}, 0, "", "");
+            step("list by terminal", {"person", "list", "--terminal", "3"}, 0, obrien, "");
+            step("list a department and those below it", {"person", "list", "--dept", "2"}, 0,
+                 obrien, "");
+            step("list a top-level department: everybody", {"person", "list", "--dept", "1"}, 0,
+                 obrien + zhang, "");
+            step("list by number and terminal", {"person", "list", "--id", "7", "--terminal", "3"},
+                 0, "", "");
+            step("pair replaces the pairings", {"person", "pair", "--id", "7", "--terminal", "3"},
+                 0, "7\t张三\t555\t1\t2\t1\t总公司\t0\t0\t3\n", "");
+            step("pair with an unregistered terminal",
+                 {"person", "pair", "--id", "7", "--terminal", "5"}, 2, "", "机器5未登记！");
+            step("copy needs confirmation", {"person", "copy-power", "--from", "1024", "--to", "7"},
+                 2, "", "--yes");
+            step("copy permissions",
+                 {"person", "copy-power", "--from", "1024", "--to", "7", "--to", "1024", "--to",
+                  "9", "--yes"},
+                 1, "7\t张三\t555\t3\t1\t1\t总公司\t0\t0\t10,3\n", "9: 输入的人员编号不存在");
+            step("copy from nobody", {"person", "copy-power", "--from", "99", "--to", "7", "--yes"},
+                 1, "", "不存在");
+            step("move a person", {"dept", "move", "--id", "7", "--dept", "2"}, 0,
+                 "7\t张三\t555\t3\t1\t1\tSales\t0\t0\t10,3\n", "");
+            step("move somebody who is not there",
+                 {"dept", "move", "--id", "7", "--id", "99", "--dept", "3"}, 1, "", "99");
+            step("delete a department with sub-departments",
+                 {"dept", "delete", "--id", "2", "--yes"}, 1, "", "下级部门");
+            step("delete a top-level department", {"dept", "delete", "--id", "1", "--yes"}, 1, "",
+                 "顶级部门");
+            step("rename a department", {"dept", "rename", "--id", "3", "--name", "Quality"}, 0,
+                 "3\tQuality\t2\n", "");
+            step("rename to a taken name", {"dept", "rename", "--id", "3", "--name", "Sales"}, 1,
+                 "", "重复");
+            step("delete a department needs confirmation", {"dept", "delete", "--id", "3"}, 2, "",
+                 "--yes");
+            step("delete a department", {"dept", "delete", "--id", "3", "--yes"}, 0,
+                 "3\tQuality\t2\n", "");
+            step("its persons are in the parent department", {"person", "list", "--id", "1024"}, 0,
+                 "1024\tO'Brien 100%\t1234567\t3\t1\t3\tSales\t0\t0\t10,3\n", "");
+            step("departments left", {"dept", "list"}, 0, "1\t总公司\t0\n2\tSales\t1\n", "");
+            step("delete a person needs confirmation", {"person", "delete", "--id", "7"}, 2, "",
+                 "--yes");
+            step("delete persons", {"person", "delete", "--id", "7", "--id", "99", "--yes"}, 1,
+                 "7\t张三\t555\t3\t1\t1\tSales\t0\t0\t10,3\n", "99: 输入的人员编号不存在");
+            step("persons left", {"person", "list"}, 0,
+                 "1024\tO'Brien 100%\t1234567\t3\t1\t3\tSales\t0\t0\t10,3\n", "");
+        }
+    }
+    void personnelSession() {
+        QFETCH(SqlDialect, dialect);
+        TAVREL_REQUIRE_DIALECT(m_databases, dialect);
+        const QString home = sessionHome(dialect);
+        QVERIFY(!home.isEmpty());
+        QFETCH(QStringList, arguments);
+        QFETCH(int, exitCode);
+        QFETCH(QString, out);
+        QFETCH(QString, err);
+        const Result result = run(home, arguments);
+        QVERIFY2(result.exitCode == exitCode, qPrintable(result.err));
+        QCOMPARE(result.out, out);
+        QVERIFY2(result.err.contains(err), qPrintable(result.err));
+        // The PostgreSQL session really ran there, not on a default file.
+        QCOMPARE(QFile::exists(QDir(home).filePath(QStringLiteral("Viz2003.db"))),
+                 dialect == SqlDialect::Sqlite);
+    }
+
+    // The fingerprint columns follow the template files, and deleting a person removes them.
+    void fingerprintsFollowTheFiles() {
+        QTemporaryDir home;
+        QCOMPARE(run(home.path(), {"person", "add", "--id", "42"}).exitCode, 0);
+        QVERIFY(QDir(home.path()).mkpath(QStringLiteral("Template")));
+        const QString second = QDir(home.path()).filePath(QStringLiteral("Template/42_1.qorv"));
+        QFile file(second);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        QCOMPARE(run(home.path(), {"person", "list"}).out,
+                 QStringLiteral("42\t\t\t1\t0\t1\t总公司\t0\t1\t\n"));
+        QCOMPARE(run(home.path(), {"person", "delete", "--id", "42", "--yes"}).exitCode, 0);
+        QVERIFY(!QFile::exists(second));
+    }
+
+    // Changes wait for a running operation's folder lock; reading does not.
+    void heldFolderRefusesChanges() {
+        QTemporaryDir home;
+        QCOMPARE(run(home.path(), {"person", "add", "--id", "1"}).exitCode, 0);
+        tavrel::app::ProgramLock lock(home.path());
+        QVERIFY(lock.tryLock());
+        for (const QStringList& change :
+             QList<QStringList>{{"person", "add", "--id", "2"},
+                                {"person", "delete", "--id", "1", "--yes"},
+                                {"dept", "add", "--name", "X"}}) {
+            const Result refused = run(home.path(), change);
+            QCOMPARE(refused.exitCode, 1);
+            QVERIFY2(refused.err.contains(QStringLiteral("in use")), qPrintable(refused.err));
+        }
+        const Result list = run(home.path(), {"person", "list"});
+        QCOMPARE(list.exitCode, 0);
+        QCOMPARE(list.out, QStringLiteral("1\t\t\t1\t0\t1\t总公司\t0\t0\t\n"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCliPersonnel)
+#include "test_cli_personnel.moc"
