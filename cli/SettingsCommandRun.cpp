@@ -39,6 +39,20 @@ int RunOnNamedTerminal(TerminalRun& run, const ParsedOptions& options,
     return run.exitStatus();
 }
 
+int WriteAndKeep(const ParsedOptions& options, const engine::BatchHandler& handler,
+                 const std::function<void(settings::MachineInfoFile&)>& keep) {
+    int exitCode = ExitFailure;
+    const auto run = TerminalRun::Open(options, &exitCode);
+    if (!run)
+        return exitCode;
+    exitCode = run->runBatch(handler);
+    if (exitCode != ExitUsage) {
+        settings::MachineInfoFile file(settings::MachineInfoPath(run->context().folder));
+        keep(file);
+    }
+    return exitCode;
+}
+
 engine::BatchHandler SettingsBatch(const char* name, engine::MessageRef startText,
                                    engine::MessageRef endText, engine::Operation operation,
                                    bool extendedOnly) {

@@ -48,22 +48,14 @@ int runSet(const ParsedOptions& options) {
                                  "(1 Sunday, 2 Monday ... 64 Saturday)"));
     }
 
-    int exitCode = ExitFailure;
-    const auto run = TerminalRun::Open(options, &exitCode);
-    if (!run)
-        return exitCode;
-    exitCode = run->runBatch(SettingsBatch(
-        "bell set", {"Msg50", "设置打铃时间..."}, {"Msg51", "设置打铃时间完成"},
-        [&slot](terminal::TerminalSession& session) {
-            return settings::WriteBellSchedule(session, {slot});
-        },
-        true));
-    if (exitCode != ExitUsage) {
-        // As the schedule dialog does, whatever the terminals answered.
-        settings::MachineInfoFile file(settings::MachineInfoPath(run->context().folder));
-        KeepInFile(file, slot);
-    }
-    return exitCode;
+    return WriteAndKeep(options,
+                        SettingsBatch(
+                            "bell set", {"Msg50", "设置打铃时间..."}, {"Msg51", "设置打铃时间完成"},
+                            [&slot](terminal::TerminalSession& session) {
+                                return settings::WriteBellSchedule(session, {slot});
+                            },
+                            true),
+                        [&slot](settings::MachineInfoFile& file) { KeepInFile(file, slot); });
 }
 
 } // namespace

@@ -28,22 +28,6 @@ std::optional<int> DayIndex(const QString& text) {
     return std::nullopt;
 }
 
-// Writes the handler's setting to every chosen terminal, then keeps it in the settings file
-// whatever the terminals answered, as the door dialog does.
-int WriteAndKeep(const ParsedOptions& options, const engine::BatchHandler& handler,
-                 const std::function<void(settings::MachineInfoFile&)>& keep) {
-    int exitCode = ExitFailure;
-    const auto run = TerminalRun::Open(options, &exitCode);
-    if (!run)
-        return exitCode;
-    exitCode = run->runBatch(handler);
-    if (exitCode != ExitUsage) {
-        settings::MachineInfoFile file(settings::MachineInfoPath(run->context().folder));
-        keep(file);
-    }
-    return exitCode;
-}
-
 int runZoneSet(const ParsedOptions& options) {
     static const QRegularExpression form(QStringLiteral("^([^=]+)=([0-9:]+)-([0-9:]+)$"));
     std::array<std::optional<settings::DaySpan>, settings::kDaysPerWeek> given{};

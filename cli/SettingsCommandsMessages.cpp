@@ -32,21 +32,14 @@ void PrintRows(const std::vector<settings::MessageRow>& rows) {
 }
 
 int runList(const ParsedOptions& options) {
-    int exitCode = ExitFailure;
-    const auto run = TerminalRun::Open(options, &exitCode);
-    if (!run)
-        return exitCode;
-    std::optional<std::vector<settings::MessageSlot>> read;
-    const engine::SelectedHandler handler{"messages list", std::nullopt,
-                                          [&read](terminal::TerminalSession& session) {
-                                              if (Extended(session))
-                                                  read = settings::ReadMessages(session);
-                                              return read.has_value();
-                                          }};
-    exitCode = RunOnNamedTerminal(*run, options, handler);
-    if (read)
-        PrintRows(settings::MessageRows(*run->context().database, *read));
-    return exitCode;
+    return ReadNamedTerminal<std::vector<settings::MessageSlot>>(
+        options, "messages list",
+        [](terminal::TerminalSession& session) {
+            return Extended(session) ? settings::ReadMessages(session) : std::nullopt;
+        },
+        [](const std::vector<settings::MessageSlot>& read, TerminalRun& run) {
+            PrintRows(settings::MessageRows(*run.context().database, read));
+        });
 }
 
 int runAdd(const ParsedOptions& options) {

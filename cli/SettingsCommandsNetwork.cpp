@@ -26,23 +26,14 @@ constexpr AddressOption kAddressOptions[] = {
 };
 
 int runShow(const ParsedOptions& options) {
-    int exitCode = ExitFailure;
-    const auto run = TerminalRun::Open(options, &exitCode);
-    if (!run)
-        return exitCode;
-    std::optional<settings::NetworkBlock> read;
-    const engine::SelectedHandler handler{"network show", std::nullopt,
-                                          [&read](terminal::TerminalSession& session) {
-                                              read = settings::ReadNetwork(session);
-                                              return read.has_value();
-                                          }};
-    exitCode = RunOnNamedTerminal(*run, options, handler);
-    if (read)
-        PrintKeyValues({{QStringLiteral("ip"), read->ipAddress()},
-                        {QStringLiteral("gateway"), read->gateway()},
-                        {QStringLiteral("mask"), read->subnetMask()},
-                        {QStringLiteral("mac"), read->macAddress()}});
-    return exitCode;
+    return ReadNamedTerminal<settings::NetworkBlock>(
+        options, "network show", settings::ReadNetwork,
+        [](const settings::NetworkBlock& read, TerminalRun&) {
+            PrintKeyValues({{QStringLiteral("ip"), read.ipAddress()},
+                            {QStringLiteral("gateway"), read.gateway()},
+                            {QStringLiteral("mask"), read.subnetMask()},
+                            {QStringLiteral("mac"), read.macAddress()}});
+        });
 }
 
 int runSet(const ParsedOptions& options) {

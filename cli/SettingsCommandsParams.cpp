@@ -91,24 +91,14 @@ TerminalParameters WithOptions(TerminalParameters parameters, const ParsedOption
 }
 
 int runShow(const ParsedOptions& options) {
-    int exitCode = ExitFailure;
-    const auto run = TerminalRun::Open(options, &exitCode);
-    if (!run)
-        return exitCode;
-    std::optional<TerminalParameters> read;
-    const engine::SelectedHandler handler{"params show", std::nullopt,
-                                          [&read](terminal::TerminalSession& session) {
-                                              read = settings::ReadParameters(session);
-                                              return read.has_value();
-                                          }};
-    exitCode = RunOnNamedTerminal(*run, options, handler);
-    if (read) {
-        KeyValues values;
-        for (const ParameterOption& option : kParameterOptions)
-            values.append({QString::fromLatin1(option.name), option.get(*read)});
-        PrintKeyValues(values);
-    }
-    return exitCode;
+    return ReadNamedTerminal<TerminalParameters>(
+        options, "params show", settings::ReadParameters,
+        [](const TerminalParameters& read, TerminalRun&) {
+            KeyValues values;
+            for (const ParameterOption& option : kParameterOptions)
+                values.append({QString::fromLatin1(option.name), option.get(read)});
+            PrintKeyValues(values);
+        });
 }
 
 int runSet(const ParsedOptions& options) {

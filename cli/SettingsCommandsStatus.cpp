@@ -9,24 +9,14 @@ namespace {
 
 // The statuses in use, "status0=..." first.
 int runShow(const ParsedOptions& options) {
-    int exitCode = ExitFailure;
-    const auto run = TerminalRun::Open(options, &exitCode);
-    if (!run)
-        return exitCode;
-    std::optional<QStringList> names;
-    const engine::SelectedHandler handler{"status-list show", std::nullopt,
-                                          [&names](terminal::TerminalSession& session) {
-                                              names = settings::ReadStatusList(session);
-                                              return names.has_value();
-                                          }};
-    exitCode = RunOnNamedTerminal(*run, options, handler);
-    if (names) {
-        KeyValues values;
-        for (qsizetype status = 0; status < names->size(); ++status)
-            values.append({QStringLiteral("status%1").arg(status), names->at(status)});
-        PrintKeyValues(values);
-    }
-    return exitCode;
+    return ReadNamedTerminal<QStringList>(
+        options, "status-list show", settings::ReadStatusList,
+        [](const QStringList& names, TerminalRun&) {
+            KeyValues values;
+            for (qsizetype status = 0; status < names.size(); ++status)
+                values.append({QStringLiteral("status%1").arg(status), names[status]});
+            PrintKeyValues(values);
+        });
 }
 
 // The names of table Status, up to the first status that has none.

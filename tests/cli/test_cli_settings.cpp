@@ -191,6 +191,10 @@ private slots:
                       "65", "--yes"})
                      .exitCode,
                  0);
+        // The settings file keeps the schedule as the list the schedule dialog edits.
+        const settings::MachineInfoFile file(settings::MachineInfoPath(m_home.path()));
+        QCOMPARE(file.readBellSchedule().entries,
+                 (std::vector<settings::BellEntry>{{"07:30", 62}, {"12:05", 65}}));
         QCOMPARE(
             run({"bell", "set", "--terminal", "1", "--slot", "1", "--clear", "--yes"}).exitCode, 0);
         const auto bells = m_sim->state(kTcp)->settings.bells;
@@ -220,7 +224,6 @@ private slots:
                  (settings::DoorGroup{.group = 4, .zones = {3, 0, 7, 0}}));
 
         // What the terminals were sent is what the dialogs show next time.
-        const settings::MachineInfoFile file(settings::MachineInfoPath(m_home.path()));
         QCOMPARE(file.readDoorTimeZone(3), expected);
         QCOMPARE(file.readDoorGroup(4).zones, (std::array<int, 4>{3, 0, 7, 0}));
     }
