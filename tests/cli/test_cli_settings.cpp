@@ -12,6 +12,7 @@
 
 #include <QProcess>
 #include <QtTest>
+#include <csignal>
 
 using namespace tavrel;
 
@@ -52,10 +53,11 @@ class TestCliSettings : public QObject {
     QList<protocol::Request> received(std::uint32_t serial) const {
         return m_sim->state(serial)->receivedCommands;
     }
-    bool receivedCommand(std::uint32_t serial, std::uint8_t command) const {
+    qsizetype receivedCount(std::uint32_t serial, std::uint8_t command) const {
         const auto requests = received(serial);
-        return std::any_of(requests.begin(), requests.end(),
-                           [command](const protocol::Request& r) { return r.command == command; });
+        return std::count_if(
+            requests.begin(), requests.end(),
+            [command](const protocol::Request& r) { return r.command == command; });
     }
 
     static QStringList parameterLines(const QStringList& values) {
@@ -248,7 +250,7 @@ private slots:
         QCOMPARE(result.exitCode, 1);
         QVERIFY2(result.lines.contains(QStringLiteral("3[Plain]该机型无此功能SIM")),
                  qPrintable(result.lines.join(u'\n')));
-        QVERIFY(!receivedCommand(kPlain, command));
+        QCOMPARE(receivedCount(kPlain, command), 0);
     }
 
     void messages() {
@@ -293,6 +295,29 @@ private slots:
         QCOMPARE(requests.last().data, QByteArray(1, char(0xFF)));
         list = run({"messages", "list", "--terminal", "2"});
         QCOMPARE(list.lines, QStringList{"2[Bus]读取消息索引完成"});
+    }
+
+    // Ctrl-C while the first terminal is being written: it finishes, the second is not begun.
+    void interruptStopsBetweenTerminals() {
+        sim::FaultPlan slow;
+        slow.delayMs = 800;
+        QVERIFY(m_sim->setFaults(kTcp, slow));
+        const qsizetype writtenBefore = receivedCount(kTcp, protocol::Command::WriteStatusList);
+        const qsizetype secondBefore = receivedCount(kCom, protocol::Command::WriteStatusList);
+        QProcess process;
+        process.setStandardInputFile(QProcess::nullDevice());
+        process.start(QStringLiteral(TAVREL_CLI_PATH),
+                      {"--home", m_home.path(), "status-list", "set", "--terminal", "1",
+                       "--terminal", "2", "--yes"});
+        QTRY_VERIFY_WITH_TIMEOUT(
+            receivedCount(kTcp, protocol::Command::WriteStatusList) > writtenBefore, 10000);
+        ::kill(pid_t(process.processId()), SIGINT);
+        QVERIFY(process.waitForFinished(30000));
+        QVERIFY(m_sim->setFaults(kTcp, {}));
+        QCOMPARE(process.exitCode(), 1);
+        const QString out = QString::fromUtf8(process.readAllStandardOutput());
+        QVERIFY2(out.contains(QStringLiteral("结束当前操作")), qPrintable(out));
+        QCOMPARE(receivedCount(kCom, protocol::Command::WriteStatusList), secondBefore);
     }
 
     // Refused before the terminal is even asked: nothing reaches it.
