@@ -127,7 +127,9 @@ int runSet(const ParsedOptions& options) {
     if (options.isSet(kDefaults)) {
         parameters = settings::ButtonDefaultParameters();
     } else if (run->terminalsNamed()) {
-        // What the dialog shows: the first terminal's values, else the file's.
+        // What the dialog shows: the first terminal's values, else the file's, also when the
+        // terminal cannot even be connected to.
+        parameters = file.readParameters();
         const engine::SelectedHandler load{
             "params load", std::nullopt, [&parameters, &file](terminal::TerminalSession& session) {
                 const settings::LoadedParameters loaded = settings::LoadParameters(session, file);

@@ -297,6 +297,63 @@ private slots:
         QCOMPARE(list.lines, QStringList{"2[Bus]读取消息索引完成"});
     }
 
+    // A terminal that refuses the write: its failure line, exit status 1.
+    void refusedWrites_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<std::uint32_t>("serial");
+        QTest::addColumn<std::uint8_t>("command");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("parameters")
+            << QStringList{"params", "set", "--terminal", "1", "--volume", "1", "--yes"} << kTcp
+            << protocol::Command::WriteParameterBlock2 << "1[Gate]设置考勤机参数失败"
+            << "";
+        QTest::newRow("network") << QStringList{"network", "set",    "--terminal",
+                                                "2",       "--mask", "255.255.0.0"}
+                                 << kCom << protocol::Command::WriteNetworkParameters
+                                 << "2[Bus]设置网络参数失败"
+                                 << "设置网络参数失败！";
+        QTest::newRow("bell") << QStringList{"bell",   "set",   "--terminal", "1", "--slot", "5",
+                                             "--time", "10:00", "--days",     "1", "--yes"}
+                              << kTcp << protocol::Command::WriteBellTime
+                              << "1[Gate]设置打铃时间失败"
+                              << "";
+        QTest::newRow("door group")
+            << QStringList{"door-group", "set",     "--terminal", "2",    "--group",
+                           "2",          "--zones", "1",          "--yes"}
+            << kCom << protocol::Command::WriteGroup << "2[Bus]设置组失败"
+            << "";
+        QTest::newRow("status list")
+            << QStringList{"status-list", "set", "--terminal", "1", "--yes"} << kTcp
+            << protocol::Command::WriteStatusList << "1[Gate]设置终端状态列表失败"
+            << "";
+        QTest::newRow("message add")
+            << QStringList{"messages",   "add",  "--terminal", "1",      "--from",
+                           "2024-01-01", "--to", "2024-01-02", "--text", "x"}
+            << kTcp << protocol::Command::AddMessage << "1[Gate]增加消息失败"
+            << "";
+        QTest::newRow("message delete")
+            << QStringList{"messages", "delete", "--terminal", "1", "--all", "--yes"} << kTcp
+            << protocol::Command::DeleteMessage << ""
+            << "删除消息失败！";
+    }
+    void refusedWrites() {
+        QFETCH(QStringList, arguments);
+        QFETCH(std::uint32_t, serial);
+        QFETCH(std::uint8_t, command);
+        QFETCH(QString, line);
+        QFETCH(QString, notice);
+        sim::FaultPlan refuse;
+        refuse.refusedCommand = command;
+        QVERIFY(m_sim->setFaults(serial, refuse));
+        const Result result = run(arguments);
+        QVERIFY(m_sim->setFaults(serial, {}));
+        QCOMPARE(result.exitCode, 1);
+        if (!line.isEmpty())
+            QVERIFY2(result.lines.contains(line), qPrintable(result.lines.join(u'\n')));
+        QVERIFY2(result.err.contains(notice), qPrintable(result.err));
+    }
+
     // Ctrl-C while the first terminal is being written: it finishes, the second is not begun.
     void interruptStopsBetweenTerminals() {
         sim::FaultPlan slow;
@@ -395,6 +452,23 @@ private slots:
         QCOMPARE(result.exitCode, 2);
         QVERIFY2(result.err.contains(reason), qPrintable(result.err));
         QCOMPARE(received(kTcp).size(), before);
+    }
+
+    // The first terminal named cannot be reached: the values come from the settings file,
+    // which holds what was last written (the "no terminal named" row of params).
+    void parametersOfAnUnreachableTerminal() {
+        const Result added =
+            run({"terminal", "add", "--number", "4", "--serial", "9", "--name", "Ghost", "--tcp",
+                 QStringLiteral("127.0.0.1:%1").arg(test::closedPort())});
+        QVERIFY2(added.exitCode == 0, qPrintable(added.err));
+        const Result set =
+            run({"params", "set", "--terminal", "4", "--terminal", "1", "--sleep", "44", "--yes"});
+        QCOMPARE(set.exitCode, 1);
+        QVERIFY2(set.lines.contains(QStringLiteral("1[Gate]设置考勤机参数成功")),
+                 qPrintable(set.lines.join(u'\n')));
+        const Result show = run({"params", "show", "--terminal", "1"});
+        QCOMPARE(show.lines, parameterLines({"", "44", "3", "0", "0", "1", "1", "17", "0", "0", "1",
+                                             "0", "15", "1000", "0"}));
     }
 };
 
