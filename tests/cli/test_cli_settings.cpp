@@ -470,6 +470,18 @@ private slots:
         QCOMPARE(show.lines, parameterLines({"", "44", "3", "0", "0", "1", "1", "17", "0", "0", "1",
                                              "0", "15", "1000", "0"}));
     }
+
+    // Over TCP the registry takes the new address, so the next connection goes there; last,
+    // as terminal 3 is no longer reached at its old address afterwards.
+    void newAddressOverTcpIsRegistered() {
+        const Result set = run({"network", "set", "--terminal", "3", "--ip", "10.1.2.3"});
+        QVERIFY2(set.exitCode == 0, qPrintable(set.err));
+        QCOMPARE(set.lines, QStringList{"3[Plain]设置网络参数成功"});
+        const Result list = run({"terminal", "list"});
+        const QStringList plain = list.lines.filter(QStringLiteral("Plain"));
+        QCOMPARE(plain.size(), 1);
+        QVERIFY2(plain[0].contains(QStringLiteral("10.1.2.3")), qPrintable(plain[0]));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestCliSettings)
