@@ -5,6 +5,7 @@
 #include "ExportCommand.h"
 #include "OperationCommand.h"
 #include "PersonCommand.h"
+#include "SettingsCommands.h"
 #include "TerminalCommand.h"
 #include "UsersCommand.h"
 #include "app/AppLogging.h"
@@ -27,6 +28,13 @@ std::vector<Command> allCommands() {
     commands.push_back(PersonCommand());
     commands.push_back(DeptCommand());
     commands.push_back(UsersCommand());
+    commands.push_back(ParamsCommand());
+    commands.push_back(NetworkCommand());
+    commands.push_back(BellCommand());
+    commands.push_back(DoorZoneCommand());
+    commands.push_back(DoorGroupCommand());
+    commands.push_back(StatusListCommand());
+    commands.push_back(MessagesCommand());
     return commands;
 }
 

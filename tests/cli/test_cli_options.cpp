@@ -175,6 +175,51 @@ private slots:
                                                "--separator-count N",
                                                "--encoding gbk|utf8",
                                                "--yes"};
+        // The settings commands, in the forms scripts drive them with.
+        const QStringList one{"--terminal N"};
+        QTest::newRow("params show") << QStringList{"params", "show"} << one;
+        QTest::newRow("params set") << QStringList{"params", "set"}
+                                    << QStringList{"--terminal N ...",
+                                                   "--defaults",
+                                                   "--password DIGITS",
+                                                   "--sleep N",
+                                                   "--volume N",
+                                                   "--date-format 0..2",
+                                                   "--time-format 0..1",
+                                                   "--precision 0..2",
+                                                   "--wiegand-mode 0..2",
+                                                   "--wiegand-area N",
+                                                   "--workcode 0|1",
+                                                   "--realtime 0|1",
+                                                   "--template-update 0|1",
+                                                   "--bell 0|1",
+                                                   "--lock-delay N",
+                                                   "--record-alarm N",
+                                                   "--repeat-interval N",
+                                                   "--yes"};
+        QTest::newRow("network show") << QStringList{"network", "show"} << one;
+        QTest::newRow("network set")
+            << QStringList{"network", "set"}
+            << QStringList{"--terminal N", "--ip A.B.C.D", "--gateway A.B.C.D", "--mask A.B.C.D"};
+        QTest::newRow("bell set") << QStringList{"bell", "set"}
+                                  << QStringList{"--terminal N ...", "--slot 1..30", "--time HH:MM",
+                                                 "--days MASK",      "--clear",      "--yes"};
+        QTest::newRow("door-zone set") << QStringList{"door-zone", "set"}
+                                       << QStringList{"--terminal N ...", "--zone 1..32",
+                                                      "--day DAY=HH:MM-HH:MM ...", "--yes"};
+        QTest::newRow("door-group set")
+            << QStringList{"door-group", "set"}
+            << QStringList{"--terminal N ...", "--group 2..16", "--zones Z1,Z2,Z3,Z4", "--yes"};
+        QTest::newRow("status-list show") << QStringList{"status-list", "show"} << one;
+        QTest::newRow("status-list set") << QStringList{"status-list", "set"} << chosen;
+        QTest::newRow("messages list") << QStringList{"messages", "list"} << one;
+        QTest::newRow("messages add")
+            << QStringList{"messages", "add"}
+            << QStringList{"--terminal N", "--person N", "--from YYYY-MM-DD", "--to YYYY-MM-DD",
+                           "--text T"};
+        QTest::newRow("messages delete")
+            << QStringList{"messages", "delete"}
+            << QStringList{"--terminal N", "--slot S ...", "--all", "--yes"};
     }
     // COMMAND --help and `help COMMAND` print the same help on standard output and exit 0,
     // even where the command's required options are missing.
@@ -209,10 +254,12 @@ private slots:
         QStringList names;
         for (auto match = entry.globalMatch(listed.out); match.hasNext();)
             names << match.next().captured(1);
-        QCOMPARE(names,
-                 (QStringList{"exchange", "terminal", "sync-time", "init", "open-door",
-                              "clear-admins", "info", "download", "clear-records", "test-read",
-                              "write-back", "export", "person", "dept", "users", "help"}));
+        QCOMPARE(names, (QStringList{"exchange",      "terminal",     "sync-time",  "init",
+                                     "open-door",     "clear-admins", "info",       "download",
+                                     "clear-records", "test-read",    "write-back", "export",
+                                     "person",        "dept",         "users",      "params",
+                                     "network",       "bell",         "door-zone",  "door-group",
+                                     "status-list",   "messages",     "help"}));
         for (const QString& name : names) {
             const Result help = run({name, QStringLiteral("--help")});
             QVERIFY2(help.exitCode == 0 && !help.out.isEmpty(), qPrintable(name));
