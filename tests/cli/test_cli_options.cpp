@@ -1,5 +1,6 @@
+#include "CliProcess.h"
+
 #include <QDir>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -17,13 +18,8 @@ class TestCliOptions : public QObject {
     };
 
     static Result run(const QStringList& arguments) {
-        QProcess process;
-        process.setStandardInputFile(QProcess::nullDevice());
-        process.start(QStringLiteral(TAVREL_CLI_PATH), arguments);
-        if (!process.waitForFinished(20000))
-            return {};
-        return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-                QString::fromUtf8(process.readAllStandardError())};
+        const tavrel::test::CliResult result = tavrel::test::RunCli(arguments);
+        return {result.exitCode, result.out, result.err};
     }
 
 private slots:

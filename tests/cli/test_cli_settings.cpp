@@ -3,6 +3,7 @@
 // the terminal's state where the terminal offers no read), out-of-range values refused with
 // nothing sent, and the model check of the extended functions.
 #include "../link/LinkFixture.h"
+#include "CliProcess.h"
 #include "Simulator.h"
 #include "app/ProgramFolder.h"
 #include "app/SystemSettings.h"
@@ -10,7 +11,6 @@
 #include "settings/MachineInfoFile.h"
 #include "settings/SettingsStorage.h"
 
-#include <QProcess>
 #include <QtTest>
 #include <csignal>
 
@@ -37,17 +37,8 @@ class TestCliSettings : public QObject {
     };
 
     Result run(const QStringList& arguments) {
-        QProcess process;
-        process.setStandardInputFile(QProcess::nullDevice());
-        process.start(QStringLiteral(TAVREL_CLI_PATH),
-                      QStringList{QStringLiteral("--home"), m_home.path()} + arguments);
-        if (!process.waitForFinished(30000))
-            return {};
-        Result result{process.exitCode(), {}, QString::fromUtf8(process.readAllStandardError())};
-        for (const QString& line :
-             QString::fromUtf8(process.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts))
-            result.lines << (line.startsWith(u'[') ? line.mid(21) : line);
-        return result;
+        const test::CliResult result = test::RunCliIn(m_home.path(), arguments);
+        return {result.exitCode, result.lines(), result.err};
     }
 
     QList<protocol::Request> received(std::uint32_t serial) const {

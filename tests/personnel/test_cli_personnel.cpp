@@ -1,9 +1,9 @@
+#include "../cli/CliProcess.h"
 #include "PostgresCluster.h"
 #include "app/ProgramLock.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <map>
@@ -46,14 +46,8 @@ class TestCliPersonnel : public QObject {
     };
 
     static Result run(const QString& home, const QStringList& arguments) {
-        QProcess process;
-        process.setStandardInputFile(QProcess::nullDevice());
-        process.start(QStringLiteral(TAVREL_CLI_PATH),
-                      QStringList{QStringLiteral("--home"), home} + arguments);
-        if (!process.waitForFinished(20000))
-            return {};
-        return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-                QString::fromUtf8(process.readAllStandardError())};
+        const tavrel::test::CliResult result = tavrel::test::RunCliIn(home, arguments);
+        return {result.exitCode, result.out, result.err};
     }
 
 private slots:

@@ -1,6 +1,7 @@
 // The personnel commands of tavrel-cli as real processes against simulated terminals over TCP
 // and on a COM port, registered with the CLI itself: backup, restore, upload, template
 // download and deletion end to end, and their usage errors.
+#include "../cli/CliProcess.h"
 #include "../link/LinkFixture.h"
 #include "PostgresCluster.h"
 #include "SimUsers.h"
@@ -9,7 +10,6 @@
 #include "personnel/UserRecord.h"
 #include "protocol/CommandCodes.h"
 
-#include <QProcess>
 #include <QtTest>
 
 using namespace tavrel;
@@ -42,17 +42,8 @@ private:
     };
 
     Result run(const QStringList& arguments) {
-        QProcess process;
-        process.setStandardInputFile(QProcess::nullDevice());
-        process.start(QStringLiteral(TAVREL_CLI_PATH),
-                      QStringList{QStringLiteral("--home"), m_home.path()} + arguments);
-        if (!process.waitForFinished(30000))
-            return {};
-        Result result{process.exitCode(), {}, QString::fromUtf8(process.readAllStandardError())};
-        for (const QString& line :
-             QString::fromUtf8(process.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts))
-            result.lines << (line.startsWith(u'[') ? line.mid(21) : line);
-        return result;
+        const test::CliResult result = test::RunCliIn(m_home.path(), arguments);
+        return {result.exitCode, result.lines(), result.err};
     }
 
     QList<sim::SimUser> usersOn(std::uint32_t serial) const {
