@@ -21,7 +21,7 @@ using settings::TerminalParameters;
 
 constexpr char kFormName[] = "FrmSet";
 constexpr int kFixedAreaCodeMode = 2; // "固定韦根区号 韦根": the only mode that uses the area code
-constexpr int kRowsInFirstColumn = 9;
+constexpr int kRowsInFirstColumn = 7; // of the shown ones
 
 const QStringList kOffOn{QStringLiteral("禁用"), QStringLiteral("启用")};
 
@@ -88,11 +88,21 @@ ParametersDialog::ParametersDialog(qint32 deviceType, Writer writer, NoticeFunct
         {ParameterField::TemplateUpdate, m_update},   {ParameterField::WiegandMode, m_wiegand},
         {ParameterField::WiegandArea, m_wiegandArea}, {ParameterField::LockDelay, m_lockTime}};
 
-    // Settings the terminals keep but the administrator does not change here.
-    for (QWidget* hidden : {static_cast<QWidget*>(m_pass), static_cast<QWidget*>(m_language),
-                            static_cast<QWidget*>(m_realTime)}) {
-        hidden->setVisible(false);
-        m_labels[hidden]->setVisible(false);
+    // Settings the terminals keep but the administrator does not change here: not laid out.
+    const QList<QWidget*> hidden{m_pass, m_language, m_realTime};
+    for (QWidget* field : hidden) {
+        field->setVisible(false);
+        m_labels[field]->setVisible(false);
+    }
+    int shown = 0;
+    for (const auto& [label, field] : m_rows) {
+        if (hidden.contains(field))
+            continue;
+        const int column = shown < kRowsInFirstColumn ? 0 : 2;
+        const int row = shown < kRowsInFirstColumn ? shown : shown - kRowsInFirstColumn;
+        m_grid->addWidget(label, row, column, Qt::AlignRight);
+        m_grid->addWidget(field, row, column + 1);
+        ++shown;
     }
 
     m_default = new QPushButton(QStringLiteral("显示默认设置"), this);
@@ -162,14 +172,10 @@ QComboBox* ParametersDialog::addList(const char* name, const char* label,
     return list;
 }
 
-void ParametersDialog::addRow(QWidget* label, QWidget* field) {
-    const int column = m_rows < kRowsInFirstColumn ? 0 : 2;
-    const int row = m_rows < kRowsInFirstColumn ? m_rows : m_rows - kRowsInFirstColumn;
-    static_cast<QLabel*>(label)->setBuddy(field);
-    m_grid->addWidget(label, row, column, Qt::AlignRight);
-    m_grid->addWidget(field, row, column + 1);
+void ParametersDialog::addRow(QLabel* label, QWidget* field) {
+    label->setBuddy(field);
     m_labels[field] = label;
-    ++m_rows;
+    m_rows.emplace_back(label, field);
 }
 
 void ParametersDialog::disableWithLabel(QWidget* field) {

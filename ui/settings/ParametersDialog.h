@@ -6,9 +6,11 @@
 #include <QDialog>
 #include <functional>
 #include <map>
+#include <vector>
 
 class QComboBox;
 class QGridLayout;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -40,7 +42,7 @@ public slots:
 private:
     QLineEdit* addEdit(const char* name, const char* label, int digits);
     QComboBox* addList(const char* name, const char* label, const QStringList& items);
-    void addRow(QWidget* label, QWidget* field);
+    void addRow(QLabel* label, QWidget* field);
     void disableWithLabel(QWidget* field);
     void followWiegandMode();
 
@@ -48,7 +50,7 @@ private:
     NoticeFunction m_notice;
     qint32 m_deviceType;
     QGridLayout* m_grid = nullptr;
-    int m_rows = 0;
+    std::vector<std::pair<QLabel*, QWidget*>> m_rows; // in the order of the form
     std::map<settings::ParameterField, QWidget*> m_fields;
     std::map<QWidget*, QWidget*> m_labels;
     QLineEdit* m_pass = nullptr;
