@@ -13,6 +13,7 @@
 #include "settings/NetworkBlock.h"
 #include "settings/NetworkCommand.h"
 #include "settings/ParametersCommand.h"
+#include "settings/ParametersDialog.h"
 #include "settings/StatusList.h"
 #include "settings/StatusListCommand.h"
 #include "settings/StatusListDialog.h"
@@ -281,6 +282,43 @@ private slots:
                  qPrintable(session.prompter.asked[0]));
         QVERIFY(session.window->commandEngine()->waitIdle(kJobTimeoutMs));
         QCOMPARE(writesSince(301, before), 0);
+    }
+
+    // The feature profile disables what such terminals lack; the area code follows the Wiegand
+    // mode wherever the mode can be chosen; the defaults button fills its own values.
+    void parametersProfileAndDefaults_data() {
+        QTest::addColumn<int>("deviceType");
+        QTest::addColumn<QStringList>("disabled");
+        QTest::newRow("all features") << 0 << QStringList{};
+        QTest::newRow("no fingerprints") << 1 << QStringList{"E_Update"};
+        QTest::newRow("no work code or bell") << 2 << QStringList{"E_Workcode", "E_Ring"};
+        QTest::newRow("no door") << 3
+                                 << QStringList{"E_Workcode", "E_Ring", "E_Wiegand", "E_wghead",
+                                                "E_Locktime"};
+    }
+    void parametersProfileAndDefaults() {
+        QFETCH(int, deviceType);
+        QFETCH(QStringList, disabled);
+        ui::ParametersDialog dialog(deviceType, [](const auto&, auto) { return false; });
+        dialog.show();
+        dialog.showParameters(settings::FileDefaultParameters());
+        Find<QComboBox>(&dialog, "E_Wiegand")->setCurrentIndex(2);
+        QStringList off;
+        for (const char* name :
+             {"E_Sleep", "E_vol", "E_DTFormat", "E_TTFormat", "E_ver", "E_Record", "E_Space",
+              "E_Workcode", "E_Ring", "E_Update", "E_Wiegand", "E_wghead", "E_Locktime"}) {
+            auto* field = Find<QWidget>(&dialog, name);
+            auto* label = dialog.findChild<QLabel*>(QStringLiteral("Lbl_") + field->objectName());
+            QCOMPARE(label->isEnabled(), !disabled.contains(field->objectName()));
+            if (!field->isEnabled())
+                off << field->objectName();
+        }
+        QCOMPARE(off, disabled);
+        Find<QLineEdit>(&dialog, "E_Space")->setText(QStringLiteral("9"));
+        Find<QPushButton>(&dialog, "S_default")->click();
+        QCOMPARE(dialog.parameters(), settings::ButtonDefaultParameters());
+        QCOMPARE(Find<QLineEdit>(&dialog, "E_Space")->text(), QStringLiteral("0"));
+        QCOMPARE(Find<QLineEdit>(&dialog, "E_wghead")->isEnabled(), false);
     }
 
     // The network block of the highlighted terminal; only the ticked addresses change, an
