@@ -2,6 +2,7 @@
 
 #include "app/TerminalListModel.h"
 #include "settings/NetworkDialog.h"
+#include "settings/ParametersNetworkStatusJobs.h"
 #include "settings/SettingsOperations.h"
 #include "settings/SettingsStorage.h"
 
@@ -23,67 +24,34 @@ NetworkCommand::NetworkCommand(CommandEngine& engine, TerminalListModel& termina
 bool NetworkCommand::start(int row) {
     if (row < 0)
         return false;
-    return m_engine.startHeld(m_terminals.items(), row, this, [this, row](bool reached) {
-        if (!reached) {
-            emit finished();
-            return;
-        }
-        const bool posted = m_engine.postToHeld([this, row](terminal::TerminalSession& session) {
-            const std::optional<settings::NetworkBlock> block = settings::ReadNetwork(session);
+    using Read = std::optional<settings::NetworkBlock>;
+    return ExchangeOnce<Read>(
+        m_engine, m_terminals.items(), row, this,
+        [](terminal::TerminalSession& session) {
+            const Read block = settings::ReadNetwork(session);
             session.item().reached = block.has_value();
-            QMetaObject::invokeMethod(
-                this,
-                [this, row, block] {
-                    // The link is closed while the administrator edits.
-                    m_engine.releaseHeld();
-                    if (block)
-                        showDialog(row, *block);
-                    else
-                        emit finished();
-                },
-                Qt::QueuedConnection);
+            return block;
+        },
+        // The link is closed while the administrator edits.
+        [this, row](const std::optional<Read>& read) {
+            if (read && *read)
+                showDialog(row, **read);
+            else
+                emit finished();
         });
-        if (!posted) {
-            m_engine.releaseHeld();
-            emit finished();
-        }
-    });
 }
 
 void NetworkCommand::showDialog(int row, const settings::NetworkBlock& block) {
     const auto writer = [this, row, block](const settings::NetworkChanges& changes,
                                            NetworkDialog::WriteResult done) {
-        return m_engine.startHeld(
-            m_terminals.items(), row, this, [this, block, changes, done](bool reached) {
-                if (!reached) {
-                    done(Outcome::Unreached);
-                    return;
-                }
-                const bool posted = m_engine.postToHeld(
-                    [this, block, changes, done](terminal::TerminalSession& session) {
-                        const bool written = settings::WriteNetwork(session, block, changes);
-                        if (written) {
-                            const QString address = changes.ipAddress.value_or(block.ipAddress());
-                            const app::DatabaseConnection* database = m_engine.engineDatabase();
-                            if (!database ||
-                                !settings::RegisterNetworkAddress(session, *database, address))
-                                qCWarning(lcNetwork) << "the registry keeps the old address of"
-                                                     << session.item().label();
-                        } else {
-                            session.item().reached = false;
-                        }
-                        QMetaObject::invokeMethod(
-                            this,
-                            [this, done, written] {
-                                m_engine.releaseHeld();
-                                done(written ? Outcome::Written : Outcome::Failed);
-                            },
-                            Qt::QueuedConnection);
-                    });
-                if (!posted) {
-                    m_engine.releaseHeld();
-                    done(Outcome::Failed);
-                }
+        return ExchangeOnce<bool>(
+            m_engine, m_terminals.items(), row, this,
+            [this, block, changes](terminal::TerminalSession& session) {
+                return write(session, block, changes);
+            },
+            [done](const std::optional<bool>& written) {
+                done(!written ? Outcome::Unreached
+                              : (*written ? Outcome::Written : Outcome::Failed));
             });
     };
     {
@@ -93,6 +61,20 @@ void NetworkCommand::showDialog(int row, const settings::NetworkBlock& block) {
         m_runDialog(dialog);
     }
     emit finished();
+}
+
+// On the engine thread.
+bool NetworkCommand::write(terminal::TerminalSession& session, const settings::NetworkBlock& block,
+                           const settings::NetworkChanges& changes) {
+    if (!settings::WriteNetwork(session, block, changes)) {
+        session.item().reached = false;
+        return false;
+    }
+    const QString address = changes.ipAddress.value_or(block.ipAddress());
+    const app::DatabaseConnection* database = m_engine.engineDatabase();
+    if (!database || !settings::RegisterNetworkAddress(session, *database, address))
+        qCWarning(lcNetwork) << "the registry keeps the old address of" << session.item().label();
+    return true;
 }
 
 } // namespace tavrel::ui

@@ -3,6 +3,7 @@
 #include "app/CommandEngine.h"
 #include "app/RegistryCommands.h"
 #include "settings/NetworkBlock.h"
+#include "terminal/TerminalSession.h"
 
 #include <QObject>
 #include <QPointer>
@@ -33,6 +34,9 @@ signals:
 
 private:
     void showDialog(int row, const settings::NetworkBlock& block);
+    // Sends the block and, once the terminal took it, registers its address.
+    bool write(terminal::TerminalSession& session, const settings::NetworkBlock& block,
+               const settings::NetworkChanges& changes);
 
     CommandEngine& m_engine;
     TerminalListModel& m_terminals;

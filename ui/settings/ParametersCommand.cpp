@@ -4,7 +4,7 @@
 #include "app/TerminalListModel.h"
 #include "settings/MachineInfoFile.h"
 #include "settings/ParametersDialog.h"
-#include "settings/ParametersStatusBatch.h"
+#include "settings/ParametersNetworkStatusJobs.h"
 #include "settings/SettingsOperations.h"
 
 #include <QDialog>
@@ -55,36 +55,19 @@ void ParametersCommand::S_SetClick() {
 
 void ParametersCommand::load(int index, QPointer<ParametersDialog> dialog) {
     const QString path = machineInfoPath();
-    const auto fromFile = [dialog, path] {
+    const auto show = [dialog, path](const std::optional<settings::LoadedParameters>& loaded) {
         if (dialog)
-            dialog->showParameters(settings::MachineInfoFile(path).readParameters());
+            dialog->showParameters(loaded ? loaded->parameters
+                                          : settings::MachineInfoFile(path).readParameters());
     };
-    const bool started = m_engine.startHeld(
-        m_terminals.items(), index, this, [this, dialog, path, fromFile](bool reached) {
-            if (!reached) {
-                fromFile();
-                return;
-            }
-            const bool posted =
-                m_engine.postToHeld([this, dialog, path](terminal::TerminalSession& session) {
-                    const settings::LoadedParameters loaded =
-                        settings::LoadParameters(session, settings::MachineInfoFile(path));
-                    QMetaObject::invokeMethod(
-                        this,
-                        [this, dialog, loaded] {
-                            m_engine.releaseHeld();
-                            if (dialog)
-                                dialog->showParameters(loaded.parameters);
-                        },
-                        Qt::QueuedConnection);
-                });
-            if (!posted) {
-                m_engine.releaseHeld();
-                fromFile();
-            }
-        });
+    const bool started = ExchangeOnce<settings::LoadedParameters>(
+        m_engine, m_terminals.items(), index, this,
+        [path](terminal::TerminalSession& session) {
+            return settings::LoadParameters(session, settings::MachineInfoFile(path));
+        },
+        show);
     if (!started)
-        fromFile();
+        show(std::nullopt);
 }
 
 bool ParametersCommand::write(const settings::TerminalParameters& parameters,

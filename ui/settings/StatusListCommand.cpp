@@ -2,7 +2,7 @@
 
 #include "app/Notice.h"
 #include "app/TerminalListModel.h"
-#include "settings/ParametersStatusBatch.h"
+#include "settings/ParametersNetworkStatusJobs.h"
 #include "settings/SettingsOperations.h"
 #include "settings/SettingsStorage.h"
 #include "settings/StatusListDialog.h"
@@ -86,37 +86,24 @@ void StatusListCommand::read(std::function<void(const std::optional<app::StatusT
         done(std::nullopt);
         return;
     }
-    const bool started =
-        m_engine.startHeld(items, int(first - items.begin()), this, [this, done](bool reached) {
-            if (!reached) {
+    using Read = std::optional<QStringList>;
+    const bool started = ExchangeOnce<Read>(
+        m_engine, items, int(first - items.begin()), this,
+        [](terminal::TerminalSession& session) {
+            const Read names = settings::ReadStatusList(session);
+            session.item().reached = names.has_value();
+            return names;
+        },
+        [this, done](const std::optional<Read>& names) {
+            if (!names || !*names) {
                 done(std::nullopt);
                 return;
             }
-            const bool posted =
-                m_engine.postToHeld([this, done](terminal::TerminalSession& session) {
-                    const std::optional<QStringList> names = settings::ReadStatusList(session);
-                    session.item().reached = names.has_value();
-                    QMetaObject::invokeMethod(
-                        this,
-                        [this, done, names] {
-                            m_engine.releaseHeld();
-                            if (!names) {
-                                done(std::nullopt);
-                                return;
-                            }
-                            const app::StatusRowsResult stored =
-                                settings::StoreStatusNames(*m_context.database, *names);
-                            if (!stored.table)
-                                qCWarning(lcStatus)
-                                    << "the status list read cannot be stored:" << stored.error;
-                            done(stored.table);
-                        },
-                        Qt::QueuedConnection);
-                });
-            if (!posted) {
-                m_engine.releaseHeld();
-                done(std::nullopt);
-            }
+            const app::StatusRowsResult stored =
+                settings::StoreStatusNames(*m_context.database, **names);
+            if (!stored.table)
+                qCWarning(lcStatus) << "the status list read cannot be stored:" << stored.error;
+            done(stored.table);
         });
     if (!started)
         done(std::nullopt);

@@ -1,7 +1,7 @@
 # The terminal parameters, network settings and attendance status dialogs with their commands.
 target_sources(tavrel_ui PRIVATE
-    ${CMAKE_CURRENT_LIST_DIR}/ParametersStatusBatch.h
-    ${CMAKE_CURRENT_LIST_DIR}/ParametersStatusBatch.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ParametersNetworkStatusJobs.h
+    ${CMAKE_CURRENT_LIST_DIR}/ParametersNetworkStatusJobs.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ParametersDialog.h
     ${CMAKE_CURRENT_LIST_DIR}/ParametersDialog.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ParametersCommand.h

@@ -1,4 +1,4 @@
-#include "settings/ParametersStatusBatch.h"
+#include "settings/ParametersNetworkStatusJobs.h"
 
 #include <QTimer>
 
