@@ -10,6 +10,7 @@
 #include "app/SchemaUpgrade.h"
 #include "app/TerminalRegistry.h"
 #include "protocol/CommandCodes.h"
+#include "settings/MachineInfoFile.h"
 #include "settings/NetworkBlock.h"
 #include "settings/NetworkCommand.h"
 #include "settings/ParametersCommand.h"
@@ -132,7 +133,9 @@ class TestParametersNetworkStatus : public QObject {
         app::PrepareSchema(*opened.connection);
         const QList<app::TerminalInput> terminals{
             {"1", "301", "Hall", 0, 0, app::kLinkModeNetwork, m_endpoints[0], 1},
-            {"2", "302", "Yard", 0, 0, app::kLinkModeNetwork, m_endpoints[1], 1}};
+            {"2", "302", "Yard", 0, 0, app::kLinkModeNetwork, m_endpoints[1], 1},
+            {"3", "303", "Gone", 0, 0, app::kLinkModeNetwork,
+             QStringLiteral("127.0.0.1:%1").arg(test::closedPort()), 1}};
         for (const app::TerminalInput& input : terminals) {
             const auto result = app::StoredNetworkAddress(*opened.connection, input.number).isNull()
                                     ? app::AddTerminal(*opened.connection, input)
@@ -160,7 +163,11 @@ private slots:
         registerTerminals();
         QFile::remove(m_home.filePath(QStringLiteral("MachineInfo.dat")));
     }
-    void cleanup() { app::SetActiveLanguage(std::make_shared<app::LanguageTexts>()); }
+    void cleanup() {
+        app::SetActiveLanguage(std::make_shared<app::LanguageTexts>());
+        for (std::uint32_t serial : {301U, 302U})
+            m_sim->setFaults(serial, {});
+    }
 
     // The first checked terminal's values fill the dialog; a change goes to every checked
     // terminal and into the settings file, and the next opening reads it back.
@@ -231,6 +238,40 @@ private slots:
                                      "E_wghead=17", "E_Locktime=5", "E_DTFormat=2", "E_TTFormat=1",
                                      "E_ver=1", "E_Workcode=0", "E_Ring=0", "E_Update=1",
                                      "E_Wiegand=2", "area enabled=1"}));
+    }
+
+    // A first checked terminal that cannot be reached leaves the dialog to the settings file,
+    // or to the file's defaults when there is none.
+    void parametersFromFileWhenUnreachable_data() {
+        QTest::addColumn<bool>("fileWritten");
+        QTest::addColumn<QString>("sleep");
+        QTest::newRow("settings file") << true << "44";
+        QTest::newRow("no settings file") << false << "10";
+    }
+    void parametersFromFileWhenUnreachable() {
+        QFETCH(bool, fileWritten);
+        QFETCH(QString, sleep);
+        if (fileWritten) {
+            settings::TerminalParameters saved = settings::FileDefaultParameters();
+            saved.sleepMinutes = 44;
+            settings::MachineInfoFile file(settings::MachineInfoPath(m_folder));
+            QVERIFY(file.writeParameters(saved));
+        }
+        test::Session session(m_folder);
+        auto& model = session.window->terminalArea().model();
+        model.setAllChecked(false);
+        model.setData(model.index(2, 0), Qt::Checked, Qt::CheckStateRole);
+        QStringList shown;
+        session.window->parametersCommand()->setDialogRunner([&](QDialog& dialog) {
+            if (WaitShown(dialog, Find<QPushButton>(&dialog, "S_OK")))
+                shown = ShownParameters(&dialog);
+            return int(QDialog::Rejected);
+        });
+        QTest::mouseClick(session.button("S_Set"), Qt::LeftButton);
+        QCOMPARE(shown.value(0), QStringLiteral("E_Sleep=") + sleep);
+        QCOMPARE(shown.value(12), QStringLiteral("E_Wiegand=0"));
+        QCOMPARE(session.paneLines(), QStringList{"3[Gone]连接不到机器"});
+        QCOMPARE(session.reachedColumn().value(2), QStringLiteral("0"));
     }
 
     // A value out of its range is refused with a notice naming the field; nothing is sent and
@@ -403,6 +444,45 @@ private slots:
         QVERIFY(again.wait(kJobTimeoutMs));
         QCOMPARE(shown, (QStringList{"192.168.1.201", "192.168.1.254", "255.255.0.0",
                                      "00-17-61-00-01-2D"}));
+    }
+
+    // A block the terminal refuses keeps the dialog open with its notice and leaves the
+    // registry as it was.
+    void networkWriteRefused() {
+        QStringList faults; // checked inside the dialog
+        sim::FaultPlan refusing;
+        refusing.refusedCommand = protocol::Command::WriteNetworkParameters;
+        m_sim->setFaults(302, refusing);
+        test::Session session(m_folder);
+        QTreeView* list = session.window->terminalArea().list();
+        list->setCurrentIndex(list->model()->index(1, 0));
+        QStringList noticesWhileOpen;
+        session.window->networkCommand()->setDialogRunner([&](QDialog& dialog) {
+            dialog.show();
+            Find<QCheckBox>(&dialog, "CB2")->setChecked(true);
+            Find<QLineEdit>(&dialog, "Edit2")->setText(QStringLiteral("192.168.1.9"));
+            auto* ok = Find<QPushButton>(&dialog, "S_OK");
+            ok->click();
+            Expect(
+                faults,
+                QTest::qWaitFor([&] { return !session.prompter.asked.isEmpty(); }, kJobTimeoutMs),
+                QStringLiteral("no notice"));
+            noticesWhileOpen = session.prompter.asked;
+            Expect(faults, dialog.isVisible() && ok->isEnabled(), QStringLiteral("closed"));
+            return int(QDialog::Rejected);
+        });
+        QSignalSpy finished(session.window->networkCommand(), &ui::NetworkCommand::finished);
+        session.window->terminalArea()
+            .popUpMenu()
+            ->findChild<QAction*>(QStringLiteral("S_Setlan"))
+            ->trigger();
+        QVERIFY(finished.wait(kJobTimeoutMs));
+        QCOMPARE(faults, QStringList{});
+        QCOMPARE(noticesWhileOpen, QStringList{"notice:设置网络参数失败！"});
+        QVERIFY(session.paneLines().contains(QStringLiteral("2[Yard]设置网络参数失败")));
+        QCOMPARE(app::StoredNetworkAddress(*session.context->database, QStringLiteral("2")),
+                 m_endpoints[1]);
+        QCOMPARE(session.reachedColumn().value(1), QStringLiteral("0"));
     }
 
     // The list read from the first checked terminal fills the table; edits are stored as made
