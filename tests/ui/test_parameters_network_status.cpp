@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTreeView>
@@ -556,6 +557,9 @@ private slots:
             dialog.show();
             shown = texts(&dialog);
             Find<QPushButton>(&dialog, "S_Set")->click();
+            // A row lost meanwhile by other means is back once the dialog closes.
+            QSqlQuery(session.context->database->database())
+                .exec(QStringLiteral("Delete from Status where Statusid=2"));
             return int(QDialog::Rejected);
         });
         entry->trigger();
@@ -563,6 +567,9 @@ private slots:
         QCOMPARE(session.prompter.asked, QStringList{"notice:尚未选择考勤机！"});
         QVERIFY(session.window->commandEngine()->waitIdle(kJobTimeoutMs));
         QCOMPARE(writesSince(302, before), 0);
+        QCOMPARE(session.context->statuses->entry(2)->statusText, QStringLiteral("2"));
+        QCOMPARE(app::EnsureStatusRows(*session.context->database).table->entry(2)->statusChar,
+                 QStringLiteral("2"));
     }
 
     // In English every caption of the three dialogs is shown whole.
