@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSqlQuery>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -519,6 +520,8 @@ private slots:
                 return int(QDialog::Rejected);
             shown = texts(&dialog);
             Expect(faults, CutCaptions(&dialog).isEmpty(), QStringLiteral("captions cut"));
+            Expect(faults, !Find<QTableView>(&dialog, "cxGrid1")->verticalScrollBar()->isVisible(),
+                   QStringLiteral("rows scroll"));
             Expect(faults, test::SaveShot(&dialog, QStringLiteral("dialog-status-list-zh")),
                    QStringLiteral("screenshot"));
             auto* model = Find<QTableView>(&dialog, "cxGrid1")->model();

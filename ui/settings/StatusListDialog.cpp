@@ -20,6 +20,7 @@ constexpr char kFormName[] = "FrmStatus";
 // What table `Status` holds of each.
 constexpr int kCharLength = 2;
 constexpr int kTextLength = 50;
+constexpr int kTextRoom = 160; // pixels beyond what the texts take now
 
 struct Column {
     const char* name;
@@ -74,9 +75,10 @@ StatusListDialog::StatusListDialog(const app::StatusTable& table, Store store, W
     showTable(table);
     m_grid->resizeColumnsToContents();
     m_grid->horizontalHeader()->setStretchLastSection(true);
+    // All 16 rows at once, without a scroll bar, and room for longer texts.
     const int rowsHeight =
-        m_grid->verticalHeader()->length() + m_grid->horizontalHeader()->height();
-    m_grid->setMinimumSize(m_grid->horizontalHeader()->length() + 160,
+        m_grid->verticalHeader()->length() + m_grid->horizontalHeader()->sizeHint().height();
+    m_grid->setMinimumSize(m_grid->horizontalHeader()->length() + kTextRoom,
                            rowsHeight + 2 * m_grid->frameWidth());
 }
 
