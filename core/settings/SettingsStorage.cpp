@@ -17,16 +17,31 @@ QStringList StatusTexts(const app::StatusTable& table) {
 
 app::StatusRowsResult StoreStatusNames(const app::DatabaseConnection& db,
                                        const QStringList& names) {
+    const auto ensured = app::EnsureStatusRows(db);
+    if (!ensured.table)
+        return ensured;
+    app::StatusTable table = *ensured.table;
+    const QStringList texts = StatusTextsFromList(names);
+    for (int s = 0; s < app::StatusTable::kStatusCount; ++s) {
+        app::StatusEntry entry = *table.entry(s);
+        entry.statusText = texts.at(s);
+        table.setEntry(s, entry);
+    }
+    return StoreStatusRows(db, table);
+}
+
+app::StatusRowsResult StoreStatusRows(const app::DatabaseConnection& db,
+                                      const app::StatusTable& table) {
     app::DatabaseTransaction transaction(db.database());
     if (const auto ensured = app::EnsureStatusRows(db); !ensured.table)
         return ensured;
     QSqlQuery update(db.database());
-    if (!update.prepare(
-            QStringLiteral("Update Status set StatusText=:StatusText where Statusid=:Statusid")))
+    if (!update.prepare(QStringLiteral("Update Status set StatusChar=:StatusChar, "
+                                       "StatusText=:StatusText where Statusid=:Statusid")))
         return {std::nullopt, update.lastError().text()};
-    const QStringList texts = StatusTextsFromList(names);
     for (int s = 0; s < app::StatusTable::kStatusCount; ++s) {
-        update.bindValue(QStringLiteral(":StatusText"), texts.at(s));
+        update.bindValue(QStringLiteral(":StatusChar"), table.entry(s)->statusChar);
+        update.bindValue(QStringLiteral(":StatusText"), table.entry(s)->statusText);
         update.bindValue(QStringLiteral(":Statusid"), s);
         if (!update.exec())
             return {std::nullopt, update.lastError().text()};

@@ -17,6 +17,11 @@ QStringList StatusTexts(const app::StatusTable& table);
 // first. The table as stored afterwards, or the error.
 app::StatusRowsResult StoreStatusNames(const app::DatabaseConnection& db, const QStringList& names);
 
+// Stores the characters and texts of all 16 statuses as edited in the status dialog, all rows
+// or none; rows missing before get their defaults first. The table as stored afterwards.
+app::StatusRowsResult StoreStatusRows(const app::DatabaseConnection& db,
+                                      const app::StatusTable& table);
+
 // After a terminal accepted a new network block: the registry row of the current terminal
 // takes the new IP address, so that the next connection finds it, except on an RS485 bus,
 // where the row holds the COM port; over TCP the list item shows it too. False when the

@@ -433,7 +433,7 @@ private slots:
             QCOMPARE(PanelFrameColour(stopPanel), panel);
             // In every scheme a working command looks enabled and one without a handler not.
             QVERIFY(test::LooksEnabled(session.window.get(), session.button("S_SyncTime")));
-            QVERIFY(!test::LooksEnabled(session.window.get(), session.button("S_Set")));
+            QVERIFY(!test::LooksEnabled(session.window.get(), session.button("S_Backup")));
             QVERIFY(session.screenshot(QStringLiteral("scheme-") + name));
             QVERIFY(session.window->close());
         }

@@ -62,6 +62,9 @@ public:
                    std::function<void(bool reached)> opened);
     bool postToHeld(engine::OperationRunner::HeldJob job);
     void releaseHeld();
+    // The engine's own database connection (nothing without one), for a held dialog's job
+    // that stores what the terminal took; engine thread only.
+    const app::DatabaseConnection* engineDatabase() const { return m_engineDatabase.get(); }
 
     // New link time-outs from the base settings; the link takes them before the next job.
     void setLinkSettings(const link::LinkSettings& settings);

@@ -15,6 +15,9 @@
 #include "app/TerminalRegistry.h"
 #include "engine/Handlers.h"
 #include "records/RecordsWorkArea.h"
+#include "settings/NetworkCommand.h"
+#include "settings/ParametersCommand.h"
+#include "settings/StatusListCommand.h"
 #include "terminal/UnitInfoCommand.h"
 
 #include <QCloseEvent>
@@ -151,6 +154,7 @@ void TFrmMain::wireCommands() {
         if (!operationBusy())
             m_unitInfo->start(row);
     });
+    wireSettingsDialogs();
     connect(m_status, &StatusArea::stopClicked, this, [this] {
         if (m_engine)
             m_engine->stopClicked();
@@ -179,6 +183,31 @@ void TFrmMain::wireApplicationMenu() {
     connect(m_settingsCommands, &SettingsCommands::endProgram, this,
             [] { QCoreApplication::exit(0); });
     onTrigger("S_Exit", [this] { close(); });
+}
+
+// The terminal parameters (ribbon), network settings (list pop-up) and status list
+// (application menu) dialogs.
+void TFrmMain::wireSettingsDialogs() {
+    m_parameters = new ParametersCommand(*m_engine, m_terminals->model(), m_prompter,
+                                         m_context.settings.DeviceType, m_context.folder, this);
+    if (QToolButton* button = m_ribbon->wire(QStringLiteral("S_Set")))
+        connect(button, &QToolButton::clicked, this, [this] {
+            if (!operationBusy())
+                m_parameters->S_SetClick();
+        });
+    m_network = new NetworkCommand(*m_engine, m_terminals->model(), m_prompter, this);
+    connect(m_terminals, &TerminalArea::networkRequested, this, [this](int row) {
+        if (!operationBusy())
+            m_network->start(row);
+    });
+    if (!m_context.database)
+        return;
+    m_statusList =
+        new StatusListCommand(m_context, *m_engine, m_terminals->model(), m_prompter, this);
+    if (QAction* entry = m_ribbon->menuEntry(QStringLiteral("S_State"))) {
+        entry->setEnabled(true);
+        connect(entry, &QAction::triggered, this, [this] { m_statusList->S_StateClick(); });
+    }
 }
 
 void TFrmMain::changeLanguage(const QString& name) {

@@ -14,10 +14,13 @@ class QSplitter;
 namespace tavrel::ui {
 
 class InfoPane;
+class NetworkCommand;
+class ParametersCommand;
 class RecordsWorkArea;
 class Ribbon;
 class SettingsCommands;
 class StatusArea;
+class StatusListCommand;
 class TerminalArea;
 class UnitInfoCommand;
 class WorkAreas;
@@ -45,6 +48,10 @@ public:
     RegistryCommands* registryCommands() const { return m_registry; }
     SettingsCommands* settingsCommands() const { return m_settingsCommands; }
     UnitInfoCommand* unitInfoCommand() const { return m_unitInfo; }
+    ParametersCommand* parametersCommand() const { return m_parameters; }
+    NetworkCommand* networkCommand() const { return m_network; }
+    // Nothing without a database.
+    StatusListCommand* statusListCommand() const { return m_statusList; }
     CommandEngine* commandEngine() const { return m_engine.get(); }
     RecordsWorkArea& recordsArea() const { return *m_records; }
     // Whether a job is on the engine thread.
@@ -66,6 +73,7 @@ private:
     void buildLayout();
     void wireCommands();
     void wireApplicationMenu();
+    void wireSettingsDialogs();
     void applyStartSettings();
     void applyDeviceProfile();
     // `ApplyMainWindowTexts`.
@@ -88,6 +96,9 @@ private:
     RegistryCommands* m_registry = nullptr;
     SettingsCommands* m_settingsCommands = nullptr;
     UnitInfoCommand* m_unitInfo = nullptr;
+    ParametersCommand* m_parameters = nullptr;
+    NetworkCommand* m_network = nullptr;
+    StatusListCommand* m_statusList = nullptr;
     RecordsWorkArea* m_records = nullptr;
     std::unique_ptr<WindowOperationView> m_view;
     std::unique_ptr<CommandEngine> m_engine; // after m_view: it reports through it

@@ -118,10 +118,11 @@ void TerminalArea::buildMenu() {
     connect(door, &QAction::triggered, this, [this] { emit openDoorRequested(selectedRow()); });
     connect(clearAdmins, &QAction::triggered, this,
             [this] { emit clearAdministratorsRequested(selectedRow()); });
-    m_selectedCommands = {info, door, clearAdmins};
-    // The network parameters and the message dialogs are not part of the window yet.
-    for (const char* later : {"S_Setlan", "S_Message"})
-        menuAction(later)->setEnabled(false);
+    QAction* network = menuAction("S_Setlan");
+    connect(network, &QAction::triggered, this, [this] { emit networkRequested(selectedRow()); });
+    m_selectedCommands = {info, door, clearAdmins, network};
+    // The message dialog is not part of the window yet.
+    menuAction("S_Message")->setEnabled(false);
 }
 
 QAction* TerminalArea::menuAction(const char* name) const {

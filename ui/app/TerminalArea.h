@@ -46,6 +46,7 @@ signals:
     void floorChosen(std::optional<int> floor);
     void openDoorRequested(int row);
     void unitInfoRequested(int row);
+    void networkRequested(int row);
     // S_UP (true) or S_Left (false).
     void dockRequested(bool top);
     void clearAdministratorsRequested(int row);
