@@ -13,7 +13,9 @@ class QSplitter;
 
 namespace tavrel::ui {
 
+class BellDoorCommands;
 class InfoPane;
+class MessagesCommand;
 class RecordsWorkArea;
 class Ribbon;
 class SettingsCommands;
@@ -45,6 +47,9 @@ public:
     RegistryCommands* registryCommands() const { return m_registry; }
     SettingsCommands* settingsCommands() const { return m_settingsCommands; }
     UnitInfoCommand* unitInfoCommand() const { return m_unitInfo; }
+    BellDoorCommands* bellDoorCommands() const { return m_bellDoor; }
+    // Nothing without a database.
+    MessagesCommand* messagesCommand() const { return m_messages; }
     CommandEngine* commandEngine() const { return m_engine.get(); }
     RecordsWorkArea& recordsArea() const { return *m_records; }
     // Whether a job is on the engine thread.
@@ -88,6 +93,8 @@ private:
     RegistryCommands* m_registry = nullptr;
     SettingsCommands* m_settingsCommands = nullptr;
     UnitInfoCommand* m_unitInfo = nullptr;
+    BellDoorCommands* m_bellDoor = nullptr;
+    MessagesCommand* m_messages = nullptr;
     RecordsWorkArea* m_records = nullptr;
     std::unique_ptr<WindowOperationView> m_view;
     std::unique_ptr<CommandEngine> m_engine; // after m_view: it reports through it

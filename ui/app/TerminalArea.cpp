@@ -124,6 +124,13 @@ void TerminalArea::buildMenu() {
         menuAction(later)->setEnabled(false);
 }
 
+QAction* TerminalArea::addSelectedCommand(const char* name) {
+    QAction* action = menuAction(name);
+    if (action && !m_selectedCommands.contains(action))
+        m_selectedCommands.append(action);
+    return action;
+}
+
 QAction* TerminalArea::menuAction(const char* name) const {
     return m_menu->findChild<QAction*>(QString::fromLatin1(name));
 }
