@@ -212,9 +212,10 @@ private slots:
         QTest::addColumn<QStringList>("enabled");
         QTest::addColumn<QStringList>("disabled");
         QTest::newRow("terminals")
-            << 0 << "考勤机管理" << QStringList{"S_AddC", "S_ModifyC",    "S_DelC",    "S_SyncTime",
-                                                "S_Init", "S_ReadNewRec", "S_ReadRec", "S_DelRec"}
-            << QStringList{"S_Set", "S_SetRing", "S_Backup", "S_Restore"};
+            << 0 << "考勤机管理"
+            << QStringList{"S_AddC",    "S_ModifyC",  "S_DelC",       "S_SyncTime", "S_Init",
+                           "S_SetRing", "S_SetGroup", "S_ReadNewRec", "S_ReadRec",  "S_DelRec"}
+            << QStringList{"S_Set", "S_Backup", "S_Restore"};
         QTest::newRow("realtime") << 1 << "实时监控" << QStringList{}
                                   << QStringList{"S_Start", "S_End"};
         QTest::newRow("personnel")
@@ -391,7 +392,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(session.window.get()));
         const QStringList names{"S_AddC", "S_SyncTime", "S_Init",   "S_ReadRec",
                                 "S_Set",  "S_SetRing",  "S_Backup", "S_Restore"};
-        const QSet<QString> working{"S_AddC", "S_SyncTime", "S_Init", "S_ReadRec"};
+        const QSet<QString> working{"S_AddC", "S_SyncTime", "S_Init", "S_ReadRec", "S_SetRing"};
         const auto looks = [&] {
             QMap<QString, bool> shown;
             for (const QString& name : names)

@@ -1,0 +1,223 @@
+// The bell schedule dialog opened with the ribbon button of the main window, writing to
+// simulated terminals over TCP and keeping the schedule in the terminal settings file.
+#include "BellDoorMessageRig.h"
+#include "app/InfoPane.h"
+#include "protocol/CommandCodes.h"
+#include "settings/BellDoorCommands.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QtTest>
+
+using namespace tavrel;
+using test::kGate;
+using test::kHall;
+using test::kPlain;
+
+namespace {
+
+using Rows = QList<QStringList>;
+
+Rows ListedRows(QDialog& dialog) {
+    Rows rows;
+    auto* list = dialog.findChild<QTreeWidget*>(QStringLiteral("ListView1"));
+    for (int row = 0; list && row < list->topLevelItemCount(); ++row)
+        rows << QStringList{list->topLevelItem(row)->text(0), list->topLevelItem(row)->text(1)};
+    return rows;
+}
+
+// Types a time, ticks exactly the named weekday boxes and adds the entry.
+void AddEntry(QDialog& dialog, const QString& time, const QStringList& days) {
+    auto* field = dialog.findChild<QLineEdit*>(QStringLiteral("T_Ringtime"));
+    field->selectAll();
+    QTest::keyClicks(field, time);
+    for (int box = 1; box <= 7; ++box) {
+        const QString name = QStringLiteral("CB%1").arg(box);
+        dialog.findChild<QCheckBox*>(name)->setChecked(days.contains(name));
+    }
+    QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("S_Add")), Qt::LeftButton);
+}
+
+void Press(QDialog& dialog, const char* name) {
+    QTest::mouseClick(dialog.findChild<QPushButton*>(QString::fromLatin1(name)), Qt::LeftButton);
+}
+
+const QStringList kWeekdays{"CB1", "CB2", "CB3", "CB4", "CB5"};
+
+} // namespace
+
+class TestBellScheduleDialog : public QObject {
+    Q_OBJECT
+
+    test::BellDoorMessageRig m_rig;
+
+    // Opens the dialog with the ribbon button; `drive` works it while it is shown and gives
+    // the dialog's result.
+    void openWithButton(test::Session& session, const std::function<int(QDialog&)>& drive) {
+        session.window->bellDoorCommands()->setDialogRunner([&](QDialog& dialog) {
+            dialog.show();
+            return QTest::qWaitForWindowExposed(&dialog) ? drive(dialog) : int(QDialog::Rejected);
+        });
+        QTest::mouseClick(session.button("S_SetRing"), Qt::LeftButton);
+    }
+
+    // Presses OK and waits until the terminals are written and the dialog has closed.
+    static int PressOk(QDialog& dialog) {
+        Press(dialog, "S_OK");
+        if (!QTest::qWaitFor([&] { return !dialog.isVisible(); }, test::kDialogJobTimeoutMs))
+            return -1;
+        return dialog.result();
+    }
+
+private slots:
+    void initTestCase() {
+        const QString error = m_rig.start();
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+    }
+    void init() {
+        QFile::remove(m_rig.machineInfoPath());
+        m_rig.forgetCommands();
+        for (const std::uint32_t serial : {kHall, kGate, kPlain})
+            m_rig.simulator->updateState(
+                serial, [](sim::SimTerminalState& state) { state.settings.bells = {}; });
+    }
+
+    // Two entries written to both terminals of the right model, the other gets its line and
+    // no slot; opened again, the dialog lists what was kept. Deleting the first entry then
+    // moves the second into slot 1 and empties the slots the longer schedule used.
+    void writtenScheduleReadsBack() {
+        test::Session session(m_rig.folder);
+        Rows shownFirst;
+        openWithButton(session, [&](QDialog& dialog) {
+            shownFirst = ListedRows(dialog);
+            AddEntry(dialog, QStringLiteral("0730"), kWeekdays);
+            AddEntry(dialog, QStringLiteral("1805"),
+                     {QStringLiteral("CB6"), QStringLiteral("CB7")});
+            return PressOk(dialog);
+        });
+        QCOMPARE(shownFirst, Rows{});
+        QVERIFY(!session.window->operationBusy() ||
+                session.window->commandEngine()->waitIdle(test::kDialogJobTimeoutMs));
+        for (const std::uint32_t serial : {kHall, kGate}) {
+            const auto bells = m_rig.state(serial).settings.bells;
+            QCOMPARE(bells[0], (settings::BellEntry{QStringLiteral("07:30"), 0x3E}));
+            QCOMPARE(bells[1], (settings::BellEntry{QStringLiteral("18:05"), 0x41}));
+            QCOMPARE(m_rig.heard(serial, protocol::Command::WriteBellTime), 2);
+        }
+        QCOMPARE(m_rig.heard(kPlain, protocol::Command::WriteBellTime), 0);
+        QTRY_VERIFY(session.paneLines().contains(QStringLiteral("3[Plain]该机型无此功能A300")));
+        QVERIFY(session.paneLines().contains(QStringLiteral("1[Hall]设置打铃时间成功")));
+        QCOMPARE(session.paneLines().value(0), QStringLiteral("设置打铃时间..."));
+        QVERIFY(session.prompter.asked.value(0).startsWith(QStringLiteral("confirm:ok:")));
+
+        m_rig.forgetCommands();
+        session.prompter.asked.clear();
+        Rows shownAgain;
+        openWithButton(session, [&](QDialog& dialog) {
+            shownAgain = ListedRows(dialog);
+            auto* list = dialog.findChild<QTreeWidget*>(QStringLiteral("ListView1"));
+            const QRect first = list->visualItemRect(list->topLevelItem(0));
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, first.center());
+            // The clicked entry comes back into the fields.
+            if (dialog.findChild<QLineEdit*>(QStringLiteral("T_Ringtime"))->text() !=
+                    QStringLiteral("07:30") ||
+                dialog.findChild<QCheckBox*>(QStringLiteral("CB6"))->isChecked() ||
+                !dialog.findChild<QCheckBox*>(QStringLiteral("CB1"))->isChecked())
+                return int(QDialog::Rejected);
+            Press(dialog, "S_Del");
+            return PressOk(dialog);
+        });
+        QCOMPARE(shownAgain, (Rows{{"07:30", "62"}, {"18:05", "65"}}));
+        QCOMPARE(session.prompter.asked.value(0),
+                 QStringLiteral("confirm:ok: 确定要删除选择的打铃时间吗?"));
+        QVERIFY(session.window->commandEngine()->waitIdle(test::kDialogJobTimeoutMs));
+        const auto bells = m_rig.state(kHall).settings.bells;
+        QCOMPARE(bells[0], (settings::BellEntry{QStringLiteral("18:05"), 0x41}));
+        QCOMPARE(bells[1].weekdays, 0);
+        QCOMPARE(bells[1].time, QStringLiteral("00:00"));
+    }
+
+    // What the dialog refuses never reaches a terminal or the file.
+    void refusedEntries_data() {
+        QTest::addColumn<QStringList>("typed"); // added one after the other
+        QTest::addColumn<QString>("notice");
+        QTest::addColumn<int>("listed");
+        QTest::newRow("past the day")
+            << QStringList{"2500"} << QStringLiteral("打铃时间超出范围(00:00-23:59)！") << 0;
+        QTest::newRow("minute past the hour")
+            << QStringList{"0860"} << QStringLiteral("打铃时间超出范围(00:00-23:59)！") << 0;
+        QTest::newRow("twice") << QStringList{"0800", "0800"}
+                               << QStringLiteral("该打铃时间设置重复！") << 1;
+        QStringList thirtyOne;
+        for (int entry = 0; entry <= settings::kBellSlotCount; ++entry)
+            thirtyOne << QStringLiteral("%1%2")
+                             .arg(6 + entry / 6, 2, 10, QLatin1Char('0'))
+                             .arg(entry % 6 * 10, 2, 10, QLatin1Char('0'));
+        QTest::newRow("thirty-first") << thirtyOne << QStringLiteral("最多只能设置30个打铃时间！")
+                                      << settings::kBellSlotCount;
+    }
+    void refusedEntries() {
+        QFETCH(QStringList, typed);
+        QFETCH(QString, notice);
+        QFETCH(int, listed);
+        test::Session session(m_rig.folder);
+        qsizetype shown = -1;
+        openWithButton(session, [&](QDialog& dialog) {
+            for (const QString& time : typed)
+                AddEntry(dialog, time, kWeekdays);
+            shown = ListedRows(dialog).size();
+            Press(dialog, "S_Exit");
+            return dialog.result();
+        });
+        QCOMPARE(shown, listed);
+        QCOMPARE(session.prompter.asked, QStringList{QStringLiteral("notice:") + notice});
+        QVERIFY(session.window->commandEngine()->waitIdle(test::kDialogJobTimeoutMs));
+        for (const std::uint32_t serial : {kHall, kGate, kPlain})
+            QCOMPARE(m_rig.heard(serial, protocol::Command::WriteBellTime), 0);
+        QVERIFY(!QFile::exists(m_rig.machineInfoPath()));
+    }
+
+    // Without a checked terminal the dialog does not open.
+    void nothingChecked() {
+        test::Session session(m_rig.folder);
+        session.window->terminalArea().model().setAllChecked(false);
+        bool opened = false;
+        openWithButton(session, [&](QDialog&) {
+            opened = true;
+            return int(QDialog::Rejected);
+        });
+        QVERIFY(!opened);
+        QCOMPARE(session.prompter.asked, QStringList{QStringLiteral("notice:尚未选择考勤机！")});
+    }
+
+    void screenshots_data() {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("Chinese") << QStringLiteral("Chinese");
+        QTest::newRow("English") << QStringLiteral("English");
+    }
+    void screenshots() {
+        QFETCH(QString, language);
+        test::Session session(m_rig.folder);
+        session.window->changeLanguage(language);
+        QStringList cut;
+        QString caption;
+        bool shot = false;
+        openWithButton(session, [&](QDialog& dialog) {
+            AddEntry(dialog, QStringLiteral("0830"), kWeekdays);
+            AddEntry(dialog, QStringLiteral("1200"), kWeekdays);
+            caption = dialog.windowTitle();
+            shot = test::Shoot(dialog, QStringLiteral("dialog-bell-schedule-") + language, &cut);
+            return int(QDialog::Rejected);
+        });
+        QVERIFY(shot);
+        QCOMPARE(caption, language == QStringLiteral("English")
+                              ? QStringLiteral("Bell Schedule (MK700)")
+                              : QStringLiteral("设置打铃时间(适用于MK700)"));
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char(' '))));
+    }
+};
+
+QTEST_MAIN(TestBellScheduleDialog)
+#include "test_bell_schedule_dialog.moc"
