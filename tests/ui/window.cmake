@@ -15,7 +15,8 @@ target_compile_definitions(test_window_settings PRIVATE
 
 # The bell schedule, door access and message dialogs, opened from the window against
 # simulated terminals.
-foreach(dialog_test test_bell_schedule_dialog test_door_access_dialog)
+foreach(dialog_test test_bell_schedule_dialog test_door_access_dialog
+        test_messages_dialog)
     tavrel_add_test(${dialog_test} ${dialog_test}.cpp)
     target_link_libraries(${dialog_test} PRIVATE tavrel_ui tavrel_sim)
     target_include_directories(${dialog_test} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/../link)
