@@ -10,6 +10,7 @@
 #include "app/SchemaUpgrade.h"
 #include "app/SystemSettings.h"
 #include "app/TerminalRegistry.h"
+#include "settings/BellDoorCommands.h"
 
 #include <QAbstractButton>
 #include <QDialog>
@@ -107,6 +108,54 @@ inline bool Shoot(QDialog& dialog, const QString& name, QStringList* cut) {
     for (const QString& faulty : CutCaptions(&dialog))
         *cut << name + QLatin1Char(':') + faulty;
     return SaveShot(&dialog, name);
+}
+
+using DialogDrive = std::function<void(QDialog&)>;
+
+// Lets `drive` work the dialog a command shows, while it is shown.
+inline ui::DialogRunner ShowingRunner(const DialogDrive& drive) {
+    return [drive](QDialog& dialog) {
+        dialog.show();
+        if (QTest::qWaitForWindowExposed(&dialog))
+            drive(dialog);
+        return dialog.result();
+    };
+}
+
+// Opens the bell schedule or door access dialog with its ribbon button.
+inline void OpenWithRibbonButton(Session& session, const char* button, const DialogDrive& drive) {
+    session.window->bellDoorCommands()->setDialogRunner(ShowingRunner(drive));
+    QTest::mouseClick(session.button(button), Qt::LeftButton);
+}
+
+// The rows of a screenshot test: the language and the dialog's caption in it.
+inline void LanguageRows(const QString& chineseCaption, const QString& englishCaption) {
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("Chinese") << QStringLiteral("Chinese") << chineseCaption;
+    QTest::newRow("English") << QStringLiteral("English") << englishCaption;
+}
+
+// What a dialog showed in one language.
+struct LanguageShot {
+    QString caption;
+    bool shot = false; // its picture was kept
+    QStringList cut;   // captions that did not fit
+};
+// Switches the window to the language, opens the dialog with `open` and, after `prepare`,
+// keeps its picture as "dialog-<name>-<language>".
+inline LanguageShot ShootInLanguage(Session& session, const QString& language, const QString& name,
+                                    const std::function<void(const DialogDrive&)>& open,
+                                    const DialogDrive& prepare) {
+    session.window->changeLanguage(language);
+    LanguageShot result;
+    open([&](QDialog& dialog) {
+        prepare(dialog);
+        result.caption = dialog.windowTitle();
+        result.shot =
+            Shoot(dialog, QStringLiteral("dialog-%1-%2").arg(name, language), &result.cut);
+    });
+    return result;
 }
 
 } // namespace tavrel::test

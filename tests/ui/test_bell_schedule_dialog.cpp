@@ -53,22 +53,15 @@ class TestBellScheduleDialog : public QObject {
 
     test::BellDoorMessageRig m_rig;
 
-    // Opens the dialog with the ribbon button; `drive` works it while it is shown and gives
-    // the dialog's result.
-    void openWithButton(test::Session& session, const std::function<int(QDialog&)>& drive) {
-        session.window->bellDoorCommands()->setDialogRunner([&](QDialog& dialog) {
-            dialog.show();
-            return QTest::qWaitForWindowExposed(&dialog) ? drive(dialog) : int(QDialog::Rejected);
-        });
-        QTest::mouseClick(session.button("S_SetRing"), Qt::LeftButton);
+    void openWithButton(test::Session& session, const test::DialogDrive& drive) {
+        test::OpenWithRibbonButton(session, "S_SetRing", drive);
     }
 
     // Presses OK and waits until the terminals are written and the dialog has closed.
-    static int PressOk(QDialog& dialog) {
+    static bool PressOk(QDialog& dialog) {
         Press(dialog, "S_OK");
-        if (!QTest::qWaitFor([&] { return !dialog.isVisible(); }, test::kDialogJobTimeoutMs))
-            return -1;
-        return dialog.result();
+        return QTest::qWaitFor([&] { return !dialog.isVisible(); }, test::kDialogJobTimeoutMs) &&
+               dialog.result() == QDialog::Accepted;
     }
 
 private slots:
@@ -90,13 +83,15 @@ private slots:
     void writtenScheduleReadsBack() {
         test::Session session(m_rig.folder);
         Rows shownFirst;
+        bool written = false;
         openWithButton(session, [&](QDialog& dialog) {
             shownFirst = ListedRows(dialog);
             AddEntry(dialog, QStringLiteral("0730"), kWeekdays);
             AddEntry(dialog, QStringLiteral("1805"),
                      {QStringLiteral("CB6"), QStringLiteral("CB7")});
-            return PressOk(dialog);
+            written = PressOk(dialog);
         });
+        QVERIFY(written);
         QCOMPARE(shownFirst, Rows{});
         QVERIFY(!session.window->operationBusy() ||
                 session.window->commandEngine()->waitIdle(test::kDialogJobTimeoutMs));
@@ -115,6 +110,7 @@ private slots:
         m_rig.forgetCommands();
         session.prompter.asked.clear();
         Rows shownAgain;
+        written = false;
         openWithButton(session, [&](QDialog& dialog) {
             shownAgain = ListedRows(dialog);
             auto* list = dialog.findChild<QTreeWidget*>(QStringLiteral("ListView1"));
@@ -125,10 +121,11 @@ private slots:
                     QStringLiteral("07:30") ||
                 dialog.findChild<QCheckBox*>(QStringLiteral("CB6"))->isChecked() ||
                 !dialog.findChild<QCheckBox*>(QStringLiteral("CB1"))->isChecked())
-                return int(QDialog::Rejected);
+                return;
             Press(dialog, "S_Del");
-            return PressOk(dialog);
+            written = PressOk(dialog);
         });
+        QVERIFY(written);
         QCOMPARE(shownAgain, (Rows{{"07:30", "62"}, {"18:05", "65"}}));
         QCOMPARE(session.prompter.asked.value(0),
                  QStringLiteral("confirm:ok: 确定要删除选择的打铃时间吗?"));
@@ -169,7 +166,6 @@ private slots:
                 AddEntry(dialog, time, kWeekdays);
             shown = ListedRows(dialog).size();
             Press(dialog, "S_Exit");
-            return dialog.result();
         });
         QCOMPARE(shown, listed);
         QCOMPARE(session.prompter.asked, QStringList{QStringLiteral("notice:") + notice});
@@ -184,38 +180,29 @@ private slots:
         test::Session session(m_rig.folder);
         session.window->terminalArea().model().setAllChecked(false);
         bool opened = false;
-        openWithButton(session, [&](QDialog&) {
-            opened = true;
-            return int(QDialog::Rejected);
-        });
+        openWithButton(session, [&](QDialog&) { opened = true; });
         QVERIFY(!opened);
         QCOMPARE(session.prompter.asked, QStringList{QStringLiteral("notice:尚未选择考勤机！")});
     }
 
     void screenshots_data() {
-        QTest::addColumn<QString>("language");
-        QTest::newRow("Chinese") << QStringLiteral("Chinese");
-        QTest::newRow("English") << QStringLiteral("English");
+        test::LanguageRows(QStringLiteral("设置打铃时间(适用于MK700)"),
+                           QStringLiteral("Bell Schedule (MK700)"));
     }
     void screenshots() {
         QFETCH(QString, language);
+        QFETCH(QString, caption);
         test::Session session(m_rig.folder);
-        session.window->changeLanguage(language);
-        QStringList cut;
-        QString caption;
-        bool shot = false;
-        openWithButton(session, [&](QDialog& dialog) {
-            AddEntry(dialog, QStringLiteral("0830"), kWeekdays);
-            AddEntry(dialog, QStringLiteral("1200"), kWeekdays);
-            caption = dialog.windowTitle();
-            shot = test::Shoot(dialog, QStringLiteral("dialog-bell-schedule-") + language, &cut);
-            return int(QDialog::Rejected);
-        });
-        QVERIFY(shot);
-        QCOMPARE(caption, language == QStringLiteral("English")
-                              ? QStringLiteral("Bell Schedule (MK700)")
-                              : QStringLiteral("设置打铃时间(适用于MK700)"));
-        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char(' '))));
+        const test::LanguageShot shown = test::ShootInLanguage(
+            session, language, QStringLiteral("bell-schedule"),
+            [&](const test::DialogDrive& drive) { openWithButton(session, drive); },
+            [](QDialog& dialog) {
+                AddEntry(dialog, QStringLiteral("0830"), kWeekdays);
+                AddEntry(dialog, QStringLiteral("1200"), kWeekdays);
+            });
+        QVERIFY(shown.shot);
+        QCOMPARE(shown.caption, caption);
+        QVERIFY2(shown.cut.isEmpty(), qPrintable(shown.cut.join(QLatin1Char(' '))));
     }
 };
 

@@ -58,14 +58,8 @@ class TestDoorAccessDialog : public QObject {
 
     test::BellDoorMessageRig m_rig;
 
-    void openWithButton(test::Session& session, const std::function<void(QDialog&)>& drive) {
-        session.window->bellDoorCommands()->setDialogRunner([&](QDialog& dialog) {
-            dialog.show();
-            if (QTest::qWaitForWindowExposed(&dialog))
-                drive(dialog);
-            return int(QDialog::Rejected);
-        });
-        QTest::mouseClick(session.button("S_SetGroup"), Qt::LeftButton);
+    void openWithButton(test::Session& session, const test::DialogDrive& drive) {
+        test::OpenWithRibbonButton(session, "S_SetGroup", drive);
     }
 
 private slots:
@@ -191,29 +185,24 @@ private slots:
     }
 
     void screenshots_data() {
-        QTest::addColumn<QString>("language");
-        QTest::newRow("Chinese") << QStringLiteral("Chinese");
-        QTest::newRow("English") << QStringLiteral("English");
+        test::LanguageRows(QStringLiteral("设置开门时间段/组"),
+                           QStringLiteral("Door Time Zones/Groups"));
     }
     void screenshots() {
         QFETCH(QString, language);
+        QFETCH(QString, caption);
         test::Session session(m_rig.folder);
-        session.window->changeLanguage(language);
-        QStringList cut;
-        bool shot = false;
-        QString caption;
-        openWithButton(session, [&](QDialog& dialog) {
-            List(dialog, QStringLiteral("cbbSect"))->setCurrentIndex(0);
-            Picker(dialog, 1)->setTime(QTime(8, 0));
-            Picker(dialog, 2)->setTime(QTime(17, 30));
-            caption = dialog.windowTitle();
-            shot = test::Shoot(dialog, QStringLiteral("dialog-door-access-") + language, &cut);
-        });
-        QVERIFY(shot);
-        QCOMPARE(caption, language == QStringLiteral("English")
-                              ? QStringLiteral("Door Time Zones/Groups")
-                              : QStringLiteral("设置开门时间段/组"));
-        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char(' '))));
+        const test::LanguageShot shown = test::ShootInLanguage(
+            session, language, QStringLiteral("door-access"),
+            [&](const test::DialogDrive& drive) { openWithButton(session, drive); },
+            [](QDialog& dialog) {
+                List(dialog, QStringLiteral("cbbSect"))->setCurrentIndex(0);
+                Picker(dialog, 1)->setTime(QTime(8, 0));
+                Picker(dialog, 2)->setTime(QTime(17, 30));
+            });
+        QVERIFY(shown.shot);
+        QCOMPARE(shown.caption, caption);
+        QVERIFY2(shown.cut.isEmpty(), qPrintable(shown.cut.join(QLatin1Char(' '))));
     }
 };
 

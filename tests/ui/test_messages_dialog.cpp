@@ -93,17 +93,11 @@ class TestMessagesDialog : public QObject {
 
     // Highlights the terminal's row and chooses the pop-up entry; `drive` works the dialog while
     // it is shown. True when the command ended and gave the link back.
-    bool openWithPopUp(test::Session& session, int row,
-                       const std::function<void(QDialog&)>& drive) {
+    bool openWithPopUp(test::Session& session, int row, const test::DialogDrive& drive) {
         ui::MessagesCommand* command = session.window->messagesCommand();
         if (!command)
             return false;
-        command->setDialogRunner([&](QDialog& dialog) {
-            dialog.show();
-            if (QTest::qWaitForWindowExposed(&dialog))
-                drive(dialog);
-            return int(QDialog::Rejected);
-        });
+        command->setDialogRunner(test::ShowingRunner(drive));
         QSignalSpy finished(command, &ui::MessagesCommand::finished);
         QTreeView* list = session.window->terminalArea().list();
         list->setCurrentIndex(list->model()->index(row, 0));
@@ -269,35 +263,32 @@ private slots:
     }
 
     void screenshots_data() {
-        QTest::addColumn<QString>("language");
-        QTest::newRow("Chinese") << QStringLiteral("Chinese");
-        QTest::newRow("English") << QStringLiteral("English");
+        test::LanguageRows(QStringLiteral("消息管理(适应于MK700)"),
+                           QStringLiteral("Messages (MK700)"));
     }
     void screenshots() {
         QFETCH(QString, language);
+        QFETCH(QString, caption);
         test::Session session(m_rig.folder);
-        session.window->changeLanguage(language);
-        QStringList cut;
-        bool shot = false;
-        QString caption;
+        bool released = false;
         QStringList kinds;
-        QVERIFY(openWithPopUp(session, 0, [&](QDialog& dialog) {
-            if (!Press(dialog, "S_Read"))
-                return;
-            caption = dialog.windowTitle();
-            for (const QStringList& row : Listed(dialog))
-                kinds << row.value(1);
-            shot = test::Shoot(dialog, QStringLiteral("dialog-messages-") + language, &cut);
-        }));
-        QVERIFY(shot);
-        const bool english = language == QStringLiteral("English");
-        QCOMPARE(caption, english ? QStringLiteral("Messages (MK700)")
-                                  : QStringLiteral("消息管理(适应于MK700)"));
+        const test::LanguageShot shown = test::ShootInLanguage(
+            session, language, QStringLiteral("messages"),
+            [&](const test::DialogDrive& drive) { released = openWithPopUp(session, 0, drive); },
+            [&](QDialog& dialog) {
+                if (Press(dialog, "S_Read"))
+                    for (const QStringList& row : Listed(dialog))
+                        kinds << row.value(1);
+            });
+        QVERIFY(released);
+        QVERIFY(shown.shot);
+        QCOMPARE(shown.caption, caption);
         const QStringList expected =
-            english ? QStringList{"Public Message", "Private Message", "Private Message"}
-                    : QStringList{"公共消息", "私人消息", "私人消息"};
+            language == QStringLiteral("English")
+                ? QStringList{"Public Message", "Private Message", "Private Message"}
+                : QStringList{"公共消息", "私人消息", "私人消息"};
         QCOMPARE(kinds, expected);
-        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char(' '))));
+        QVERIFY2(shown.cut.isEmpty(), qPrintable(shown.cut.join(QLatin1Char(' '))));
     }
 };
 

@@ -1,6 +1,7 @@
 #include "settings/BellDoorCommands.h"
 
 #include "app/TerminalListModel.h"
+#include "settings/BellDoorMessageParts.h"
 #include "settings/BellScheduleDialog.h"
 #include "settings/DoorAccessDialog.h"
 #include "settings/SettingsOperations.h"
@@ -71,11 +72,7 @@ void BellDoorCommands::S_SetRingClick() {
                                    }),
                            std::move(done));
         },
-        [this](QWidget*, const QString& text) { m_prompter.notice(text); },
-        [this](const QString& question) {
-            return m_prompter.confirm(question, engine::DefaultButton::Ok);
-        },
-        m_window);
+        PrompterNotice(m_prompter), PrompterQuestion(m_prompter), m_window);
     m_runDialog(dialog);
 }
 

@@ -3,6 +3,7 @@
 #include "app/ActiveLanguage.h"
 #include "app/DialogButtons.h"
 #include "app/FormTexts.h"
+#include "settings/BellDoorMessageParts.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -76,17 +77,13 @@ BellScheduleDialog::BellScheduleDialog(settings::MachineInfoFile file, ScheduleW
     m_list->setColumnCount(2);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->header()->setStretchLastSection(true);
-    auto* listLabel = new QLabel(QStringLiteral("打铃时间列表："), this);
-    listLabel->setObjectName(QStringLiteral("Lbl_ListView1"));
-    listLabel->setBuddy(m_list);
+    QLabel* listLabel = BellDoorMessageCaption(this, m_list, QStringLiteral("打铃时间列表："));
 
     m_time = new QLineEdit(this);
     m_time->setObjectName(QStringLiteral("T_Ringtime"));
     m_time->setInputMask(QStringLiteral("90:00;_"));
     m_time->setText(QStringLiteral("00:00"));
-    auto* timeLabel = new QLabel(QStringLiteral("打铃时间："), this);
-    timeLabel->setObjectName(QStringLiteral("Lbl_T_Ringtime"));
-    timeLabel->setBuddy(m_time);
+    QLabel* timeLabel = BellDoorMessageCaption(this, m_time, QStringLiteral("打铃时间："));
 
     auto* days = new QGridLayout;
     for (std::size_t i = 0; i < m_days.size(); ++i) {
@@ -97,10 +94,8 @@ BellScheduleDialog::BellScheduleDialog(settings::MachineInfoFile file, ScheduleW
         m_days[i] = box;
     }
 
-    m_add = new QPushButton(QStringLiteral("增加(&A)"), this);
-    m_add->setObjectName(QStringLiteral("S_Add"));
-    m_delete = new QPushButton(QStringLiteral("删除(&D)"), this);
-    m_delete->setObjectName(QStringLiteral("S_Del"));
+    m_add = BellDoorMessageButton(this, "S_Add", QStringLiteral("增加(&A)"));
+    m_delete = BellDoorMessageButton(this, "S_Del", QStringLiteral("删除(&D)"));
     const DialogButtons buttons = MakeDialogButtons(this);
     m_ok = buttons.action;
     m_exit = buttons.exit;

@@ -1,6 +1,7 @@
 #include "settings/DoorAccessDialog.h"
 
 #include "app/FormTexts.h"
+#include "settings/BellDoorMessageParts.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -23,13 +24,6 @@ constexpr const char* kDayLabels[] = {"星期一起止时间：", "星期二起�
                                       "星期四起止时间：", "星期五起止时间：", "星期六起止时间：",
                                       "星期日起止时间："};
 
-QLabel* Caption(QWidget* parent, const QString& buddyName, const QString& text, QWidget* buddy) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QStringLiteral("Lbl_") + buddyName);
-    label->setBuddy(buddy);
-    return label;
-}
-
 // A list of the numbers first to last, nothing chosen.
 QComboBox* NumberList(QWidget* parent, const char* name, int first, int last) {
     auto* list = new QComboBox(parent);
@@ -38,13 +32,6 @@ QComboBox* NumberList(QWidget* parent, const char* name, int first, int last) {
         list->addItem(QString::number(number), number);
     list->setCurrentIndex(-1);
     return list;
-}
-
-QPushButton* Button(QWidget* parent, const char* name, const QString& caption) {
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setAutoDefault(false);
-    return button;
 }
 
 } // namespace
@@ -60,8 +47,8 @@ DoorAccessDialog::DoorAccessDialog(settings::MachineInfoFile file, ZoneWriter zo
     zones->setObjectName(QStringLiteral("GroupBox1"));
     auto* zoneGrid = new QGridLayout(zones);
     m_zone = NumberList(zones, "cbbSect", 1, settings::kDoorTimeZoneCount);
-    zoneGrid->addWidget(
-        Caption(zones, m_zone->objectName(), QStringLiteral("时间段编号："), m_zone), 0, 0);
+    zoneGrid->addWidget(BellDoorMessageCaption(zones, m_zone, QStringLiteral("时间段编号：")), 0,
+                        0);
     zoneGrid->addWidget(m_zone, 0, 1);
     for (int day = 0; day < settings::kDaysPerWeek; ++day) {
         for (int end = 0; end < 2; ++end) {
@@ -74,30 +61,27 @@ DoorAccessDialog::DoorAccessDialog(settings::MachineInfoFile file, ZoneWriter zo
         }
         QTimeEdit* start = m_pickers[std::size_t(2 * day)];
         zoneGrid->addWidget(
-            Caption(zones, start->objectName(), QString::fromUtf8(kDayLabels[day]), start), day + 1,
-            0);
+            BellDoorMessageCaption(zones, start, QString::fromUtf8(kDayLabels[day])), day + 1, 0);
     }
-    m_applyZone = Button(zones, "S_ApplySect", QStringLiteral("设置"));
+    m_applyZone = BellDoorMessageButton(zones, "S_ApplySect", QStringLiteral("设置"));
     zoneGrid->addWidget(m_applyZone, settings::kDaysPerWeek + 1, 2);
 
     auto* groups = new QGroupBox(QStringLiteral("组设置"), this);
     groups->setObjectName(QStringLiteral("GroupBox2"));
     auto* groupForm = new QFormLayout(groups);
     m_group = NumberList(groups, "cbbGroup", settings::kFirstDoorGroup, settings::kLastDoorGroup);
-    groupForm->addRow(Caption(groups, m_group->objectName(), QStringLiteral("组编号："), m_group),
-                      m_group);
+    groupForm->addRow(BellDoorMessageCaption(groups, m_group, QStringLiteral("组编号：")), m_group);
     for (int k = 0; k < settings::kZonesPerGroup; ++k) {
         const QByteArray name = "cbbGroup" + QByteArray::number(k + 1);
         QComboBox* list = NumberList(groups, name.constData(), 1, settings::kDoorTimeZoneCount);
         m_groupZones[std::size_t(k)] = list;
         groupForm->addRow(
-            Caption(groups, list->objectName(), QStringLiteral("时间段%1：").arg(k + 1), list),
-            list);
+            BellDoorMessageCaption(groups, list, QStringLiteral("时间段%1：").arg(k + 1)), list);
     }
-    m_applyGroup = Button(groups, "S_ApplyGrp", QStringLiteral("设置"));
+    m_applyGroup = BellDoorMessageButton(groups, "S_ApplyGrp", QStringLiteral("设置"));
     groupForm->addRow(QString(), m_applyGroup);
 
-    m_exit = Button(this, "S_Exit", QStringLiteral("退出"));
+    m_exit = BellDoorMessageButton(this, "S_Exit", QStringLiteral("退出"));
     auto* exitRow = new QHBoxLayout;
     exitRow->addStretch(1);
     exitRow->addWidget(m_exit);
@@ -170,34 +154,28 @@ void DoorAccessDialog::reject() {
 }
 
 void DoorAccessDialog::S_ApplySectClick() {
-    if (m_zone->currentIndex() < 0)
-        return;
-    setWriting(true);
-    const settings::DoorTimeZone zone = shownZone();
-    const QPointer<DoorAccessDialog> self(this);
-    m_zoneWriter(zone, [self, zone] {
-        if (!self)
-            return;
-        self->setWriting(false);
-        if (!self->m_file.writeDoorTimeZone(zone))
-            qWarning("door time zone %d cannot be kept in %s", zone.zone,
-                     qPrintable(self->m_file.path()));
-    });
+    if (m_zone->currentIndex() >= 0)
+        writeThenKeep(shownZone(), m_zoneWriter, &settings::MachineInfoFile::writeDoorTimeZone);
 }
 
 void DoorAccessDialog::S_ApplyGrpClick() {
-    if (m_group->currentIndex() < 0)
-        return;
+    if (m_group->currentIndex() >= 0)
+        writeThenKeep(shownGroup(), m_groupWriter, &settings::MachineInfoFile::writeDoorGroup);
+}
+
+template <typename Value>
+void DoorAccessDialog::writeThenKeep(
+    const Value& value, const std::function<void(const Value&, std::function<void()>)>& writer,
+    bool (settings::MachineInfoFile::*keep)(const Value&)) {
     setWriting(true);
-    const settings::DoorGroup group = shownGroup();
     const QPointer<DoorAccessDialog> self(this);
-    m_groupWriter(group, [self, group] {
+    writer(value, [self, value, keep] {
         if (!self)
             return;
         self->setWriting(false);
-        if (!self->m_file.writeDoorGroup(group))
-            qWarning("door group %d cannot be kept in %s", group.group,
-                     qPrintable(self->m_file.path()));
+        // Kept even when no terminal took it: the file is what the dialog shows next time.
+        if (!(self->m_file.*keep)(value))
+            qWarning("the door settings cannot be written to %s", qPrintable(self->m_file.path()));
     });
 }
 

@@ -45,6 +45,11 @@ public slots:
 
 private:
     void setWriting(bool writing);
+    // Writes to the terminals, then keeps the value in the file whatever they answered.
+    template <typename Value>
+    void writeThenKeep(const Value& value,
+                       const std::function<void(const Value&, std::function<void()>)>& writer,
+                       bool (settings::MachineInfoFile::*keep)(const Value&));
 
     settings::MachineInfoFile m_file;
     ZoneWriter m_zoneWriter;

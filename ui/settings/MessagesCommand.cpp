@@ -1,6 +1,7 @@
 #include "settings/MessagesCommand.h"
 
 #include "app/TerminalListModel.h"
+#include "settings/BellDoorMessageParts.h"
 #include "settings/MessagesDialog.h"
 #include "settings/SettingsOperations.h"
 
@@ -83,13 +84,8 @@ void MessagesCommand::showDialog() {
             [slot](TerminalSession& session) { return settings::DeleteMessage(session, slot); },
             std::move(done));
     };
-    MessagesDialog dialog(
-        std::move(terminal), m_database,
-        [this](QWidget*, const QString& text) { m_prompter.notice(text); },
-        [this](const QString& question) {
-            return m_prompter.confirm(question, engine::DefaultButton::Ok);
-        },
-        m_window);
+    MessagesDialog dialog(std::move(terminal), m_database, PrompterNotice(m_prompter),
+                          PrompterQuestion(m_prompter), m_window);
     m_runDialog(dialog);
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/ActiveLanguage.h"
 #include "app/FormTexts.h"
+#include "settings/BellDoorMessageParts.h"
 #include "settings/MessageRows.h"
 
 #include <QApplication>
@@ -39,20 +40,6 @@ QString BoxText(const char* key, const char* defaultText) {
     return MessageText(key, QString::fromUtf8(defaultText));
 }
 
-QLabel* Caption(QWidget* parent, QWidget* buddy, const QString& text) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QStringLiteral("Lbl_") + buddy->objectName());
-    label->setBuddy(buddy);
-    return label;
-}
-
-QPushButton* Button(QWidget* parent, const char* name, const QString& caption) {
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setAutoDefault(false);
-    return button;
-}
-
 QDateEdit* DateField(QWidget* parent, const char* name) {
     auto* field = new QDateEdit(QDate::currentDate(), parent);
     field->setObjectName(QString::fromLatin1(name));
@@ -86,21 +73,21 @@ MessagesDialog::MessagesDialog(MessageTerminal terminal, const app::DatabaseConn
     m_text->setMaxLength(settings::kMessageTextSize);
 
     auto* fields = new QGridLayout;
-    fields->addWidget(Caption(this, m_kind, QStringLiteral("消息类型：")), 0, 0);
+    fields->addWidget(BellDoorMessageCaption(this, m_kind, QStringLiteral("消息类型：")), 0, 0);
     fields->addWidget(m_kind, 0, 1);
-    fields->addWidget(Caption(this, m_person, QStringLiteral("员工编号：")), 0, 2);
+    fields->addWidget(BellDoorMessageCaption(this, m_person, QStringLiteral("员工编号：")), 0, 2);
     fields->addWidget(m_person, 0, 3);
-    fields->addWidget(Caption(this, m_start, QStringLiteral("开始日期：")), 1, 0);
+    fields->addWidget(BellDoorMessageCaption(this, m_start, QStringLiteral("开始日期：")), 1, 0);
     fields->addWidget(m_start, 1, 1);
-    fields->addWidget(Caption(this, m_end, QStringLiteral("结束日期：")), 1, 2);
+    fields->addWidget(BellDoorMessageCaption(this, m_end, QStringLiteral("结束日期：")), 1, 2);
     fields->addWidget(m_end, 1, 3);
-    fields->addWidget(Caption(this, m_text, QStringLiteral("消息内容：")), 2, 0);
+    fields->addWidget(BellDoorMessageCaption(this, m_text, QStringLiteral("消息内容：")), 2, 0);
     fields->addWidget(m_text, 2, 1, 1, 3);
 
-    m_add = Button(this, "S_Add", QStringLiteral("增加消息"));
-    m_read = Button(this, "S_Read", QStringLiteral("读取消息"));
-    m_deleteSelected = Button(this, "S_Delsel", QStringLiteral("删除选择的消息"));
-    m_deleteAll = Button(this, "S_Delall", QStringLiteral("删除全部消息"));
+    m_add = BellDoorMessageButton(this, "S_Add", QStringLiteral("增加消息"));
+    m_read = BellDoorMessageButton(this, "S_Read", QStringLiteral("读取消息"));
+    m_deleteSelected = BellDoorMessageButton(this, "S_Delsel", QStringLiteral("删除选择的消息"));
+    m_deleteAll = BellDoorMessageButton(this, "S_Delall", QStringLiteral("删除全部消息"));
     auto* buttons = new QHBoxLayout;
     for (QPushButton* button : {m_add, m_read, m_deleteSelected, m_deleteAll})
         buttons->addWidget(button);
@@ -120,7 +107,7 @@ MessagesDialog::MessagesDialog(MessageTerminal terminal, const app::DatabaseConn
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(fields);
     layout->addLayout(buttons);
-    layout->addWidget(Caption(this, m_grid, QStringLiteral("消息列表：")));
+    layout->addWidget(BellDoorMessageCaption(this, m_grid, QStringLiteral("消息列表：")));
     layout->addWidget(m_grid, 1);
     layout->addWidget(m_gauge);
 
