@@ -134,6 +134,9 @@ private slots:
         QCOMPARE(bells[0], (settings::BellEntry{QStringLiteral("18:05"), 0x41}));
         QCOMPARE(bells[1].weekdays, 0);
         QCOMPARE(bells[1].time, QStringLiteral("00:00"));
+        // Slot 1 with the entry, then the two slots the earlier schedule reached, emptied.
+        QCOMPARE(m_rig.heard(kHall, protocol::Command::WriteBellTime), 3);
+        QCOMPARE(m_rig.heard(kPlain, protocol::Command::WriteBellTime), 0);
     }
 
     // What the dialog refuses never reaches a terminal or the file.
