@@ -450,7 +450,7 @@ private slots:
             QMetaObject::invokeMethod(list, "customContextMenuRequested",
                                       Q_ARG(QPoint, QPoint(5, 5)));
             QStringList offered;
-            for (const char* name : {"S_UnitInfo", "S_OpenDoor", "S_ClearMG"})
+            for (const char* name : {"S_UnitInfo", "S_OpenDoor", "S_Message", "S_ClearMG"})
                 if (popUp->findChild<QAction*>(QString::fromLatin1(name))->isEnabled())
                     offered << QString::fromLatin1(name);
             popUp->hide();
@@ -464,7 +464,8 @@ private slots:
         QTRY_COMPARE(looks(), idle);
         QVERIFY(!session.paneLines().mid(lines).contains(QStringLiteral("同步考勤机时间...")));
         QVERIFY(!progress->isVisible());
-        QCOMPARE(popUpOffers(), (QStringList{"S_UnitInfo", "S_OpenDoor", "S_ClearMG"}));
+        QCOMPARE(popUpOffers(),
+                 (QStringList{"S_UnitInfo", "S_OpenDoor", "S_Message", "S_ClearMG"}));
         for (const QString& name : working) {
             QToolButton* button = session.window->ribbon().button(name);
             button->setEnabled(false);
