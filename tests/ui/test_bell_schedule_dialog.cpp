@@ -178,6 +178,28 @@ private slots:
         QVERIFY(!QFile::exists(m_rig.machineInfoPath()));
     }
 
+    // Enter in the time field adds the time typed; only OK writes to the terminals.
+    void enterAddsTime() {
+        test::Session session(m_rig.folder);
+        Rows shown;
+        bool stillOpen = false;
+        openWithButton(session, [&](QDialog& dialog) {
+            auto* field = dialog.findChild<QLineEdit*>(QStringLiteral("T_Ringtime"));
+            field->setFocus();
+            field->selectAll();
+            QTest::keyClicks(field, QStringLiteral("0915"));
+            QTest::keyClick(field, Qt::Key_Return);
+            shown = ListedRows(dialog);
+            stillOpen = dialog.isVisible();
+            Press(dialog, "S_Exit");
+        });
+        QCOMPARE(shown, (Rows{{"09:15", "62"}}));
+        QVERIFY(stillOpen);
+        QCOMPARE(session.prompter.asked, QStringList{});
+        QVERIFY(session.window->commandEngine()->waitIdle(test::kDialogJobTimeoutMs));
+        QCOMPARE(m_rig.heard(kHall, protocol::Command::WriteBellTime), 0);
+    }
+
     // Without a checked terminal the dialog does not open.
     void nothingChecked() {
         test::Session session(m_rig.folder);

@@ -99,6 +99,10 @@ BellScheduleDialog::BellScheduleDialog(settings::MachineInfoFile file, ScheduleW
     const DialogButtons buttons = MakeDialogButtons(this);
     m_ok = buttons.action;
     m_exit = buttons.exit;
+    // Enter after typing a time adds it; writing to the terminals takes a click on OK.
+    m_ok->setDefault(false);
+    m_ok->setAutoDefault(false);
+    m_add->setDefault(true);
 
     auto* editRow = new QHBoxLayout;
     editRow->addWidget(timeLabel);
