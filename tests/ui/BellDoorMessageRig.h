@@ -158,4 +158,15 @@ inline LanguageShot ShootInLanguage(Session& session, const QString& language, c
     return result;
 }
 
+// What is wrong with a dialog's shot: no picture, another caption, captions cut; empty when
+// nothing is.
+inline QString ShotFaults(const LanguageShot& shown, const QString& caption) {
+    QStringList faults = shown.cut;
+    if (!shown.shot)
+        faults << QStringLiteral("no picture");
+    if (shown.caption != caption)
+        faults << QStringLiteral("caption ") + shown.caption;
+    return faults.join(QLatin1Char(' '));
+}
+
 } // namespace tavrel::test

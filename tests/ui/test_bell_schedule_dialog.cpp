@@ -225,9 +225,8 @@ private slots:
                 AddEntry(dialog, QStringLiteral("0830"), kWeekdays);
                 AddEntry(dialog, QStringLiteral("1200"), kWeekdays);
             });
-        QVERIFY(shown.shot);
-        QCOMPARE(shown.caption, caption);
-        QVERIFY2(shown.cut.isEmpty(), qPrintable(shown.cut.join(QLatin1Char(' '))));
+        const QString faults = test::ShotFaults(shown, caption);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults));
     }
 };
 

@@ -200,9 +200,8 @@ private slots:
                 Picker(dialog, 1)->setTime(QTime(8, 0));
                 Picker(dialog, 2)->setTime(QTime(17, 30));
             });
-        QVERIFY(shown.shot);
-        QCOMPARE(shown.caption, caption);
-        QVERIFY2(shown.cut.isEmpty(), qPrintable(shown.cut.join(QLatin1Char(' '))));
+        const QString faults = test::ShotFaults(shown, caption);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults));
     }
 };
 

@@ -281,14 +281,13 @@ private slots:
                         kinds << row.value(1);
             });
         QVERIFY(released);
-        QVERIFY(shown.shot);
-        QCOMPARE(shown.caption, caption);
         const QStringList expected =
             language == QStringLiteral("English")
                 ? QStringList{"Public Message", "Private Message", "Private Message"}
                 : QStringList{"公共消息", "私人消息", "私人消息"};
         QCOMPARE(kinds, expected);
-        QVERIFY2(shown.cut.isEmpty(), qPrintable(shown.cut.join(QLatin1Char(' '))));
+        const QString faults = test::ShotFaults(shown, caption);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults));
     }
 };
 
