@@ -72,7 +72,7 @@ void BellDoorCommands::S_SetRingClick() {
                                    }),
                            std::move(done));
         },
-        PrompterNotice(m_prompter), PrompterQuestion(m_prompter), m_window);
+        BellDoorMessageNotice(m_prompter), BellDoorMessageQuestion(m_prompter), m_window);
     m_runDialog(dialog);
 }
 

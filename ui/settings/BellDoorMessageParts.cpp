@@ -19,11 +19,11 @@ QLabel* BellDoorMessageCaption(QWidget* parent, QWidget* field, const QString& t
     return label;
 }
 
-NoticeFunction PrompterNotice(Prompter& prompter) {
+NoticeFunction BellDoorMessageNotice(Prompter& prompter) {
     return [&prompter](QWidget*, const QString& text) { prompter.notice(text); };
 }
 
-std::function<bool(const QString&)> PrompterQuestion(Prompter& prompter) {
+std::function<bool(const QString&)> BellDoorMessageQuestion(Prompter& prompter) {
     return [&prompter](const QString& question) {
         return prompter.confirm(question, engine::DefaultButton::Ok);
     };

@@ -20,7 +20,7 @@ QPushButton* BellDoorMessageButton(QWidget* parent, const char* name, const QStr
 QLabel* BellDoorMessageCaption(QWidget* parent, QWidget* field, const QString& text);
 
 // The dialogs' notices and OK/Cancel questions, asked through the window's prompter.
-NoticeFunction PrompterNotice(Prompter& prompter);
-std::function<bool(const QString&)> PrompterQuestion(Prompter& prompter);
+NoticeFunction BellDoorMessageNotice(Prompter& prompter);
+std::function<bool(const QString&)> BellDoorMessageQuestion(Prompter& prompter);
 
 } // namespace tavrel::ui

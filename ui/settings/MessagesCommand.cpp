@@ -84,8 +84,8 @@ void MessagesCommand::showDialog() {
             [slot](TerminalSession& session) { return settings::DeleteMessage(session, slot); },
             std::move(done));
     };
-    MessagesDialog dialog(std::move(terminal), m_database, PrompterNotice(m_prompter),
-                          PrompterQuestion(m_prompter), m_window);
+    MessagesDialog dialog(std::move(terminal), m_database, BellDoorMessageNotice(m_prompter),
+                          BellDoorMessageQuestion(m_prompter), m_window);
     m_runDialog(dialog);
 }
 
