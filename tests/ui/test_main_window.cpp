@@ -213,9 +213,10 @@ private slots:
         QTest::addColumn<QStringList>("disabled");
         QTest::newRow("terminals")
             << 0 << "考勤机管理"
-            << QStringList{"S_AddC",       "S_ModifyC", "S_DelC",   "S_SyncTime", "S_Init",
-                           "S_ReadNewRec", "S_ReadRec", "S_DelRec", "S_Set"}
-            << QStringList{"S_SetRing", "S_Backup", "S_Restore"};
+            << QStringList{"S_AddC",       "S_ModifyC", "S_DelC",    "S_SyncTime",
+                           "S_Init",       "S_Set",     "S_SetRing", "S_SetGroup",
+                           "S_ReadNewRec", "S_ReadRec", "S_DelRec"}
+            << QStringList{"S_Backup", "S_Restore"};
         QTest::newRow("realtime") << 1 << "实时监控" << QStringList{}
                                   << QStringList{"S_Start", "S_End"};
         QTest::newRow("personnel")
@@ -392,7 +393,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(session.window.get()));
         const QStringList names{"S_AddC", "S_SyncTime", "S_Init",   "S_ReadRec",
                                 "S_Set",  "S_SetRing",  "S_Backup", "S_Restore"};
-        const QSet<QString> working{"S_AddC", "S_SyncTime", "S_Init", "S_ReadRec", "S_Set"};
+        const QSet<QString> working{"S_AddC",    "S_SyncTime", "S_Init",
+                                    "S_ReadRec", "S_Set",      "S_SetRing"};
         const auto looks = [&] {
             QMap<QString, bool> shown;
             for (const QString& name : names)
@@ -450,7 +452,7 @@ private slots:
             QMetaObject::invokeMethod(list, "customContextMenuRequested",
                                       Q_ARG(QPoint, QPoint(5, 5)));
             QStringList offered;
-            for (const char* name : {"S_UnitInfo", "S_OpenDoor", "S_ClearMG"})
+            for (const char* name : {"S_UnitInfo", "S_OpenDoor", "S_Message", "S_ClearMG"})
                 if (popUp->findChild<QAction*>(QString::fromLatin1(name))->isEnabled())
                     offered << QString::fromLatin1(name);
             popUp->hide();
@@ -464,7 +466,8 @@ private slots:
         QTRY_COMPARE(looks(), idle);
         QVERIFY(!session.paneLines().mid(lines).contains(QStringLiteral("同步考勤机时间...")));
         QVERIFY(!progress->isVisible());
-        QCOMPARE(popUpOffers(), (QStringList{"S_UnitInfo", "S_OpenDoor", "S_ClearMG"}));
+        QCOMPARE(popUpOffers(),
+                 (QStringList{"S_UnitInfo", "S_OpenDoor", "S_Message", "S_ClearMG"}));
         for (const QString& name : working) {
             QToolButton* button = session.window->ribbon().button(name);
             button->setEnabled(false);

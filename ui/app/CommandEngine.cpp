@@ -78,6 +78,19 @@ bool CommandEngine::startBatch(const engine::BatchHandler& handler,
         [this, &handler, items = terminals]() mutable { m_runner.runBatch(handler, items); });
 }
 
+void CommandEngine::startBatchThen(engine::BatchHandler handler,
+                                   const engine::TerminalList& terminals, QObject* receiver,
+                                   std::function<void()> done) {
+    const bool posted =
+        !busy() && m_runner.prepareBatch(handler, terminals) &&
+        post([this, handler = std::move(handler), items = terminals, receiver, done]() mutable {
+            m_runner.runBatch(handler, items);
+            QMetaObject::invokeMethod(receiver, done, Qt::QueuedConnection);
+        });
+    if (!posted)
+        done();
+}
+
 bool CommandEngine::startRecords(RecordCommand command, const engine::TerminalList& terminals) {
     if (busy() || !m_records ||
         !m_runner.prepareBatch(HandlerFor(m_records->handlers, command), terminals))

@@ -46,6 +46,11 @@ public:
     bool startRecords(RecordCommand command, const engine::TerminalList& terminals);
     bool startSelected(const engine::SelectedHandler& handler,
                        const engine::TerminalList& terminals, int index);
+    // A batch started from a dialog, which goes on when it has ended: `done` is called on the
+    // window's thread through `receiver` (which outlives the engine) once the batch is over,
+    // and at once when it does not start. The handler is the job's own copy.
+    void startBatchThen(engine::BatchHandler handler, const engine::TerminalList& terminals,
+                        QObject* receiver, std::function<void()> done);
 
     // A job on the engine thread that is not a walk over terminals (an export): it gets the
     // engine's own database connection and the operation-running flag, which the stop button

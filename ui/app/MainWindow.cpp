@@ -15,6 +15,8 @@
 #include "app/TerminalRegistry.h"
 #include "engine/Handlers.h"
 #include "records/RecordsWorkArea.h"
+#include "settings/BellDoorCommands.h"
+#include "settings/MessagesCommand.h"
 #include "settings/NetworkCommand.h"
 #include "settings/ParametersCommand.h"
 #include "settings/StatusListCommand.h"
@@ -155,6 +157,19 @@ void TFrmMain::wireCommands() {
             m_unitInfo->start(row);
     });
     wireSettingsDialogs();
+    m_bellDoor =
+        new BellDoorCommands(*m_engine, m_terminals->model(), m_prompter, m_context.folder, this);
+    onClick("S_SetRing", [this] { m_bellDoor->S_SetRingClick(); });
+    onClick("S_SetGroup", [this] { m_bellDoor->S_SetGroupClick(); });
+    // The message list names its persons from the database.
+    if (m_context.database) {
+        m_messages = new MessagesCommand(*m_engine, m_terminals->model(), *m_context.database,
+                                         m_prompter, this);
+        connect(m_terminals->addSelectedCommand("S_Message"), &QAction::triggered, this, [this] {
+            if (!operationBusy())
+                m_messages->start(m_terminals->selectedRow());
+        });
+    }
     connect(m_status, &StatusArea::stopClicked, this, [this] {
         if (m_engine)
             m_engine->stopClicked();

@@ -13,9 +13,11 @@ class QSplitter;
 
 namespace tavrel::ui {
 
+class BellDoorCommands;
 class InfoPane;
 class NetworkCommand;
 class ParametersCommand;
+class MessagesCommand;
 class RecordsWorkArea;
 class Ribbon;
 class SettingsCommands;
@@ -52,6 +54,9 @@ public:
     NetworkCommand* networkCommand() const { return m_network; }
     // Nothing without a database.
     StatusListCommand* statusListCommand() const { return m_statusList; }
+    BellDoorCommands* bellDoorCommands() const { return m_bellDoor; }
+    // Nothing without a database.
+    MessagesCommand* messagesCommand() const { return m_messages; }
     CommandEngine* commandEngine() const { return m_engine.get(); }
     RecordsWorkArea& recordsArea() const { return *m_records; }
     // Whether a job is on the engine thread.
@@ -99,6 +104,8 @@ private:
     ParametersCommand* m_parameters = nullptr;
     NetworkCommand* m_network = nullptr;
     StatusListCommand* m_statusList = nullptr;
+    BellDoorCommands* m_bellDoor = nullptr;
+    MessagesCommand* m_messages = nullptr;
     RecordsWorkArea* m_records = nullptr;
     std::unique_ptr<WindowOperationView> m_view;
     std::unique_ptr<CommandEngine> m_engine; // after m_view: it reports through it

@@ -121,8 +121,16 @@ void TerminalArea::buildMenu() {
     QAction* network = menuAction("S_Setlan");
     connect(network, &QAction::triggered, this, [this] { emit networkRequested(selectedRow()); });
     m_selectedCommands = {info, door, clearAdmins, network};
-    // The message dialog is not part of the window yet.
+    // The message dialog names its persons from the database: the main window makes it a
+    // selected-terminal command (addSelectedCommand) only when one is open.
     menuAction("S_Message")->setEnabled(false);
+}
+
+QAction* TerminalArea::addSelectedCommand(const char* name) {
+    QAction* action = menuAction(name);
+    if (action && !m_selectedCommands.contains(action))
+        m_selectedCommands.append(action);
+    return action;
 }
 
 QAction* TerminalArea::menuAction(const char* name) const {

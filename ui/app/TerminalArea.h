@@ -33,6 +33,9 @@ public:
     // Relabels the tree, the pop-up and the list's columns from the active language.
     void applyTexts();
     QMenu* popUpMenu() const { return m_menu; }
+    // Offers the named pop-up entry as a command on the highlighted terminal, enabled with the
+    // others.
+    QAction* addSelectedCommand(const char* name);
     // The list's hint for a row: the terminal's details, or nothing.
     void showDetails(int row);
 
