@@ -14,6 +14,8 @@ class QSplitter;
 namespace tavrel::ui {
 
 class InfoPane;
+class PersonnelArea;
+class PersonnelCommands;
 class RecordsWorkArea;
 class Ribbon;
 class SettingsCommands;
@@ -47,6 +49,7 @@ public:
     UnitInfoCommand* unitInfoCommand() const { return m_unitInfo; }
     CommandEngine* commandEngine() const { return m_engine.get(); }
     RecordsWorkArea& recordsArea() const { return *m_records; }
+    PersonnelArea& personnelArea() const { return *m_personnel; }
     // Whether a job is on the engine thread.
     bool operationBusy() const { return m_engine && m_engine->busy(); }
 
@@ -89,6 +92,8 @@ private:
     SettingsCommands* m_settingsCommands = nullptr;
     UnitInfoCommand* m_unitInfo = nullptr;
     RecordsWorkArea* m_records = nullptr;
+    PersonnelArea* m_personnel = nullptr;
+    PersonnelCommands* m_personnelCommands = nullptr;
     std::unique_ptr<WindowOperationView> m_view;
     std::unique_ptr<CommandEngine> m_engine; // after m_view: it reports through it
 };
