@@ -101,14 +101,15 @@ PersonnelArea::PersonnelArea(ProgramContext& context, Ribbon& ribbon, Prompter& 
     wire("S_SearchU", &PersonnelArea::S_SearchUClick, 0);
     wire("S_DelU", &PersonnelArea::S_DelUClick, 2);
     wire("S_Move", &PersonnelArea::S_MoveClick, 2);
-    reload();
 }
 
 void PersonnelArea::showEvent(QShowEvent* event) {
-    // The tree gets its designed width once the area knows its own.
+    // The tree gets its designed width once the area knows its own; the persons are read when
+    // the tab first comes to front, not at every start of the program.
     if (!m_laidOut) {
         m_laidOut = true;
         m_splitter->setSizes({kDepartmentTreeWidth, std::max(width() - kDepartmentTreeWidth, 0)});
+        reload();
     }
     QWidget::showEvent(event);
 }
@@ -265,7 +266,9 @@ void PersonnelArea::S_SearchUClick() {
 }
 
 void PersonnelArea::refresh() {
-    runQuery(m_query);
+    // Not shown yet: the first showing reads the persons anyway.
+    if (m_laidOut)
+        runQuery(m_query);
 }
 
 void PersonnelArea::runQuery(personnel::PersonQuery query) {

@@ -38,7 +38,7 @@ public:
     // entries ("<name>.Caption"), section "FrmMain".
     void applyTexts();
     // `LoadDepartmentTree` and `cxTreeView1Click`: the tree read afresh and the default
-    // department's personnel listed.
+    // department's personnel listed. Done the first time the area is shown.
     void reload();
     // Lists the persons of the query again (after a backup or a move).
     void refresh();
