@@ -1,7 +1,7 @@
 // The personnel tab over 50,000 stored persons against the same window over an empty personnel
-// table, in one run: the time to bring the tab to front (the persons read and the grid
-// painted), and the longest time the UI thread stays blocked while the grid is scrolled from
-// top to bottom and while a search lists everybody again.
+// table, in one run: the time to bring the tab to front until the persons are listed and
+// painted, and the longest time the UI thread stays blocked meanwhile, while the grid is
+// scrolled from top to bottom and while a search lists everybody again.
 #include "BenchTicks.h"
 #include "BenchWindow.h"
 #include "RecordingPrompter.h"
@@ -67,6 +67,8 @@ bool StorePersons(const QString& folder, int count, QString& error) {
 
 struct Figures {
     double showMs = 0;
+    double showGapMs = 0;
+    double searchMs = 0;
     double scrollGapMs = 0;
     double searchGapMs = 0;
     int listed = 0;
@@ -88,11 +90,22 @@ bool Measure(const QString& folder, Figures& figures, QTextStream& out) {
     ui::PersonnelArea& area = window.personnelArea();
     QTableView* grid = area.grid();
 
-    QElapsedTimer clock;
-    clock.start();
-    window.ribbon().tabs()->setCurrentIndex(ui::Ribbon::PersonnelTab);
-    grid->viewport()->repaint();
-    figures.showMs = double(clock.nsecsElapsed()) / 1e6;
+    // From the click on the tab until the persons are listed and painted.
+    bool shown = false;
+    const bench::Gaps showing = bench::MeasureTicks(
+        [&] {
+            window.ribbon().tabs()->setCurrentIndex(ui::Ribbon::PersonnelTab);
+            shown = true;
+        },
+        [&] {
+            if (!shown || area.listing())
+                return false;
+            grid->viewport()->repaint();
+            return true;
+        },
+        kLimitMs);
+    figures.showMs = showing.elapsedMs;
+    figures.showGapMs = showing.longestMs;
     figures.listed = area.model().personCount();
 
     // Down the grid a page at a time, the pages fetched as the bottom comes near.
@@ -121,7 +134,8 @@ bool Measure(const QString& folder, Figures& figures, QTextStream& out) {
             search->click();
             searched = true;
         },
-        [&] { return searched; }, kLimitMs);
+        [&] { return searched && !area.listing(); }, kLimitMs);
+    figures.searchMs = searching.elapsedMs;
     figures.searchGapMs = searching.longestMs;
     prompter.answer = true;
     window.close();
@@ -157,7 +171,9 @@ int main(int argc, char* argv[]) {
             << " persons " << QString::number(fullMs, 'f', 1) << " ms, ratio "
             << QString::number(fullMs / std::max(emptyMs, 0.001), 'f', 2) << "\n";
     };
-    line("show the tab           ", empty.showMs, full.showMs);
+    line("show the tab, listed   ", empty.showMs, full.showMs);
+    line("longest gap, showing   ", empty.showGapMs, full.showGapMs);
+    line("search, listed         ", empty.searchMs, full.searchMs);
     line("longest gap, scrolling ", empty.scrollGapMs, full.scrollGapMs);
     line("longest gap, search    ", empty.searchGapMs, full.searchGapMs);
     return 0;

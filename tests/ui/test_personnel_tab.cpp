@@ -70,7 +70,10 @@ class TestPersonnelTab : public QObject {
     int m_sales = 0; // below it, with one sub-department
     int m_north = 0; // below sales
 
+    // The persons listed once the last query has been read.
     QStringList userids(const test::Session& session) const {
+        if (!QTest::qWaitFor([&] { return !area(session).listing(); }, kJobTimeoutMs))
+            return {QStringLiteral("still listing")};
         const PersonGridModel& model = session.window->personnelArea().model();
         QStringList listed;
         for (int row = 0; row < model.personCount(); ++row)
@@ -82,6 +85,7 @@ class TestPersonnelTab : public QObject {
     }
     static void showTab(const test::Session& session) {
         session.window->ribbon().tabs()->setCurrentIndex(ui::Ribbon::PersonnelTab);
+        QVERIFY(QTest::qWaitFor([&] { return !area(session).listing(); }, kJobTimeoutMs));
     }
     void select(const test::Session& session, const QList<int>& rows) const {
         QTableView* grid = area(session).grid();
@@ -265,7 +269,7 @@ private slots:
         type("E_Umachine", terminal);
         QSignalSpy listed(&area(session), &ui::PersonnelArea::listed);
         QTest::mouseClick(session.button("S_SearchU"), Qt::LeftButton);
-        QCOMPARE(listed.size(), 1);
+        QTRY_COMPARE(listed.size(), 1);
         QCOMPARE(listed.front().front().toBool(), true);
         QCOMPARE(userids(session), expected);
     }

@@ -14,6 +14,7 @@
 #include "personnel/TerminalPairings.h"
 
 #include <QApplication>
+#include <QFutureWatcher>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -26,6 +27,7 @@
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace tavrel::ui {
 namespace {
@@ -61,6 +63,25 @@ const MenuEntry kGridEntries[] = {{"S_AllU", "全部选择"}, {"S_NoneU", "取�
                                   {"S_DelU", "删除人员"}};
 const MenuEntry kTreeEntries[] = {
     {"S_AddD", "增加部门"}, {"S_ModifyD", "修改部门"}, {"S_DelD", "删除部门"}};
+
+// The persons of a query with their terminals, read over a connection opened for it.
+PersonList ReadPersonList(const QString& connectionString, const QString& folder,
+                          const personnel::PersonQuery& query) {
+    PersonList list;
+    const auto opened = app::OpenDatabase(connectionString, folder);
+    if (!opened.ok()) {
+        qCWarning(lcPersonnel) << "the personnel query's connection:" << opened.error;
+        return list;
+    }
+    auto persons = personnel::SearchPersons(*opened.connection, query);
+    const auto pairings = app::ReadPairings(*opened.connection);
+    if (!persons || !pairings)
+        return list;
+    list.ok = true;
+    list.persons = std::move(*persons);
+    list.terminals = personnel::TerminalsByPerson(*pairings);
+    return list;
+}
 
 QString Caption(const QString& name, const char* defaultText) {
     return app::LangText(kSection, name + QStringLiteral(".Caption"),
@@ -275,19 +296,31 @@ void PersonnelArea::runQuery(personnel::PersonQuery query) {
     m_query = std::move(query);
     if (!m_context.database)
         return;
-    auto persons = personnel::SearchPersons(*m_context.database, m_query);
-    const auto pairings = app::ReadPairings(*m_context.database);
-    if (!persons || !pairings) {
-        m_model->setPersons({}, {});
-        emit listed(false);
-        return;
-    }
-    m_model->setPersons(std::move(*persons), personnel::TerminalsByPerson(*pairings));
+    // Read off the window's thread over a connection of the query's own: tens of thousands of
+    // persons take a while, and the window goes on meanwhile. Only the last query is listed.
+    const int generation = ++m_generation;
+    auto* watcher = new QFutureWatcher<PersonList>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation] {
+        watcher->deleteLater();
+        if (generation == m_generation)
+            showList(watcher->future().takeResult());
+    });
+    watcher->setFuture(QtConcurrent::run(&ReadPersonList, m_context.settings.DBConnection,
+                                         m_context.folder, m_query));
+}
+
+void PersonnelArea::showList(PersonList list) {
+    m_model->setPersons(std::move(list.persons), std::move(list.terminals));
     const QHeaderView* header = m_grid->horizontalHeader();
     if (header->sortIndicatorSection() != PersonGridModel::UseridColumn ||
         header->sortIndicatorOrder() != Qt::AscendingOrder)
         m_model->sort(header->sortIndicatorSection(), header->sortIndicatorOrder());
-    emit listed(true);
+    m_generationShown = m_generation;
+    emit listed(list.ok);
+}
+
+bool PersonnelArea::listing() const {
+    return m_generationShown != m_generation;
 }
 
 void PersonnelArea::addSelectionCommand(QToolButton* button, bool singleOnly) {

@@ -6,6 +6,7 @@
 
 #include <QStringList>
 #include <QWidget>
+#include <map>
 #include <vector>
 
 class QLineEdit;
@@ -15,6 +16,13 @@ class QTableView;
 class QToolButton;
 
 namespace tavrel::ui {
+
+// What a personnel query found: the persons in order and each one's paired terminals.
+struct PersonList {
+    bool ok = false; // false: the database failed
+    std::vector<personnel::Person> persons;
+    std::map<QString, QStringList> terminals;
+};
 
 class DepartmentTreeWidget;
 class PersonGridModel;
@@ -42,6 +50,8 @@ public:
     void reload();
     // Lists the persons of the query again (after a backup or a move).
     void refresh();
+    // Whether a query is being read; `listed` tells when it is shown.
+    bool listing() const;
 
     // A command on the selected persons: enabled with one selected person, and with several
     // too unless `singleOnly`.
@@ -81,6 +91,7 @@ private:
     void buildSearchFields(Ribbon& ribbon);
     void buildMenus(Ribbon& ribbon);
     void runQuery(personnel::PersonQuery query);
+    void showList(PersonList list);
     void selectionChanged();
     void treeMenuShown();
     // Reports a refused department change; true when it was done.
@@ -100,6 +111,8 @@ private:
     QMenu* m_treeMenu = nullptr;
     QAction* m_deleteDepartment = nullptr;
     personnel::PersonQuery m_query;
+    int m_generation = 0; // of the last query started
+    int m_generationShown = 0;
     std::vector<std::pair<QToolButton*, bool>> m_selectionCommands;
 };
 
