@@ -286,6 +286,22 @@ private slots:
             for (const char* name : {"S_DelU", "S_Move"})
                 QVERIFY2(session.button(name)->isEnabled() == enabled, name);
         }
+        // A command for one person alone, as the editor registers it; a double click on the
+        // row clicks it.
+        QToolButton* modify = session.window->ribbon().wire(QStringLiteral("S_ModifyU"));
+        area(session).addSelectionCommand(modify, true);
+        QSignalSpy modified(modify, &QToolButton::clicked);
+        QVERIFY(!modify->isEnabled());
+        QTableView* grid = area(session).grid();
+        const QPoint row1 = grid->visualRect(grid->model()->index(1, 0)).center();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, row1);
+        QVERIFY(modify->isEnabled());
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, row1);
+        QCOMPARE(modified.size(), 1);
+        select(session, {0, 1});
+        QVERIFY(!modify->isEnabled());
+        QVERIFY(session.button("S_DelU")->isEnabled());
+
         area(session).selectNone();
         QVERIFY(!session.button("S_DelU")->isEnabled());
         area(session).selectAll();

@@ -73,7 +73,9 @@ PersonList ReadPersonList(const QString& connectionString, const QString& folder
         qCWarning(lcPersonnel) << "the personnel query's connection:" << opened.error;
         return list;
     }
-    auto persons = personnel::SearchPersons(*opened.connection, query);
+    personnel::PersonQuery withoutPhotos = query;
+    withoutPhotos.picture = false;
+    auto persons = personnel::SearchPersons(*opened.connection, withoutPhotos);
     const auto pairings = app::ReadPairings(*opened.connection);
     if (!persons || !pairings)
         return list;
@@ -108,6 +110,12 @@ PersonnelArea::PersonnelArea(ProgramContext& context, Ribbon& ribbon, Prompter& 
     buildSearchFields(ribbon);
     buildMenus(ribbon);
     connect(m_tree, &QTreeWidget::itemClicked, this, [this] { cxTreeView1Click(); });
+    // A double click edits the person, when one alone is selected and editing is offered.
+    if (QToolButton* modify = ribbon.button(QStringLiteral("S_ModifyU")))
+        connect(m_grid, &QAbstractItemView::doubleClicked, modify, [this, modify] {
+            if (m_grid->selectionModel()->selectedRows().size() == 1 && modify->isEnabled())
+                modify->click();
+        });
 
     if (!m_context.database)
         return;
