@@ -214,6 +214,9 @@ private slots:
         const PersonGridModel& model = area(session).model();
         QCOMPARE(model.headerData(PersonGridModel::TerminalsColumn, Qt::Horizontal).toString(),
                  QStringLiteral("Terminals"));
+        QCOMPARE(
+            session.window->findChild<QLineEdit*>(QStringLiteral("E_Umachine"))->placeholderText(),
+            QStringLiteral("Terminal"));
         QCOMPARE(area(session).gridMenu()->findChild<QAction*>(QStringLiteral("S_AllU"))->text(),
                  QStringLiteral("Select All"));
         QVERIFY(test::SaveShot(session.window.get(), QStringLiteral("personnel-tab-en")));

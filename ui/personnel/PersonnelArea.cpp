@@ -18,7 +18,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QLabel>
 #include <QLineEdit>
 #include <QLoggingCategory>
 #include <QMenu>
@@ -39,7 +38,7 @@ const QString kSearchGroup = QStringLiteral("dxBarManager1Bar7");
 constexpr int kDepartmentTreeWidth = 180;
 constexpr int kUseridLength = 8;
 constexpr int kTerminalLength = 10;
-constexpr int kSearchFieldWidth = 90;
+constexpr int kSearchFieldWidth = 100;
 
 struct SearchField {
     const char* name;
@@ -188,11 +187,10 @@ void PersonnelArea::buildSearchFields(Ribbon& ribbon) {
             edit->setValidator(new QRegularExpressionValidator(
                 QRegularExpression(QStringLiteral("[0-9]*")), edit));
         }
-        auto* label = new QLabel(QString::fromUtf8(spec.caption), fields);
-        label->setObjectName(QStringLiteral("Lbl_") + edit->objectName());
-        label->setBuddy(edit);
-        grid->addWidget(label, row, 0);
-        grid->addWidget(edit, row, 1);
+        // The caption sits in the empty field: a narrow window keeps room for the commands.
+        edit->setPlaceholderText(QString::fromUtf8(spec.caption));
+        edit->setToolTip(edit->placeholderText());
+        grid->addWidget(edit, row, 0);
         *edits[row] = edit;
         ++row;
     }
@@ -251,8 +249,10 @@ void PersonnelArea::applyTexts() {
     }
     for (const SearchField& spec : kSearchFields) {
         const QString name = QString::fromLatin1(spec.name);
-        if (auto* label = window()->findChild<QLabel*>(QStringLiteral("Lbl_") + name))
-            label->setText(Caption(name, spec.caption));
+        if (auto* edit = window()->findChild<QLineEdit*>(name)) {
+            edit->setPlaceholderText(Caption(name, spec.caption));
+            edit->setToolTip(edit->placeholderText());
+        }
     }
     const auto relabel = [](QMenu* menu, const auto& entries) {
         for (const MenuEntry& entry : entries) {
