@@ -324,6 +324,28 @@ private slots:
         QVERIFY(!session.window->operationBusy());
     }
 
+    // The selected persons paired with a checked terminal go to it; the others stay home.
+    void uploadSendsTheSelectedPersons() {
+        m_sim->updateState(kSimSerial, [](sim::SimTerminalState& state) {
+            state.userList.users.clear();
+            state.userList.kept = true;
+        });
+        test::Session session(m_folder);
+        showTab(session);
+        auto& terminals = session.window->terminalArea().model();
+        QVERIFY(terminals.setData(terminals.index(1, 0), Qt::Unchecked, Qt::CheckStateRole));
+        select(session, {0, 1}); // 12 (paired with terminal 1) and 30 (paired with none)
+        QTest::mouseClick(session.button("S_UpFP"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!session.window->operationBusy(), kJobTimeoutMs);
+        QStringList held;
+        const auto state = m_sim->state(kSimSerial);
+        QVERIFY(state);
+        for (const sim::SimUser& user : state->userList.users)
+            held << QString::number(user.number());
+        QCOMPARE(held, QStringList{"12"});
+        QCOMPARE(session.prompter.asked.size(), 1); // the question before the checked terminals
+    }
+
     // A backup from the simulated terminal stores its users, and the grid lists them.
     void backupFillsTheGrid() {
         m_sim->updateState(kSimSerial, [](sim::SimTerminalState& state) {
