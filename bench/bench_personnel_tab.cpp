@@ -1,7 +1,8 @@
 // The personnel tab over 50,000 stored persons against the same window over an empty personnel
 // table, in one run: the time to bring the tab to front until the persons are listed and
 // painted, and the longest time the UI thread stays blocked meanwhile, while the grid is
-// scrolled from top to bottom and while a search lists everybody again.
+// scrolled from top to bottom, while a search lists everybody again and while the grid is
+// sorted by name.
 #include "BenchTicks.h"
 #include "BenchWindow.h"
 #include "RecordingPrompter.h"
@@ -69,6 +70,7 @@ struct Figures {
     double showMs = 0;
     double showGapMs = 0;
     double searchMs = 0;
+    double sortGapMs = 0;
     double scrollGapMs = 0;
     double searchGapMs = 0;
     int listed = 0;
@@ -137,6 +139,10 @@ bool Measure(const QString& folder, Figures& figures, QTextStream& out) {
         [&] { return searched && !area.listing(); }, kLimitMs);
     figures.searchMs = searching.elapsedMs;
     figures.searchGapMs = searching.longestMs;
+    const bench::Gaps sorting = bench::MeasureTicks(
+        [&] { grid->sortByColumn(ui::PersonGridModel::NameColumn, Qt::DescendingOrder); },
+        [] { return true; }, kLimitMs);
+    figures.sortGapMs = sorting.longestMs;
     prompter.answer = true;
     window.close();
     return true;
@@ -176,5 +182,6 @@ int main(int argc, char* argv[]) {
     line("search, listed         ", empty.searchMs, full.searchMs);
     line("longest gap, scrolling ", empty.scrollGapMs, full.scrollGapMs);
     line("longest gap, search    ", empty.searchGapMs, full.searchGapMs);
+    line("longest gap, sort      ", empty.sortGapMs, full.sortGapMs);
     return 0;
 }

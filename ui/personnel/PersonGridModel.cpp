@@ -4,8 +4,8 @@
 #include "personnel/UserRecord.h"
 
 #include <QBrush>
-#include <QCollator>
 #include <algorithm>
+#include <numeric>
 
 namespace tavrel::ui {
 namespace {
@@ -16,11 +16,6 @@ const char* const kCaptions[PersonGridModel::ColumnCount] = {
 
 QString DateText(const QDate& date) {
     return date.isValid() ? date.toString(QStringLiteral("yyyy-MM-dd")) : QString();
-}
-
-// Numbers sort as numbers, texts as the reader expects.
-bool Less(const QCollator& collator, const QString& a, const QString& b) {
-    return collator.compare(a, b) < 0;
 }
 
 } // namespace
@@ -154,17 +149,27 @@ void PersonGridModel::fetchMore(const QModelIndex& parent) {
 void PersonGridModel::sort(int column, Qt::SortOrder order) {
     if (column < 0 || column >= ColumnCount || column == Finger1Column || column == Finger2Column)
         return;
-    QCollator collator;
-    collator.setNumericMode(true);
+    // The texts compare as the database orders them (the first listing is the database's), each
+    // made once rather than at every comparison.
+    std::vector<QString> keys;
+    keys.reserve(m_persons.size());
+    for (const personnel::Person& shown : m_persons)
+        keys.push_back(text(shown, column));
+    std::vector<std::size_t> rows(m_persons.size());
+    std::iota(rows.begin(), rows.end(), std::size_t(0));
+    std::stable_sort(rows.begin(), rows.end(), [&](std::size_t a, std::size_t b) {
+        return order == Qt::AscendingOrder ? keys[a].compare(keys[b]) < 0
+                                           : keys[b].compare(keys[a]) < 0;
+    });
+    std::vector<personnel::Person> sorted;
+    sorted.reserve(m_persons.size());
+    for (std::size_t index : rows)
+        sorted.push_back(std::move(m_persons[index]));
     // A reset rather than a layout change: the selection of the old order means nothing now.
+    // The view starts again from the top, so it is handed the first page only.
     beginResetModel();
-    std::stable_sort(m_persons.begin(), m_persons.end(),
-                     [&](const personnel::Person& a, const personnel::Person& b) {
-                         const QString left = text(a, column);
-                         const QString right = text(b, column);
-                         return order == Qt::AscendingOrder ? Less(collator, left, right)
-                                                            : Less(collator, right, left);
-                     });
+    m_persons = std::move(sorted);
+    m_listed = std::min(int(m_persons.size()), kPageRows);
     endResetModel();
 }
 
