@@ -13,7 +13,7 @@ namespace {
 constexpr char kColumns[] =
     "SELECT Userid, Cardnum, Pwd, Name, Sex, Deptid, Groupid, MgFlag, UserFlag, IDCard, Nation, "
     "Polity, Duty, Educated, Specialty, Telephone, Mobile, NativePlace, Address, Brithday, "
-    "EmployDate, Picture FROM Userinfo";
+    "EmployDate, %1 FROM Userinfo";
 
 // SQLite hands a date back as the text it was given, PostgreSQL as a date-time; older rows
 // may carry a time of day.
@@ -80,7 +80,8 @@ std::optional<std::vector<Person>> SearchPersons(const app::DatabaseConnection& 
                            ? QStringLiteral("1 = 0")
                            : QStringLiteral("Deptid IN (%1)").arg(placeholders.join(u',')));
     }
-    QString sql = QString::fromLatin1(kColumns);
+    QString sql = QString::fromLatin1(kColumns).arg(
+        search.picture ? QStringLiteral("Picture") : QStringLiteral("NULL AS Picture"));
     if (!conditions.isEmpty())
         sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
     sql += QStringLiteral(" ORDER BY Userid");

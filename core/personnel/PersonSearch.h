@@ -17,6 +17,9 @@ struct PersonQuery {
     QString name;                          // exactly this name
     QString terminal;                      // paired with this terminal
     std::optional<QList<int>> departments; // in one of these departments
+    // False: `Picture` is not read and stays empty (a list that shows no photo need not hold
+    // tens of thousands of them).
+    bool picture = true;
 };
 
 // The persons that meet every condition, ordered by personnel number; nothing on a database

@@ -86,6 +86,14 @@ private slots:
         PersonRead read = ReadPerson(*db, person.userid);
         QVERIFY(read.ok && read.person);
         QCOMPARE(*read.person, person);
+        // A list that shows no photo reads the rest alone.
+        PersonQuery withoutPicture{person.userid, {}, {}, {}};
+        withoutPicture.picture = false;
+        const auto listed = SearchPersons(*db, withoutPicture);
+        QVERIFY(listed && listed->size() == 1);
+        Person unpictured = person;
+        unpictured.picture.clear();
+        QCOMPARE(listed->front(), unpictured);
         // The new person is paired with the given terminals as the registry numbers them.
         QCOMPARE(test::PairingsOf(*db, person.userid), (QStringList{"10:0", "3:0"}));
 

@@ -213,14 +213,15 @@ private slots:
         QTest::addColumn<QStringList>("disabled");
         QTest::newRow("terminals")
             << 0 << "考勤机管理"
-            << QStringList{"S_AddC",       "S_ModifyC", "S_DelC",    "S_SyncTime",
-                           "S_Init",       "S_Set",     "S_SetRing", "S_SetGroup",
-                           "S_ReadNewRec", "S_ReadRec", "S_DelRec"}
-            << QStringList{"S_Backup", "S_Restore"};
+            << QStringList{"S_AddC",   "S_ModifyC", "S_DelC",     "S_SyncTime",   "S_Init",
+                           "S_Set",    "S_SetRing", "S_SetGroup", "S_ReadNewRec", "S_ReadRec",
+                           "S_DelRec", "S_Backup",  "S_Restore"}
+            << QStringList{};
         QTest::newRow("realtime") << 1 << "实时监控" << QStringList{}
                                   << QStringList{"S_Start", "S_End"};
         QTest::newRow("personnel")
-            << 2 << "人员管理" << QStringList{} << QStringList{"S_AddU", "S_DownFP", "S_SearchU"};
+            << 2 << "人员管理" << QStringList{"S_DownFP", "S_UpFP", "S_DelU2", "S_SearchU"}
+            << QStringList{"S_AddU", "S_DelU", "S_Move"}; // the last two wait for a selection
         // Export waits for a query that lists rows.
         QTest::newRow("records") << 3 << "记录管理" << QStringList{"S_Search"}
                                  << QStringList{"S_Export"};
@@ -391,10 +392,11 @@ private slots:
         m_sim->setFaults(102, slow);
         test::Session session(m_folder);
         QVERIFY(QTest::qWaitForWindowExposed(session.window.get()));
-        const QStringList names{"S_AddC", "S_SyncTime", "S_Init",   "S_ReadRec",
-                                "S_Set",  "S_SetRing",  "S_Backup", "S_Restore"};
-        const QSet<QString> working{"S_AddC",    "S_SyncTime", "S_Init",
-                                    "S_ReadRec", "S_Set",      "S_SetRing"};
+        // S_Start (monitoring) is not wired yet: the command disabled before the run.
+        const QStringList names{"S_AddC",    "S_SyncTime", "S_Init",    "S_ReadRec", "S_Set",
+                                "S_SetRing", "S_Backup",   "S_Restore", "S_Start"};
+        const QSet<QString> working{"S_AddC", "S_SyncTime", "S_Init",   "S_ReadRec",
+                                    "S_Set",  "S_SetRing",  "S_Backup", "S_Restore"};
         const auto looks = [&] {
             QMap<QString, bool> shown;
             for (const QString& name : names)

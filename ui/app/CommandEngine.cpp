@@ -186,4 +186,31 @@ bool CommandEngine::startSelected(const engine::SelectedHandler& handler,
     });
 }
 
+bool CommandEngine::startUsers(UserCommand command, std::vector<personnel::PersonToSend> selected,
+                               const engine::TerminalList& terminals, QObject* receiver,
+                               std::function<void()> ended) {
+    if (busy() || !m_context.database)
+        return false;
+    // The questions are asked here, over the window's connection; the run has its own on the
+    // engine thread.
+    {
+        engine::UserRun asking(*m_context.database, m_context.folder,
+                               m_context.settings.AutoDisconnect, m_view, m_runner, selected);
+        const engine::BatchHandler& handler = (asking.handlers.*command)();
+        if (!asking.prepare(handler, m_view) || !m_runner.prepareBatch(handler, terminals))
+            return false;
+    }
+    return post([this, command, selected = std::move(selected), items = terminals, receiver,
+                 ended = std::move(ended)]() mutable {
+        // Opened with the engine, alongside the record run.
+        if (m_engineDatabase) {
+            engine::UserRun run(*m_engineDatabase, m_context.folder,
+                                m_context.settings.AutoDisconnect, m_view, m_runner,
+                                std::move(selected));
+            m_runner.runBatch((run.handlers.*command)(), items);
+        }
+        QMetaObject::invokeMethod(receiver, ended, Qt::QueuedConnection);
+    });
+}
+
 } // namespace tavrel::ui

@@ -3,6 +3,7 @@
 #include "ProgramStart.h"
 #include "engine/EngineThread.h"
 #include "engine/OperationRunner.h"
+#include "engine/UserHandlers.h"
 #include "link/TerminalLink.h"
 
 #include <atomic>
@@ -51,6 +52,13 @@ public:
     // and at once when it does not start. The handler is the job's own copy.
     void startBatchThen(engine::BatchHandler handler, const engine::TerminalList& terminals,
                         QObject* receiver, std::function<void()> done);
+    // A personnel command on the checked terminals and the selected persons ("NoSelected" when
+    // it needs persons and has none). `ended` is called on the window's thread, through
+    // `receiver`, once the job is over.
+    using UserCommand = const engine::BatchHandler& (engine::UserHandlers::*)() const;
+    bool startUsers(UserCommand command, std::vector<personnel::PersonToSend> selected,
+                    const engine::TerminalList& terminals, QObject* receiver,
+                    std::function<void()> ended);
 
     // A job on the engine thread that is not a walk over terminals (an export): it gets the
     // engine's own database connection and the operation-running flag, which the stop button

@@ -14,6 +14,8 @@
 #include "app/LanguageFiles.h"
 #include "app/TerminalRegistry.h"
 #include "engine/Handlers.h"
+#include "personnel/PersonnelArea.h"
+#include "personnel/PersonnelCommands.h"
 #include "records/RecordsWorkArea.h"
 #include "settings/BellDoorCommands.h"
 #include "settings/MessagesCommand.h"
@@ -57,6 +59,10 @@ TFrmMain::TFrmMain(ProgramContext& context, Prompter& prompter, QWidget* parent)
     m_engine = std::make_unique<CommandEngine>(m_context, *m_view);
     m_records = new RecordsWorkArea(m_context, *m_ribbon, *m_engine, m_prompter, m_workAreas);
     m_workAreas->setRecordArea(m_records);
+    m_personnel = new PersonnelArea(m_context, *m_ribbon, m_prompter, m_workAreas);
+    m_workAreas->setPersonnelArea(m_personnel);
+    m_personnelCommands = new PersonnelCommands(
+        m_context, *m_ribbon, *m_engine, m_terminals->model(), *m_personnel, m_prompter, this);
     wireCommands();
     applyStartSettings();
     applyDeviceProfile();
@@ -246,6 +252,8 @@ void TFrmMain::applyTexts() {
     m_terminals->applyTexts();
     if (m_records)
         m_records->applyTexts();
+    if (m_personnel)
+        m_personnel->applyTexts();
     setWindowTitle(app::LangText(kSection, QStringLiteral("FrmMain.Caption"),
                                  QString::fromUtf8(kDesignCaption)) +
                    QString::fromLatin1(kVersionSuffix));

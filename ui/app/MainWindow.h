@@ -18,6 +18,8 @@ class InfoPane;
 class NetworkCommand;
 class ParametersCommand;
 class MessagesCommand;
+class PersonnelArea;
+class PersonnelCommands;
 class RecordsWorkArea;
 class Ribbon;
 class SettingsCommands;
@@ -59,6 +61,7 @@ public:
     MessagesCommand* messagesCommand() const { return m_messages; }
     CommandEngine* commandEngine() const { return m_engine.get(); }
     RecordsWorkArea& recordsArea() const { return *m_records; }
+    PersonnelArea& personnelArea() const { return *m_personnel; }
     // Whether a job is on the engine thread.
     bool operationBusy() const { return m_engine && m_engine->busy(); }
 
@@ -107,6 +110,8 @@ private:
     BellDoorCommands* m_bellDoor = nullptr;
     MessagesCommand* m_messages = nullptr;
     RecordsWorkArea* m_records = nullptr;
+    PersonnelArea* m_personnel = nullptr;
+    PersonnelCommands* m_personnelCommands = nullptr;
     std::unique_ptr<WindowOperationView> m_view;
     std::unique_ptr<CommandEngine> m_engine; // after m_view: it reports through it
 };

@@ -43,6 +43,14 @@ void WorkAreas::setRecordArea(QWidget* area) {
     addWidget(area);
 }
 
+void WorkAreas::setPersonnelArea(QWidget* area) {
+    const int at = indexOf(m_personnel);
+    removeWidget(m_personnel);
+    delete m_personnel;
+    m_personnel = area;
+    insertWidget(at, area);
+}
+
 void WorkAreas::showForTab(int tab) {
     switch (tab) {
     case Ribbon::RealTimeTab:

@@ -20,6 +20,8 @@ public:
 
     InfoPane& infoPane() const { return *m_info; }
     void setRecordArea(QWidget* area);
+    // The personnel panel in place of the empty one.
+    void setPersonnelArea(QWidget* area);
 
     // Brings the work area of a ribbon tab to front.
     void showForTab(int tab);

@@ -1,0 +1,518 @@
+// The personnel tab of the real main window: the department tree and the personnel grid over a
+// real SQLite program folder, the search bar, the selection rules, the department commands
+// through their dialogs, and the personnel commands against a simulated terminal over TCP.
+#include "DialogFixture.h"
+#include "LinkFixture.h"
+#include "Simulator.h"
+#include "WindowSession.h"
+#include "app/ProgramFolder.h"
+#include "app/SchemaUpgrade.h"
+#include "app/StatusArea.h"
+#include "app/SystemSettings.h"
+#include "app/TerminalRegistry.h"
+#include "app/WorkAreas.h"
+#include "personnel/DepartmentDialogs.h"
+#include "personnel/DepartmentTree.h"
+#include "personnel/DepartmentTreeWidget.h"
+#include "personnel/PersonDeletion.h"
+#include "personnel/PersonGridModel.h"
+#include "personnel/PersonStore.h"
+#include "personnel/PersonnelArea.h"
+#include "personnel/TemplateFile.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSqlQuery>
+#include <QTabBar>
+#include <QTableView>
+#include <QTimer>
+#include <QtTest>
+
+using namespace tavrel;
+using ui::PersonGridModel;
+
+namespace {
+
+constexpr int kJobTimeoutMs = 20000;
+constexpr int kSimSerial = 301;
+
+personnel::Person MakePerson(const char* userid, const QString& name, int deptid,
+                             int mgFlag = personnel::kNormalUserFlag) {
+    personnel::Person person;
+    person.userid = QString::fromLatin1(userid);
+    person.name = name;
+    person.deptid = deptid;
+    person.mgFlag = mgFlag;
+    person.duty = QStringLiteral("Clerk");
+    return person;
+}
+
+// Answers the next modal dialog once it shows.
+template <typename Answer>
+void WhenModal(Answer answer) {
+    QTimer::singleShot(0, [answer] {
+        QTRY_VERIFY(QApplication::activeModalWidget());
+        answer(QApplication::activeModalWidget());
+    });
+}
+
+} // namespace
+
+class TestPersonnelTab : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<sim::Simulator> m_sim;
+    QTemporaryDir m_home;
+    QString m_folder;
+    std::unique_ptr<app::DatabaseConnection> m_db;
+    int m_head = 0;  // the top-level department
+    int m_sales = 0; // below it, with one sub-department
+    int m_north = 0; // below sales
+
+    // The persons listed once the last query has been read.
+    QStringList userids(const test::Session& session) const {
+        if (!QTest::qWaitFor([&] { return !area(session).listing(); }, kJobTimeoutMs))
+            return {QStringLiteral("still listing")};
+        const PersonGridModel& model = session.window->personnelArea().model();
+        QStringList listed;
+        for (int row = 0; row < model.personCount(); ++row)
+            listed << model.person(row).userid;
+        return listed;
+    }
+    static ui::PersonnelArea& area(const test::Session& session) {
+        return session.window->personnelArea();
+    }
+    static void showTab(const test::Session& session) {
+        session.window->ribbon().tabs()->setCurrentIndex(ui::Ribbon::PersonnelTab);
+        QVERIFY(QTest::qWaitFor([&] { return !area(session).listing(); }, kJobTimeoutMs));
+    }
+    void select(const test::Session& session, const QList<int>& rows) const {
+        QTableView* grid = area(session).grid();
+        grid->clearSelection();
+        for (int row : rows)
+            grid->selectionModel()->select(grid->model()->index(row, 0),
+                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+    void store(const personnel::Person& person, const QStringList& terminals = {}) {
+        const auto saved = personnel::SavePerson(
+            *m_db, person, personnel::SaveMode::Add,
+            terminals.isEmpty() ? std::nullopt : std::optional<QStringList>(terminals));
+        QVERIFY2(saved.ok(), qPrintable(personnel::PersonSaveMessage(saved)));
+    }
+
+private slots:
+    void initTestCase() {
+        m_folder = app::ResolveProgramFolder(m_home.path());
+        m_sim = std::make_unique<sim::Simulator>(
+            QList<sim::TerminalConfig>{test::simTerminal(kSimSerial, sim::Transport::Tcp)});
+        QString error;
+        QVERIFY2(m_sim->start(&error), qPrintable(error));
+
+        auto opened = app::OpenDatabase(app::LoadSystemSettings(m_folder).DBConnection, m_folder);
+        QVERIFY2(opened.ok(), qPrintable(opened.error));
+        m_db = std::move(opened.connection);
+        app::PrepareSchema(*m_db);
+        QVERIFY(app::EnsureProgramFolders(m_folder));
+        const QList<app::TerminalInput> terminals{
+            {"1", "301", "Gate", 0, 0, app::kLinkModeNetwork, m_sim->endpoints()[0].address, 1},
+            {"10", "310", "Far", 0, 0, app::kLinkModeNetwork,
+             QStringLiteral("127.0.0.1:%1").arg(test::closedPort()), 1}};
+        for (const app::TerminalInput& input : terminals) {
+            const auto result = app::AddTerminal(*m_db, input);
+            QVERIFY2(result.ok(), qPrintable(app::RegistryMessage(result)));
+        }
+        const auto tree = personnel::LoadDepartmentTree(*m_db);
+        QVERIFY(tree && tree->defaultDepartment());
+        m_head = *tree->defaultDepartment();
+        m_sales = personnel::AddDepartment(*m_db, QStringLiteral("Sales"), m_head).id;
+        m_north = personnel::AddDepartment(*m_db, QStringLiteral("North"), m_sales).id;
+        QVERIFY(m_sales > 0 && m_north > 0);
+
+        store(MakePerson("7", QStringLiteral("Ann"), m_head), {"1", "10"});
+        store(MakePerson("12", QStringLiteral("O'Brien"), m_sales, personnel::kAdministratorFlag),
+              {"1"});
+        store(MakePerson("30", QStringLiteral("Ann"), m_north));
+        QVERIFY(personnel::WriteTemplateFile(personnel::TemplateFilePath(m_folder, 7, 0),
+                                             QByteArray(180, 'a'), QByteArray(180, 'b')));
+    }
+
+    // The grid lists every stored person under the top-level department, with the drawn
+    // columns: terminals joined by ",", fingerprints by their files, administrators in red.
+    void gridShowsStoredPersons() {
+        test::Session session(m_folder);
+        showTab(session);
+        QCOMPARE(session.window->workAreas().currentWidget(), &area(session));
+        QCOMPARE(userids(session), (QStringList{"12", "30", "7"}));
+        ui::DepartmentTreeWidget& tree = area(session).tree();
+        QCOMPARE(tree.topLevelItemCount(), 1);
+        QCOMPARE(tree.topLevelItem(0)->text(0), QStringLiteral("总公司"));
+        QCOMPARE(tree.selectedDepartment(), m_head);
+
+        const PersonGridModel& model = area(session).model();
+        const auto cell = [&](int row, int column, int role = Qt::DisplayRole) {
+            return model.index(row, column).data(role);
+        };
+        QCOMPARE(cell(2, PersonGridModel::TerminalsColumn).toString(), QStringLiteral("1,10"));
+        QCOMPARE(cell(0, PersonGridModel::TerminalsColumn).toString(), QStringLiteral("1"));
+        QCOMPARE(cell(1, PersonGridModel::TerminalsColumn).toString(), QString());
+        QCOMPARE(cell(2, PersonGridModel::Finger1Column, PersonGridModel::HasFingerprintRole),
+                 QVariant(true));
+        QCOMPARE(cell(2, PersonGridModel::Finger2Column, PersonGridModel::HasFingerprintRole),
+                 QVariant(false));
+        QCOMPARE(cell(0, PersonGridModel::Finger1Column, PersonGridModel::HasFingerprintRole),
+                 QVariant(false));
+        QCOMPARE(cell(0, PersonGridModel::MgFlagColumn).toString(), QStringLiteral("3"));
+        QCOMPARE(cell(0, PersonGridModel::NameColumn, Qt::ForegroundRole).value<QBrush>().color(),
+                 QColor(Qt::red));
+        QVERIFY(!cell(1, PersonGridModel::NameColumn, Qt::ForegroundRole).isValid());
+        QTableView* grid = area(session).grid();
+        for (int column : {4, 5, 14, 15, 16})
+            QVERIFY2(grid->isColumnHidden(column), qPrintable(QString::number(column)));
+        QVERIFY(!grid->isColumnHidden(PersonGridModel::Finger1Column));
+
+        // As drawn: red ink in the administrator's row only.
+        const auto redPixels = [&](int row) {
+            const QRect rect = grid->visualRect(model.index(row, PersonGridModel::NameColumn));
+            const QImage image = grid->viewport()->grab(rect).toImage();
+            int red = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x) {
+                    const QColor ink = image.pixelColor(x, y);
+                    red += ink.red() - ink.green() > 80 && ink.red() - ink.blue() > 80;
+                }
+            return red;
+        };
+        QVERIFY(test::SaveShot(session.window.get(), QStringLiteral("personnel-tab-zh")));
+        QVERIFY(redPixels(0) > 0);
+        QCOMPARE(redPixels(1), 0);
+
+        // Sorting by a column reorders the persons.
+        grid->sortByColumn(PersonGridModel::UseridColumn, Qt::DescendingOrder);
+        QCOMPARE(userids(session), (QStringList{"7", "30", "12"}));
+
+        // Choosing a department lists it with everything below it.
+        const auto choose = [&](int department) {
+            QTreeWidgetItem* node = tree.itemOf(department);
+            QVERIFY(node);
+            const QRect at = tree.visualItemRect(node);
+            QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, at.center());
+        };
+        choose(m_sales);
+        QCOMPARE(userids(session), (QStringList{"30", "12"}));
+        choose(m_north);
+        QCOMPARE(userids(session), QStringList{"30"});
+    }
+
+    void english() {
+        test::Session session(m_folder);
+        QVERIFY(QFile::copy(QStringLiteral(TAVREL_LANG_DIR "/English.ini"),
+                            QDir(m_folder).filePath(QStringLiteral("English.ini"))) ||
+                QFile::exists(QDir(m_folder).filePath(QStringLiteral("English.ini"))));
+        session.window->changeLanguage(QStringLiteral("English"));
+        showTab(session);
+        const PersonGridModel& model = area(session).model();
+        QCOMPARE(model.headerData(PersonGridModel::TerminalsColumn, Qt::Horizontal).toString(),
+                 QStringLiteral("Terminals"));
+        QCOMPARE(
+            session.window->findChild<QLineEdit*>(QStringLiteral("E_Umachine"))->placeholderText(),
+            QStringLiteral("Terminal"));
+        QCOMPARE(area(session).gridMenu()->findChild<QAction*>(QStringLiteral("S_AllU"))->text(),
+                 QStringLiteral("Select All"));
+        QVERIFY(test::SaveShot(session.window.get(), QStringLiteral("personnel-tab-en")));
+        session.window->changeLanguage(QString());
+        app::SetActiveLanguage(std::make_shared<app::LanguageTexts>());
+    }
+
+    // The typed texts are compared as typed: an apostrophe is part of a name.
+    void search_data() {
+        QTest::addColumn<QString>("userid");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("terminal");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("nothing: everybody") << ""
+                                            << ""
+                                            << "" << QStringList{"12", "30", "7"};
+        QTest::newRow("apostrophe") << ""
+                                    << "O'Brien"
+                                    << "" << QStringList{"12"};
+        QTest::newRow("quote injection") << ""
+                                         << "x' or '1'='1"
+                                         << "" << QStringList{};
+        QTest::newRow("name twice") << ""
+                                    << "Ann"
+                                    << "" << QStringList{"30", "7"};
+        QTest::newRow("number and terminal") << "12"
+                                             << ""
+                                             << "1" << QStringList{"12"};
+        QTest::newRow("terminal 10") << ""
+                                     << ""
+                                     << "10" << QStringList{"7"};
+        QTest::newRow("number not on terminal") << "30"
+                                                << ""
+                                                << "1" << QStringList{};
+        QTest::newRow("letters are not typed") << "1a2"
+                                               << ""
+                                               << "" << QStringList{"12"};
+    }
+    void search() {
+        QFETCH(QString, userid);
+        QFETCH(QString, name);
+        QFETCH(QString, terminal);
+        QFETCH(QStringList, expected);
+        test::Session session(m_folder);
+        showTab(session);
+        const auto type = [&](const char* field, const QString& text) {
+            auto* edit = session.window->findChild<QLineEdit*>(QString::fromLatin1(field));
+            QVERIFY(edit);
+            QTest::keyClicks(edit, text);
+        };
+        type("E_Uid", userid);
+        type("E_Uname", name);
+        type("E_Umachine", terminal);
+        QSignalSpy listed(&area(session), &ui::PersonnelArea::listed);
+        QTest::mouseClick(session.button("S_SearchU"), Qt::LeftButton);
+        QTRY_COMPARE(listed.size(), 1);
+        QCOMPARE(listed.front().front().toBool(), true);
+        QCOMPARE(userids(session), expected);
+    }
+
+    // Commands on persons follow the selection; the pop-up offers the ribbon's commands as
+    // enabled there.
+    void selectionEnablesCommands() {
+        test::Session session(m_folder);
+        showTab(session);
+        for (const auto& [rows, enabled] :
+             std::vector<std::pair<QList<int>, bool>>{{{}, false}, {{1}, true}, {{0, 2}, true}}) {
+            select(session, rows);
+            QCOMPARE(area(session).selectedUserids().size(), rows.size());
+            for (const char* name : {"S_DelU", "S_Move"})
+                QVERIFY2(session.button(name)->isEnabled() == enabled, name);
+        }
+        // A command for one person alone, as the editor registers it; a double click on the
+        // row clicks it.
+        QToolButton* modify = session.window->ribbon().wire(QStringLiteral("S_ModifyU"));
+        area(session).addSelectionCommand(modify, true);
+        QSignalSpy modified(modify, &QToolButton::clicked);
+        QVERIFY(!modify->isEnabled());
+        QTableView* grid = area(session).grid();
+        const QPoint row1 = grid->visualRect(grid->model()->index(1, 0)).center();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, row1);
+        QVERIFY(modify->isEnabled());
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, row1);
+        QCOMPARE(modified.size(), 1);
+        select(session, {0, 1});
+        QVERIFY(!modify->isEnabled());
+        QVERIFY(session.button("S_DelU")->isEnabled());
+
+        area(session).selectNone();
+        QVERIFY(!session.button("S_DelU")->isEnabled());
+        area(session).selectAll();
+        QCOMPARE(area(session).selectedUserids(), (QStringList{"12", "30", "7"}));
+        QMenu* menu = area(session).gridMenu();
+        emit menu->aboutToShow();
+        QVERIFY(menu->findChild<QAction*>(QStringLiteral("S_DelU"))->isEnabled());
+        // Not wired yet: the editor's command stays off in the menu too.
+        QVERIFY(!menu->findChild<QAction*>(QStringLiteral("S_AddU"))->isEnabled());
+    }
+
+    void uploadWithoutSelectionSaysNoSelected() {
+        test::Session session(m_folder);
+        showTab(session);
+        QTest::mouseClick(session.button("S_UpFP"), Qt::LeftButton);
+        QCOMPARE(session.prompter.asked, QStringList{QStringLiteral("notice:尚未选择人员！")});
+        QVERIFY(!session.window->operationBusy());
+    }
+
+    // The selected persons paired with a checked terminal go to it; the others stay home.
+    void uploadSendsTheSelectedPersons() {
+        m_sim->updateState(kSimSerial, [](sim::SimTerminalState& state) {
+            state.userList.users.clear();
+            state.userList.kept = true;
+        });
+        test::Session session(m_folder);
+        showTab(session);
+        auto& terminals = session.window->terminalArea().model();
+        QVERIFY(terminals.setData(terminals.index(1, 0), Qt::Unchecked, Qt::CheckStateRole));
+        select(session, {0, 1}); // 12 (paired with terminal 1) and 30 (paired with none)
+        QTest::mouseClick(session.button("S_UpFP"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!session.window->operationBusy(), kJobTimeoutMs);
+        QStringList held;
+        const auto state = m_sim->state(kSimSerial);
+        QVERIFY(state);
+        for (const sim::SimUser& user : state->userList.users)
+            held << QString::number(user.number());
+        QCOMPARE(held, QStringList{"12"});
+        QCOMPARE(session.prompter.asked.size(), 1); // the question before the checked terminals
+    }
+
+    // A backup from the simulated terminal stores its users, and the grid lists them.
+    void backupFillsTheGrid() {
+        m_sim->updateState(kSimSerial, [](sim::SimTerminalState& state) {
+            sim::GenerateUsers(state, {4, 1});
+        });
+        test::Session session(m_folder);
+        showTab(session);
+        QCOMPARE(userids(session).size(), 3);
+        QTest::mouseClick(session.button("S_Backup"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!session.window->operationBusy(), kJobTimeoutMs);
+        QTRY_VERIFY(userids(session).contains(QStringLiteral("4")));
+        QCOMPARE(userids(session), (QStringList{"1", "12", "2", "3", "30", "4", "7"}));
+        // Stored with the pairing to the terminal and its templates.
+        const PersonGridModel& model = area(session).model();
+        QCOMPARE(model.index(0, PersonGridModel::TerminalsColumn).data().toString(),
+                 QStringLiteral("1"));
+        QCOMPARE(model.index(0, PersonGridModel::Finger1Column)
+                     .data(PersonGridModel::HasFingerprintRole),
+                 QVariant(true));
+        QVERIFY(test::SaveShot(session.window.get(), QStringLiteral("personnel-after-backup")));
+        // The persons backed up go again, not to disturb the other tests.
+        for (const char* userid : {"1", "2", "3", "4"})
+            QVERIFY(personnel::DeletePersonData(*m_db, m_folder, QString::fromLatin1(userid)).ok);
+    }
+
+    // Add, rename, delete and move through the tree's menu and the real dialogs.
+    void departmentTree() {
+        test::Session session(m_folder);
+        showTab(session);
+        ui::DepartmentTreeWidget& tree = area(session).tree();
+        tree.setCurrentItem(tree.itemOf(m_sales));
+        QMenu* menu = area(session).treeMenu();
+        const auto action = [&](const char* name) {
+            return menu->findChild<QAction*>(QString::fromLatin1(name));
+        };
+        // A department with a sub-department cannot be deleted, nor can the top-level one.
+        emit menu->aboutToShow();
+        QVERIFY(!action("S_DelD")->isEnabled());
+        tree.setCurrentItem(tree.itemOf(m_head));
+        emit menu->aboutToShow();
+        QVERIFY(!action("S_DelD")->isEnabled());
+
+        // Add below the sales department; the dialog takes the name.
+        tree.setCurrentItem(tree.itemOf(m_sales));
+        WhenModal([](QWidget* dialog) {
+            QCOMPARE(dialog->objectName(), QStringLiteral("FrmInputDept"));
+            QVERIFY(test::SaveScreenshot(dialog, QStringLiteral("personnel-input-dept-zh")));
+            test::SetText(dialog, "Edit1", QStringLiteral(" South "));
+            test::Click(dialog, "S_OK");
+        });
+        action("S_AddD")->trigger();
+        const auto reread = [&] { return personnel::LoadDepartmentTree(*m_db); };
+        const auto added = reread();
+        QVERIFY(added);
+        const auto& nodes = added->nodes();
+        const auto south = std::find_if(nodes.begin(), nodes.end(), [](const auto& node) {
+            return node.name == QStringLiteral(" South ");
+        });
+        QVERIFY(south != nodes.end());
+        const int southId = south->id;
+        QCOMPARE(south->parentId, m_sales);
+        QTreeWidgetItem* southNode = tree.itemOf(southId);
+        QVERIFY(southNode);
+        QCOMPARE(southNode->parent(), tree.itemOf(m_sales));
+
+        // A duplicate name adds nothing and says why; blanks only add nothing silently.
+        WhenModal([](QWidget* dialog) {
+            test::SetText(dialog, "Edit1", QStringLiteral("North"));
+            test::Click(dialog, "S_OK");
+        });
+        action("S_AddD")->trigger();
+        QCOMPARE(session.prompter.asked,
+                 QStringList{QStringLiteral("notice:输入的部门名称与已有部门重复！")});
+        WhenModal([](QWidget* dialog) {
+            test::SetText(dialog, "Edit1", QStringLiteral("   "));
+            test::Click(dialog, "S_OK");
+        });
+        action("S_AddD")->trigger();
+        QCOMPARE(session.prompter.asked.size(), 1);
+        QCOMPARE(reread()->nodes().size(), std::size_t(4));
+
+        // Rename, with the old name offered.
+        tree.setCurrentItem(southNode);
+        WhenModal([](QWidget* dialog) {
+            QCOMPARE(test::Control<QLineEdit>(dialog, "Edit1")->text(), QStringLiteral(" South "));
+            test::SetText(dialog, "Edit1", QStringLiteral("South"));
+            test::Click(dialog, "S_OK");
+        });
+        action("S_ModifyD")->trigger();
+        QCOMPARE(southNode->text(0), QStringLiteral("South"));
+        QCOMPARE(reread()->find(southId)->name, QStringLiteral("South"));
+
+        // Move two persons to the new department through the move dialog.
+        select(session, {0, 2}); // 12 and 7
+        WhenModal([southId](QWidget* dialog) {
+            QCOMPARE(dialog->objectName(), QStringLiteral("FrmSdept"));
+            auto* dialogTree = dialog->findChild<ui::DepartmentTreeWidget*>();
+            dialogTree->setCurrentItem(dialogTree->itemOf(southId));
+            QVERIFY(test::SaveScreenshot(dialog, QStringLiteral("personnel-move-dept-zh")));
+            test::Click(dialog, "S_OK");
+        });
+        QTest::mouseClick(session.button("S_Move"), Qt::LeftButton);
+        const auto deptOf = [&](const char* userid) {
+            return personnel::ReadPerson(*m_db, QString::fromLatin1(userid)).person->deptid;
+        };
+        QCOMPARE(deptOf("12"), southId);
+        QCOMPARE(deptOf("7"), southId);
+        QCOMPARE(deptOf("30"), m_north);
+
+        // Deleting the department moves its persons up to the parent.
+        tree.setCurrentItem(tree.itemOf(southId));
+        emit menu->aboutToShow();
+        QVERIFY(action("S_DelD")->isEnabled());
+        action("S_DelD")->trigger();
+        QCOMPARE(session.prompter.asked.last(),
+                 QStringLiteral("confirm:ok: 确定要删除当前选择的部门吗？"));
+        QVERIFY(!tree.itemOf(southId));
+        QVERIFY(!reread()->find(southId));
+        QCOMPARE(deptOf("12"), m_sales);
+        QCOMPARE(deptOf("7"), m_sales);
+        // The tree shows the parent's personnel now.
+        QCOMPARE(userids(session), (QStringList{"12", "30", "7"}));
+        // Back where the other tests expect them.
+        QVERIFY(personnel::MovePersons(*m_db, {"7"}, m_head).ok());
+        QVERIFY(personnel::MovePersons(*m_db, {"12"}, m_sales).ok());
+    }
+
+    void dialogsInEnglish() {
+        test::BuiltInLanguageGuard guard;
+        auto loaded = app::LanguageTexts::load(QStringLiteral(TAVREL_LANG_DIR "/English.ini"));
+        QVERIFY(loaded.texts);
+        app::SetActiveLanguage(loaded.texts);
+        ui::TFrmInputDept input;
+        QCOMPARE(input.windowTitle(), QStringLiteral("Department Name"));
+        QVERIFY(test::SaveScreenshot(&input, QStringLiteral("personnel-input-dept-en")));
+        ui::TFrmSdept move;
+        move.tree().showTree(*personnel::LoadDepartmentTree(*m_db));
+        QCOMPARE(move.windowTitle(), QStringLiteral("Change Department"));
+        QVERIFY(test::SaveScreenshot(&move, QStringLiteral("personnel-move-dept-en")));
+    }
+
+    // Deleting persons asks first and takes their records, pairings and template files.
+    void deletePersons() {
+        store(MakePerson("55", QStringLiteral("Gone"), m_head), {"1"});
+        const QString file = personnel::TemplateFilePath(m_folder, 55, 1);
+        QVERIFY(personnel::WriteTemplateFile(file, QByteArray(180, 'c'), QByteArray(180, 'd')));
+        test::Session session(m_folder);
+        showTab(session);
+        const int row = int(userids(session).indexOf(QStringLiteral("55")));
+        QVERIFY(row >= 0);
+        select(session, {row});
+        session.prompter.answer = false;
+        QTest::mouseClick(session.button("S_DelU"), Qt::LeftButton);
+        QVERIFY(userids(session).contains(QStringLiteral("55")));
+        session.prompter.answer = true;
+        QTest::mouseClick(session.button("S_DelU"), Qt::LeftButton);
+        QCOMPARE(session.prompter.asked.last(),
+                 QStringLiteral("confirm:ok:确定要删除选中的员工吗？"));
+        QVERIFY(!userids(session).contains(QStringLiteral("55")));
+        QVERIFY(!personnel::ReadPerson(*m_db, QStringLiteral("55")).person);
+        QVERIFY(!QFile::exists(file));
+        QSqlQuery pairings(m_db->database());
+        QVERIFY(pairings.exec(QStringLiteral("SELECT COUNT(*) FROM UserPower WHERE Userid='55'")));
+        QVERIFY(pairings.next());
+        QCOMPARE(pairings.value(0).toInt(), 0);
+    }
+};
+
+QTEST_MAIN(TestPersonnelTab)
+#include "test_personnel_tab.moc"
