@@ -392,9 +392,8 @@ private slots:
         m_sim->setFaults(102, slow);
         test::Session session(m_folder);
         QVERIFY(QTest::qWaitForWindowExposed(session.window.get()));
-        // S_Start (monitoring) is not wired yet: the command disabled before the run.
-        const QStringList names{"S_AddC",    "S_SyncTime", "S_Init",    "S_ReadRec", "S_Set",
-                                "S_SetRing", "S_Backup",   "S_Restore", "S_Start"};
+        const QStringList names{"S_AddC", "S_SyncTime", "S_Init",   "S_ReadRec",
+                                "S_Set",  "S_SetRing",  "S_Backup", "S_Restore"};
         const QSet<QString> working{"S_AddC", "S_SyncTime", "S_Init",   "S_ReadRec",
                                     "S_Set",  "S_SetRing",  "S_Backup", "S_Restore"};
         const auto looks = [&] {

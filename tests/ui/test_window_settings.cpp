@@ -431,9 +431,12 @@ private slots:
             QVERIFY(!quickAccess.styleButton(other)->isChecked());
             QWidget* stopPanel = session.window->findChild<QWidget*>(QStringLiteral("Panel3"));
             QCOMPARE(PanelFrameColour(stopPanel), panel);
-            // In every scheme a working command looks enabled and one without a handler not.
+            // In every scheme a working command looks enabled and a disabled one not (deleting
+            // persons waits for a selection).
             QVERIFY(test::LooksEnabled(session.window.get(), session.button("S_SyncTime")));
-            QVERIFY(!test::LooksEnabled(session.window.get(), session.button("S_Backup")));
+            session.window->ribbon().tabs()->setCurrentIndex(2);
+            QVERIFY(!test::LooksEnabled(session.window.get(), session.button("S_DelU")));
+            session.window->ribbon().tabs()->setCurrentIndex(0);
             QVERIFY(session.screenshot(QStringLiteral("scheme-") + name));
             QVERIFY(session.window->close());
         }
