@@ -148,8 +148,18 @@ PairingResult ReplacePairings(const app::DatabaseConnection& connection, const Q
     return {};
 }
 
+PairingResult CheckCopySource(const app::DatabaseConnection& connection, const QString& source) {
+    QSqlError error;
+    const auto stored = PersonStored(connection.database(), source, &error);
+    if (!stored)
+        return databaseError(error);
+    if (!*stored)
+        return {PairingOutcome::PersonMissing, {}, {}};
+    return {};
+}
+
 CopyPowerResult CopyPower(const app::DatabaseConnection& connection, const QString& source,
-                          const QStringList& targets) {
+                          const QStringList& targets, const CopyProgress& progress) {
     const QSqlDatabase db = connection.database();
     CopyPowerResult result;
     bool found = false;
@@ -164,6 +174,8 @@ CopyPowerResult CopyPower(const app::DatabaseConnection& connection, const QStri
         result.targets.push_back(target == source
                                      ? PairingResult{PairingOutcome::SourceSkipped, {}, {}}
                                      : copyTo(db, *power, target));
+        if (progress)
+            progress(result.targets.size());
     }
     return result;
 }
