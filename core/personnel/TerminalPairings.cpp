@@ -206,4 +206,10 @@ QString PairingMessage(const PairingResult& result) {
     return {};
 }
 
+QString PairingsNotReadText(const QSqlError& error) {
+    return app::LangText(QStringLiteral("Message"), QStringLiteral("PairingsNotRead"),
+                         QStringLiteral("读取权限失败：")) +
+           error.text();
+}
+
 } // namespace tavrel::personnel

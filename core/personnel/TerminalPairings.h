@@ -73,4 +73,7 @@ std::map<QString, QStringList> TerminalsByPerson(const std::vector<app::Pairing>
 // The message of an outcome in the active language; empty for Done.
 QString PairingMessage(const PairingResult& result);
 
+// The message when a person's pairings could not be read, in the active language.
+QString PairingsNotReadText(const QSqlError& error);
+
 } // namespace tavrel::personnel
