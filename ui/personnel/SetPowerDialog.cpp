@@ -76,7 +76,8 @@ void TFrmSetPower::setViewOnly() {
 }
 
 void TFrmSetPower::S_OKClick() {
-    if (m_viewOnly)
+    // Disabled: looking only, or the tree was not read and would store nothing for everybody.
+    if (!m_ok->isEnabled())
         return;
     const QStringList terminals = m_model->tree().checkedTerminals();
     QStringList failures;
