@@ -230,6 +230,13 @@ private slots:
         QCOMPARE(ShownTree(view).filter(QStringLiteral("+")),
                  (QStringList{"+第4组", "  +13[Gate 13]"}));
         QCOMPARE(dialog.model().tree().checkedTerminals(), QStringList{"13"});
+
+        // A right click selects the whole row and checks nothing.
+        const QModelIndex gate = NodeNamed(view, QStringLiteral("1[Gate 1]"));
+        QTest::mouseClick(view->viewport(), Qt::RightButton, {}, view->visualRect(gate).center());
+        QCOMPARE(view->currentIndex(), gate);
+        QVERIFY(view->selectionModel()->isRowSelected(gate.row(), gate.parent()));
+        QCOMPARE(dialog.model().tree().checkedTerminals(), QStringList{"13"});
     }
 
     // OK through the personnel tab's entry point: every selected person ends up on exactly
