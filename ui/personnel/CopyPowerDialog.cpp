@@ -17,6 +17,7 @@
 #include <QRegularExpressionValidator>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace tavrel::ui {
 
@@ -54,7 +55,6 @@ TFrmCopyPower::TFrmCopyPower(const app::DatabaseConnection& db,
 
     m_progress = new QProgressBar(this);
     m_progress->setObjectName(QStringLiteral("ProgressBar1"));
-    m_progress->setRange(0, int(m_persons.size()));
     m_progress->setValue(0);
 
     const DialogButtons buttons = MakeDialogButtons(this);
@@ -104,7 +104,8 @@ void TFrmCopyPower::S_OKClick() {
             engine::DefaultButton::Ok))
         return;
 
-    m_progress->setRange(0, int(m_persons.size()));
+    // An empty range would turn the bar into a busy indicator.
+    m_progress->setRange(0, std::max(int(m_persons.size()), 1));
     m_progress->setValue(0);
     m_ok->setEnabled(false);
     personnel::CopyPowerResult result;
