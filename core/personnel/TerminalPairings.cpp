@@ -168,6 +168,7 @@ CopyPowerResult CopyPower(const app::DatabaseConnection& connection, const QStri
     if (!power) {
         result.source = found || error.isValid() ? PairingOutcome::DatabaseError
                                                  : PairingOutcome::PersonMissing;
+        result.sourceError = error;
         return result;
     }
     for (const QString& target : targets) {

@@ -51,6 +51,7 @@ PairingResult ReplacePairings(const app::DatabaseConnection& db, const QString& 
 
 struct CopyPowerResult {
     PairingOutcome source = PairingOutcome::Done; // PersonMissing when there is no such person
+    QSqlError sourceError;                        // source DatabaseError only
     std::vector<PairingResult> targets;           // one per target, in order
 };
 

@@ -140,6 +140,15 @@ private slots:
                   [&progress](std::size_t done) { progress.push_back(done); });
         QCOMPARE(progress, (std::vector<std::size_t>{1, 2, 3}));
 
+        // A source whose pairings cannot be read is a failure with its reason, not a person
+        // without terminals.
+        QVERIFY(test::Execute(*db, "ALTER TABLE UserPower RENAME TO UserPowerGone"));
+        const CopyPowerResult unread = CopyPower(*db, "5", {"8"});
+        QCOMPARE(unread.source, PairingOutcome::DatabaseError);
+        QVERIFY(unread.sourceError.isValid());
+        QVERIFY(unread.targets.empty());
+        QVERIFY(test::Execute(*db, "ALTER TABLE UserPowerGone RENAME TO UserPower"));
+
         // Nobody to copy from: nothing changes.
         const CopyPowerResult missing = CopyPower(*db, "404", {"6"});
         QCOMPARE(missing.source, PairingOutcome::PersonMissing);

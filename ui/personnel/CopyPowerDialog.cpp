@@ -117,7 +117,7 @@ void TFrmCopyPower::S_OKClick() {
     m_ok->setEnabled(true);
 
     if (result.source != personnel::PairingOutcome::Done) {
-        m_prompter.notice(personnel::PairingMessage({result.source, {}, {}}));
+        m_prompter.notice(personnel::PairingMessage({result.source, {}, result.sourceError}));
         return;
     }
     QStringList failures;
