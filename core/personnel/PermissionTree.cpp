@@ -15,13 +15,22 @@ std::optional<PermissionTree> PermissionTree::Load(const app::DatabaseConnection
     const auto records = app::LoadTerminalRecords(db);
     if (!records)
         return std::nullopt;
+    return Load(db, *records, userid);
+}
+
+std::optional<PermissionTree> PermissionTree::Load(const app::DatabaseConnection& db,
+                                                   const std::vector<app::TerminalRecord>& registry,
+                                                   const QString& userid, QSqlError* error) {
     QStringList paired;
     if (!userid.isEmpty()) {
         QSqlQuery query(db.database());
         if (!RunBound(query,
                       QStringLiteral("SELECT ClientNumber FROM UserPower WHERE Userid = :userid"),
-                      {{QStringLiteral(":userid"), userid}}))
+                      {{QStringLiteral(":userid"), userid}})) {
+            if (error)
+                *error = query.lastError();
             return std::nullopt;
+        }
         while (query.next())
             paired << app::CanonicalTerminalNumber(query.value(0).toString());
     }
@@ -34,7 +43,7 @@ std::optional<PermissionTree> PermissionTree::Load(const app::DatabaseConnection
              app::LangText(QStringLiteral("FrmSetPower"),
                            QStringLiteral("cxTreeView1.Items[%1].Text").arg(floor), text),
              false});
-        for (const app::TerminalRecord& record : *records) {
+        for (const app::TerminalRecord& record : registry) {
             if (record.floorId != floor || record.clientNumber.isEmpty())
                 continue;
             tree.m_nodes.push_back(

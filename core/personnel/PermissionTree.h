@@ -1,7 +1,9 @@
 #pragma once
 
 #include "app/DatabaseConnection.h"
+#include "app/TerminalRecord.h"
 
+#include <QSqlError>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -28,6 +30,12 @@ public:
     // checked. Nothing on a database failure.
     static std::optional<PermissionTree> Load(const app::DatabaseConnection& db,
                                               const QString& userid);
+    // The same over the terminals the caller read from the registry, kept in the order given
+    // within each floor; only the person's pairings are read. Nothing, with the error, when
+    // they cannot be read.
+    static std::optional<PermissionTree> Load(const app::DatabaseConnection& db,
+                                              const std::vector<app::TerminalRecord>& registry,
+                                              const QString& userid, QSqlError* error = nullptr);
 
     // Tree order: floor 0, its terminals by number, floor 1, ...
     const std::vector<PermissionNode>& nodes() const { return m_nodes; }

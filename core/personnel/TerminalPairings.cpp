@@ -148,8 +148,18 @@ PairingResult ReplacePairings(const app::DatabaseConnection& connection, const Q
     return {};
 }
 
+PairingResult CheckCopySource(const app::DatabaseConnection& connection, const QString& source) {
+    QSqlError error;
+    const auto stored = PersonStored(connection.database(), source, &error);
+    if (!stored)
+        return databaseError(error);
+    if (!*stored)
+        return {PairingOutcome::PersonMissing, {}, {}};
+    return {};
+}
+
 CopyPowerResult CopyPower(const app::DatabaseConnection& connection, const QString& source,
-                          const QStringList& targets) {
+                          const QStringList& targets, const CopyProgress& progress) {
     const QSqlDatabase db = connection.database();
     CopyPowerResult result;
     bool found = false;
@@ -158,12 +168,15 @@ CopyPowerResult CopyPower(const app::DatabaseConnection& connection, const QStri
     if (!power) {
         result.source = found || error.isValid() ? PairingOutcome::DatabaseError
                                                  : PairingOutcome::PersonMissing;
+        result.sourceError = error;
         return result;
     }
     for (const QString& target : targets) {
         result.targets.push_back(target == source
                                      ? PairingResult{PairingOutcome::SourceSkipped, {}, {}}
                                      : copyTo(db, *power, target));
+        if (progress)
+            progress(result.targets.size());
     }
     return result;
 }
@@ -192,6 +205,12 @@ QString PairingMessage(const PairingResult& result) {
                result.error.text();
     }
     return {};
+}
+
+QString PairingsNotReadText(const QSqlError& error) {
+    return app::LangText(QStringLiteral("Message"), QStringLiteral("PairingsNotRead"),
+                         QStringLiteral("读取权限失败：")) +
+           error.text();
 }
 
 } // namespace tavrel::personnel

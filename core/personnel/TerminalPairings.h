@@ -4,6 +4,7 @@
 
 #include <QSqlError>
 #include <QStringList>
+#include <functional>
 #include <map>
 #include <optional>
 #include <vector>
@@ -50,13 +51,21 @@ PairingResult ReplacePairings(const app::DatabaseConnection& db, const QString& 
 
 struct CopyPowerResult {
     PairingOutcome source = PairingOutcome::Done; // PersonMissing when there is no such person
+    QSqlError sourceError;                        // source DatabaseError only
     std::vector<PairingResult> targets;           // one per target, in order
 };
+
+// Whether there is a person to copy from: Done, PersonMissing or DatabaseError. Asked before
+// the administrator is asked to confirm a copy.
+PairingResult CheckCopySource(const app::DatabaseConnection& db, const QString& source);
+
+// Called after each target with the number of targets done so far.
+using CopyProgress = std::function<void(std::size_t done)>;
 
 // Gives every target the source person's group, verify mode and pairings (with the source's
 // `PowerFlag` values), one transaction per target: a target is changed wholly or not at all.
 CopyPowerResult CopyPower(const app::DatabaseConnection& db, const QString& source,
-                          const QStringList& targets);
+                          const QStringList& targets, const CopyProgress& progress = {});
 
 // The paired terminals of each person, in the order of `pairings`: the terminal column of the
 // personnel grid joins them with ",".
@@ -64,5 +73,8 @@ std::map<QString, QStringList> TerminalsByPerson(const std::vector<app::Pairing>
 
 // The message of an outcome in the active language; empty for Done.
 QString PairingMessage(const PairingResult& result);
+
+// The message when a person's pairings could not be read, in the active language.
+QString PairingsNotReadText(const QSqlError& error);
 
 } // namespace tavrel::personnel

@@ -130,6 +130,25 @@ private slots:
         QVERIFY(PairingsOf(*db, "404").isEmpty());
         QCOMPARE(groupAndMode(*db, "6"), QStringLiteral("4:3"));
 
+        // The source is checked before anything is asked or written.
+        QCOMPARE(CheckCopySource(*db, "5").outcome, PairingOutcome::Done);
+        QCOMPARE(CheckCopySource(*db, "404").outcome, PairingOutcome::PersonMissing);
+
+        // Progress after every target, the skipped source included.
+        std::vector<std::size_t> progress;
+        CopyPower(*db, "5", {"8", "5", "9"},
+                  [&progress](std::size_t done) { progress.push_back(done); });
+        QCOMPARE(progress, (std::vector<std::size_t>{1, 2, 3}));
+
+        // A source whose pairings cannot be read is a failure with its reason, not a person
+        // without terminals.
+        QVERIFY(test::Execute(*db, "ALTER TABLE UserPower RENAME TO UserPowerGone"));
+        const CopyPowerResult unread = CopyPower(*db, "5", {"8"});
+        QCOMPARE(unread.source, PairingOutcome::DatabaseError);
+        QVERIFY(unread.sourceError.isValid());
+        QVERIFY(unread.targets.empty());
+        QVERIFY(test::Execute(*db, "ALTER TABLE UserPowerGone RENAME TO UserPower"));
+
         // Nobody to copy from: nothing changes.
         const CopyPowerResult missing = CopyPower(*db, "404", {"6"});
         QCOMPARE(missing.source, PairingOutcome::PersonMissing);
@@ -203,6 +222,35 @@ private slots:
         QVERIFY(none);
         QVERIFY(checkedTexts(*none).isEmpty());
         QVERIFY(none->checkedTerminals().isEmpty());
+    }
+
+    // The tree over the terminals the caller read from the registry: those and no others,
+    // in the order given within each floor.
+    void permissionTreeOverGivenTerminals_data() { TAVREL_BOTH_DIALECTS(); }
+    void permissionTreeOverGivenTerminals() {
+        TAVREL_PERSON_WORLD(m_databases, db);
+        QVERIFY(addPaired(*db, "7", 1, 0, {{"2", 0}, {"3", 0}}));
+        const auto registry = app::LoadTerminalRecords(*db);
+        QVERIFY(registry);
+        std::vector<app::TerminalRecord> given;
+        for (const app::TerminalRecord& record : *registry) {
+            if (record.clientNumber != QStringLiteral("2"))
+                given.insert(given.begin(), record);
+        }
+        QSqlError error;
+        const auto tree = PermissionTree::Load(*db, given, "7", &error);
+        QVERIFY2(tree, qPrintable(error.text()));
+        QStringList texts;
+        for (const PermissionNode& node : tree->nodes())
+            texts << node.text;
+        QCOMPARE(texts, (QStringList{"第1组", "10[Gate 10]", "第2组", "1[Gate 1]", "第3组", "第4组",
+                                     "3[Gate 3]", "13[Gate 13]", "第5组"}));
+        QCOMPARE(tree->checkedTerminals(), QStringList{"3"});
+
+        // A pairing query that fails is reported, not shown as a person without terminals.
+        QVERIFY(test::Execute(*db, "ALTER TABLE UserPower RENAME TO UserPowerGone"));
+        QVERIFY(!PermissionTree::Load(*db, given, "7", &error));
+        QVERIFY(error.isValid());
     }
 };
 
