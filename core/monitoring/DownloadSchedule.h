@@ -15,6 +15,8 @@ namespace tavrel::monitoring {
 struct ScheduleSetting {
     bool enabled = false; // `IsAutoDownRec`
     QString times;        // `DownRecTime`: "08:00;12:00;17:30"
+
+    friend bool operator==(const ScheduleSetting&, const ScheduleSetting&) = default;
 };
 
 // Nothing when `BasePara` has no row or cannot be read.
@@ -47,6 +49,7 @@ public:
 
     QString nextDownloadTime() const { return m_next; }
     bool armed() const { return m_due.isValid(); } // `Timer3` enabled
+    QDateTime due() const { return m_due; }        // the day and minute it fires next
 
     enum class Tick {
         Wait, // not yet
