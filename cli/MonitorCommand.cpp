@@ -1,8 +1,8 @@
 #include "MonitorCommand.h"
 
+#include "BackgroundRun.h"
 #include "ExitCode.h"
 #include "StopSignals.h"
-#include "TerminalRun.h"
 #include "engine/BackgroundDownloads.h"
 
 #include <QJsonDocument>
@@ -38,34 +38,31 @@ QString jsonLine(const monitoring::MonitorRow& row) {
 
 int runMonitor(const ParsedOptions& options) {
     int exitCode = ExitFailure;
-    const auto run = TerminalRun::Open(options, &exitCode);
-    if (!run)
+    auto background = OpenBackgroundRun(options, &exitCode);
+    if (!background)
         return exitCode;
-    CliContext& context = run->context();
-    if (!context.statuses) // start-up has said why
-        return ExitFailure;
-    if (engine::OperationRunner::CountCheckedTerminals(run->items()) == 0) {
-        run->view().showNotice(terminal::MessageText("Msg40", QStringLiteral("尚未选择考勤机！")));
+    TerminalRun& run = *background->terminals;
+    if (engine::OperationRunner::CountCheckedTerminals(run.items()) == 0) {
+        run.view().showNotice(terminal::MessageText("Msg40", QStringLiteral("尚未选择考勤机！")));
         return ExitUsage;
     }
-    run->view().setBackground(true);
+    run.view().setBackground(true);
     // Ctrl-C and SIGTERM let the poll in progress finish, so no terminal is left half read.
     const StopSignals stop;
 
     const bool json = options.isSet(kJson);
     QTextStream out(stdout);
-    engine::RecordRun records(*context.database, std::move(*context.statuses),
-                              context.settings.AutoDelRec, run->view());
-    monitoring::MonitorSession session(*context.database,
+    monitoring::MonitorSession session(background->database(),
                                        [&](const monitoring::MonitorRow& row, int) {
                                            out << (json ? jsonLine(row) : plainLine(row)) << '\n';
                                            out.flush();
                                        });
-    if (!engine::StartMonitoring(session, run->runner(), run->view()))
+    if (!engine::StartMonitoring(session, run.runner(), run.view()))
         return ExitFailure;
     const std::chrono::seconds interval{options.integer(kInterval, kDefaultIntervalSeconds)};
     do {
-        engine::RunMonitorPass(run->runner(), run->link(), records, session, run->items());
+        engine::RunMonitorPass(run.runner(), run.link(), *background->records, session,
+                               run.items());
     } while (stop.sleep(interval));
     session.end();
     return ExitSuccess;

@@ -1,8 +1,8 @@
 #include "ScheduleCommand.h"
 
+#include "BackgroundRun.h"
 #include "ExitCode.h"
 #include "StopSignals.h"
-#include "TerminalRun.h"
 #include "engine/BackgroundDownloads.h"
 
 #include <QDeadlineTimer>
@@ -28,17 +28,13 @@ void sayNext(const monitoring::DownloadSchedule& schedule) {
 
 int runSchedule(const ParsedOptions& options) {
     int exitCode = ExitFailure;
-    const auto run = TerminalRun::Open(options, &exitCode);
-    if (!run)
+    auto background = OpenBackgroundRun(options, &exitCode);
+    if (!background)
         return exitCode;
-    CliContext& context = run->context();
-    if (!context.statuses) // start-up has said why
-        return ExitFailure;
+    TerminalRun& run = *background->terminals;
     // A stop ends a run between terminals (or at the next block), as the stop button does.
-    const StopSignals stop(&run->runner());
-    const app::DatabaseConnection& database = *context.database;
-    engine::RecordRun records(database, std::move(*context.statuses), context.settings.AutoDelRec,
-                              run->view());
+    const StopSignals stop(&run.runner());
+    const app::DatabaseConnection& database = background->database();
 
     monitoring::DownloadSchedule schedule;
     auto setting = monitoring::ReadScheduleSetting(database);
@@ -48,8 +44,8 @@ int runSchedule(const ParsedOptions& options) {
     while (stop.sleep(kTick)) {
         using Tick = monitoring::DownloadSchedule::Tick;
         // Nothing else runs in this program, and the program folder's lock keeps others away.
-        const Tick tick = engine::TickSchedule(schedule, database, false, run->view(), [&] {
-            run->runner().runBatch(records.handlers.scheduled(), run->items());
+        const Tick tick = engine::TickSchedule(schedule, database, false, run.view(), [&] {
+            run.runner().runBatch(background->records->handlers.scheduled(), run.items());
         });
         if (tick != Tick::Wait) {
             setting = monitoring::ReadScheduleSetting(database);

@@ -36,24 +36,10 @@ public:
     }
     // Waits until standard output holds `count` lines; false on time-out or exit.
     bool waitForLines(int count, int timeoutMs) {
-        QDeadlineTimer deadline(timeoutMs);
-        while (lines().size() < count) {
-            if (deadline.hasExpired() || m_process.state() == QProcess::NotRunning)
-                return false;
-            m_process.waitForReadyRead(100);
-            take();
-        }
-        return true;
+        return waitFor([&] { return lines().size() >= count; }, timeoutMs);
     }
     bool waitForError(const QString& text, int timeoutMs) {
-        QDeadlineTimer deadline(timeoutMs);
-        while (!m_err.contains(text)) {
-            if (deadline.hasExpired() || m_process.state() == QProcess::NotRunning)
-                return false;
-            m_process.waitForReadyRead(100);
-            take();
-        }
-        return true;
+        return waitFor([&] { return m_err.contains(text); }, timeoutMs);
     }
     // SIGTERM; the exit code, or -1 when it did not end in time or did not end normally.
     int terminate() {
@@ -67,6 +53,16 @@ public:
     const QString& err() const { return m_err; }
 
 private:
+    bool waitFor(const std::function<bool()>& done, int timeoutMs) {
+        QDeadlineTimer deadline(timeoutMs);
+        while (!done()) {
+            if (deadline.hasExpired() || m_process.state() == QProcess::NotRunning)
+                return false;
+            m_process.waitForReadyRead(100);
+            take();
+        }
+        return true;
+    }
     void take() {
         m_out += QString::fromUtf8(m_process.readAllStandardOutput());
         m_err += QString::fromUtf8(m_process.readAllStandardError());
