@@ -57,9 +57,12 @@ class TestMonitorPoll : public QObject {
         }
     };
 
-    std::unique_ptr<Rig> makeRig() {
+    // `before` runs on the fresh database before storage reads the terminal registry.
+    std::unique_ptr<Rig> makeRig(const QString& before = {}) {
         auto db = test::openPrepared(m_databases, app::SqlDialect::Sqlite);
-        return db ? std::make_unique<Rig>(m_home.path(), std::move(db)) : nullptr;
+        if (!db || (!before.isEmpty() && !test::exec(*db, before)))
+            return nullptr;
+        return std::make_unique<Rig>(m_home.path(), std::move(db));
     }
 
     // The list with only these terminals checked.
@@ -174,6 +177,48 @@ private slots:
         QCOMPARE(rig->session.counts().other, counts.other);
         QVERIFY(rig->rows.size() >= rows);
         QCOMPARE(rowPairs(rig->rows), storedPairs(*rig->db));
+    }
+
+    // The counters count the status a record is stored with: the terminal's `RecStatus`
+    // (registry) overrides what it recorded.
+    void countersFollowRecStatus_data() {
+        QTest::addColumn<int>("recStatus");
+        QTest::addColumn<QString>("statusChars");
+        QTest::addColumn<int>("signIn");
+        QTest::addColumn<int>("signOut");
+        QTest::addColumn<int>("other");
+        QTest::newRow("as recorded") << 0 << "I O 5" << 1 << 1 << 1;
+        QTest::newRow("all sign-in") << 1 << "I I I" << 3 << 0 << 0;
+        QTest::newRow("all sign-out") << 2 << "O O O" << 0 << 3 << 0;
+    }
+    void countersFollowRecStatus() {
+        QFETCH(int, recStatus);
+        QFETCH(QString, statusChars);
+        QFETCH(int, signIn);
+        QFETCH(int, signOut);
+        QFETCH(int, other);
+        const auto rig =
+            makeRig(QStringLiteral("Insert into FingerClient(Clientid, ClientName, ClientNumber, "
+                                   "Linkmode, RecStatus) values('%1', 'T%1', '%1', 1, %2)")
+                        .arg(kFixed)
+                        .arg(recStatus));
+        QVERIFY(rig);
+        const QDateTime first(QDate(2024, 5, 6), QTime(9, 0), Qt::UTC);
+        m_sim->updateState(kFixed, [&](sim::SimTerminalState& state) {
+            for (const int status : {0, 1, 5})
+                sim::AddRecord(state, std::uint64_t(700 + status), first, std::uint8_t(status));
+        });
+        engine::TerminalList items = checkedOnly({kFixed});
+        QVERIFY(engine::StartMonitoring(rig->session, rig->runner, rig->view));
+        QVERIFY(rig->pass(items));
+        QStringList chars;
+        for (const auto& row : rig->rows)
+            chars << row.statusChar;
+        QCOMPARE(chars.join(u' '), statusChars);
+        QCOMPARE(test::column(*rig->db,
+                              QStringLiteral("Select CheckType from Checkinout order by Userid")),
+                 statusChars.split(u' '));
+        QCOMPARE(rig->session.counts(), (monitoring::MonitorCounts{signIn, signOut, other}));
     }
 
     // What a download of new records writes, with monitoring off and on: while monitoring,
