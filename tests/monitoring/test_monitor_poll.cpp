@@ -221,6 +221,24 @@ private slots:
         QCOMPARE(rig->session.counts(), (monitoring::MonitorCounts{signIn, signOut, other}));
     }
 
+    // A terminal slow enough that its last block closes a group of blocks in storage: every
+    // record of that block is shown too, in the same poll.
+    void lastBlockOfASlowDownloadShown() {
+        const auto rig = makeRig();
+        QVERIFY(rig);
+        sim::FaultPlan slow;
+        slow.recordReadDelayMs = int(2 * records::kBlockGroupWindow.count());
+        m_sim->setFaults(kFixed, slow);
+        test::addRecords(*m_sim, kFixed, 26);
+        engine::TerminalList items = checkedOnly({kFixed});
+        QVERIFY(engine::StartMonitoring(rig->session, rig->runner, rig->view));
+        QVERIFY(rig->pass(items));
+        QCOMPARE(test::column(*rig->db, QStringLiteral("Select count(*) from Checkinout")),
+                 QStringList{"26"});
+        QCOMPARE(rig->rows.size(), 26);
+        QCOMPARE(rig->session.counts().signIn, 26);
+    }
+
     // What a download of new records writes, with monitoring off and on: while monitoring,
     // the quiet lines (unreachable terminal, counts, "no new records") are kept back; the lines
     // always written (a legacy terminal's full download during its repair) still appear. The
