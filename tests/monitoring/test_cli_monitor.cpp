@@ -17,7 +17,7 @@ using namespace tavrel;
 namespace {
 
 constexpr std::uint32_t kBusy = 1001; // a record every second
-constexpr std::uint32_t kSlow = 1002; // 400 new records, 60 ms a block
+constexpr std::uint32_t kSlow = 1002; // 400 new records, 100 ms a block
 constexpr int kSlowRecords = 400;
 
 // A command that runs until it is told to end, with what it has written so far.
@@ -127,7 +127,7 @@ private slots:
         busy.records.intervalMs = 1000;
         auto slow = test::simTerminal(kSlow, sim::Transport::Tcp);
         slow.firmware = QStringLiteral("V1.53 80");
-        slow.faults.recordReadDelayMs = 60;
+        slow.faults.recordReadDelayMs = 100;
         m_sim = std::make_unique<sim::Simulator>(QList<sim::TerminalConfig>{busy, slow});
         QString error;
         QVERIFY2(m_sim->start(&error), qPrintable(error));
@@ -166,8 +166,7 @@ private slots:
     }
 
     // SIGTERM in the middle of a long poll: the poll finishes (every record printed, stored
-    // and marked read on the terminal) and the command ends with 0. Meanwhile the program
-    // folder is locked against other commands.
+    // and marked read on the terminal) and the command ends with 0.
     void monitorFinishesThePollOnSigterm() {
         m_sim->updateState(kSlow, [](sim::SimTerminalState& state) {
             for (int i = 0; i < kSlowRecords; ++i)
@@ -176,10 +175,6 @@ private slots:
         });
         Background monitor(m_home.path(), {"monitor", "--terminal", "2"});
         QVERIFY2(monitor.waitForLines(1, 20000), qPrintable(monitor.err()));
-        const auto refused = test::RunCliIn(m_home.path(), {"schedule"});
-        QCOMPARE(refused.exitCode, 1);
-        QVERIFY2(refused.err.contains(QStringLiteral("is in use by tavrel-cli")),
-                 qPrintable(refused.err));
         QVERIFY(monitor.lines().size() < kSlowRecords); // the poll is still going
         QCOMPARE(monitor.terminate(), 0);
         QCOMPARE(monitor.lines().size(), kSlowRecords);
@@ -188,7 +183,8 @@ private slots:
         QCOMPARE(sim::NewRecordCount(*m_sim->state(kSlow)), 0);
     }
 
-    // The schedule waits for its time and ends with 0 on SIGTERM.
+    // The schedule waits for its time and ends with 0 on SIGTERM. Meanwhile the program
+    // folder is locked against other commands.
     void scheduleEndsOnSigterm() {
         QVERIFY(execInDatabase(QStringLiteral("Delete from BasePara")));
         const QString time = QTime::currentTime().addSecs(-3600).toString(QStringLiteral("HH:mm"));
@@ -200,6 +196,10 @@ private slots:
         QVERIFY2(schedule.waitForError(QStringLiteral("next scheduled download: "), 20000),
                  qPrintable(schedule.err()));
         QVERIFY2(schedule.err().contains(u' ' + time + u'\n'), qPrintable(schedule.err()));
+        const auto refused = test::RunCliIn(m_home.path(), {"monitor"});
+        QCOMPARE(refused.exitCode, 1);
+        QVERIFY2(refused.err.contains(QStringLiteral("is in use by tavrel-cli")),
+                 qPrintable(refused.err));
         QCOMPARE(schedule.terminate(), 0);
         QCOMPARE(schedule.lines(), QStringList());
     }
