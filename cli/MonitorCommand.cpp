@@ -80,8 +80,9 @@ const Command& MonitorCommand() {
                      .description = QStringLiteral("Seconds between polls (default 5)."),
                      .range = IntegerRange{1, kMaxIntervalSeconds}},
                     {.name = kJson,
-                     .description = QStringLiteral("One JSON object per record: number, name, "
-                                                   "time, status, terminal, verifyMode.")}},
+                     .description =
+                         QStringLiteral("One JSON object per record: number, name, "
+                                        "time, status, statusNumber, terminal, verifyMode.")}},
         .run = runMonitor};
     return command;
 }
