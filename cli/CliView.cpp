@@ -9,8 +9,9 @@ namespace tavrel::cli {
 CliView::CliView(bool assumeYes) : m_assumeYes(assumeYes), m_out(stdout), m_err(stderr) {}
 
 void CliView::appendResultLine(const QString& line) {
-    m_out << line << "\n";
-    m_out.flush();
+    QTextStream& stream = m_background ? m_err : m_out;
+    stream << line << "\n";
+    stream.flush();
 }
 
 void CliView::showNotice(const QString& text) {
@@ -23,12 +24,14 @@ bool CliView::confirm(const QString& text, engine::DefaultButton) {
 }
 
 void CliView::setStatusText(const QString& text) {
+    if (m_background)
+        return;
     m_err << text << "\n";
     m_err.flush();
 }
 
 void CliView::setProgress(int position, int maximum) {
-    if (maximum > 0 && position > 0) {
+    if (maximum > 0 && position > 0 && !m_background) {
         m_err << "[" << position << "/" << maximum << "]\n";
         m_err.flush();
     }

@@ -25,9 +25,15 @@ public:
     // Whether a terminal was marked unreached or failed since the start.
     bool anyTerminalFailed() const { return m_failed; }
 
+    // A command that prints its own output and polls for long (monitor): result lines go to
+    // standard error with it, status and progress nowhere, so that standard output stays
+    // what the command prints and the log does not fill with a status line every poll.
+    void setBackground(bool background) { m_background = background; }
+
 private:
     bool m_assumeYes;
     bool m_failed = false;
+    bool m_background = false;
     QTextStream m_out;
     QTextStream m_err;
 };

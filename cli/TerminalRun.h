@@ -29,6 +29,7 @@ public:
     engine::TerminalList& items() { return m_items; }
     CliView& view() { return m_view; }
     engine::OperationRunner& runner() { return m_runner; }
+    link::TerminalLink& link() { return m_link; }
     // Whether --terminal named the terminals.
     bool terminalsNamed() const { return m_terminalsNamed; }
     bool interrupted() const;

@@ -3,8 +3,10 @@
 #include "ExchangeCommand.h"
 #include "ExitCode.h"
 #include "ExportCommand.h"
+#include "MonitorCommand.h"
 #include "OperationCommand.h"
 #include "PersonCommand.h"
+#include "ScheduleCommand.h"
 #include "SettingsCommands.h"
 #include "TerminalCommand.h"
 #include "UsersCommand.h"
@@ -35,6 +37,8 @@ std::vector<Command> allCommands() {
     commands.push_back(DoorGroupCommand());
     commands.push_back(StatusListCommand());
     commands.push_back(MessagesCommand());
+    commands.push_back(MonitorCommand());
+    commands.push_back(ScheduleCommand());
     return commands;
 }
 

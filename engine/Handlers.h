@@ -37,6 +37,13 @@ struct BatchHandler {
     Operation before; // optional; a failure marks the terminal unreached and skips it
     Operation operation;
     std::optional<TerminalStartText> terminalStartText = std::nullopt;
+    // A background pass (real-time monitoring): each terminal's start text and a stop show in
+    // the status panel only, and an unreachable terminal only by its mark.
+    bool quiet = false;
+    // Every terminal of the list, checked or not (scheduled download).
+    bool everyTerminal = false;
+    // The end text is also written as a line.
+    bool endLine = false;
 };
 
 // A command for the one highlighted terminal of the list.

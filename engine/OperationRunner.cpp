@@ -41,7 +41,7 @@ void OperationRunner::mark(TerminalList& items, int index, bool reached) {
     m_view.terminalChanged(index, items[std::size_t(index)]);
 }
 
-bool OperationRunner::connect(TerminalList& items, int index) {
+bool OperationRunner::connect(TerminalList& items, int index, bool quiet) {
     const app::TerminalItem& item = items[std::size_t(index)];
     link::TMachineInfo& machine = m_link.machineInfo();
     machine.TerminalNo = item.record.clientNumber.toInt();
@@ -52,24 +52,26 @@ bool OperationRunner::connect(TerminalList& items, int index) {
     machine.Connected = false;
     if (m_link.ConnectTerminal())
         return true;
-    m_view.appendResultLine(terminal::ResultLine(item.label(), kCannotConnect.text()));
+    if (!quiet)
+        m_view.appendResultLine(terminal::ResultLine(item.label(), kCannotConnect.text()));
     mark(items, index, false);
     return false;
 }
 
-void OperationRunner::announceTerminal(const TerminalStartText& start, const QString& label) {
+void OperationRunner::announceTerminal(const TerminalStartText& start, const QString& label,
+                                       bool quiet) {
     const QString text = start.text.text();
-    if (start.labelFirst) {
-        m_view.setStatusText(label + text);
+    m_view.setStatusText(start.labelFirst ? label + text : text + label);
+    if (quiet)
+        return;
+    if (start.labelFirst)
         m_view.appendResultLine(terminal::ResultLine(label, text));
-    } else {
-        m_view.setStatusText(text + label);
+    else
         m_view.appendResultLine(terminal::ResultLine(QString(), text + label));
-    }
 }
 
 void OperationRunner::runBatch(const BatchHandler& handler, TerminalList& items) {
-    const int count = CountCheckedTerminals(items);
+    const int count = handler.everyTerminal ? int(items.size()) : CountCheckedTerminals(items);
     m_view.setControlsEnabled(handler.disabled, false);
     int progress = 0;
     m_view.setProgress(0, handler.progressCountsTerminals ? count : 0);
@@ -88,14 +90,15 @@ void OperationRunner::runBatch(const BatchHandler& handler, TerminalList& items)
     for (int index = 0; index < int(items.size()); ++index) {
         if (handler.stoppable && !m_running)
             break;
-        if (!items[std::size_t(index)].checked)
+        if (!items[std::size_t(index)].checked && !handler.everyTerminal)
             continue;
         if (handler.terminalStartText)
-            announceTerminal(*handler.terminalStartText, items[std::size_t(index)].label());
+            announceTerminal(*handler.terminalStartText, items[std::size_t(index)].label(),
+                             handler.quiet);
         // A bus needs a pause between terminals as between commands.
         if (items[std::size_t(index)].record.linkMode == int(link::Transport::Serial))
             QThread::msleep(static_cast<unsigned long>(m_link.settings().delayTime.count()));
-        if (!connect(items, index)) {
+        if (!connect(items, index, handler.quiet)) {
             advance();
             continue;
         }
@@ -112,9 +115,12 @@ void OperationRunner::runBatch(const BatchHandler& handler, TerminalList& items)
 
     if (m_running || !handler.stoppable) {
         m_view.setStatusText(handler.endText.text());
+        if (handler.endLine)
+            m_view.appendResultLine(terminal::ResultLine(QString(), handler.endText.text()));
     } else {
         m_view.setStatusText(kStopped.text());
-        m_view.appendResultLine(terminal::ResultLine(QString(), kStopped.text()));
+        if (!handler.quiet)
+            m_view.appendResultLine(terminal::ResultLine(QString(), kStopped.text()));
     }
     m_running = false;
     m_stoppable = false;

@@ -63,9 +63,9 @@ public:
 private:
     // Fills the current terminal from the item and connects; "Msg42" and the mark when the
     // terminal cannot be reached.
-    bool connect(TerminalList& items, int index);
+    bool connect(TerminalList& items, int index, bool quiet = false);
     void mark(TerminalList& items, int index, bool reached);
-    void announceTerminal(const TerminalStartText& start, const QString& label);
+    void announceTerminal(const TerminalStartText& start, const QString& label, bool quiet);
 
     link::TerminalLink& m_link;
     OperationView& m_view;

@@ -74,6 +74,19 @@ RecordHandlers::RecordHandlers(records::RecordJob& job) {
                        return records::RestoreRecordsToTerminal(session, job);
                    },
                    TerminalStartText{MessageRef{"Msg681111", "恢复记录："}, false}};
+    // The polls of real-time monitoring and the scheduled runs download as the button does.
+    m_monitorPass = m_readNew;
+    m_monitorPass.name = "Timer1Timer";
+    m_monitorPass.operation = [download = m_readNew.operation](terminal::TerminalSession& session) {
+        download(session);
+        return true;
+    };
+    m_monitorPass.quiet = true;
+    m_scheduled = m_readNew;
+    m_scheduled.name = "Timer3Timer";
+    m_scheduled.startText = kReadStarts.text;
+    m_scheduled.everyTerminal = true;
+    m_scheduled.endLine = true;
     // The block is decoded by the firmware's time encoding, so the firmware comes first.
     m_testRead = {"Button1Click", std::nullopt, [&job](terminal::TerminalSession& session) {
                       return terminal::ReadFirmwareCached(session) &&

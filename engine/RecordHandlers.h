@@ -19,6 +19,11 @@ public:
     const BatchHandler& writeBack() const { return m_writeBack; } // Button2Click
     // Button1Click: one block of new records from one terminal.
     const SelectedHandler& testRead() const { return m_testRead; }
+    // Timer1Timer: the new records of the checked terminals, quietly; a terminal that could
+    // be asked counts as reached whatever its download brought.
+    const BatchHandler& monitorPass() const { return m_monitorPass; }
+    // Timer3Timer: the new records of every terminal of the list, checked or not.
+    const BatchHandler& scheduled() const { return m_scheduled; }
 
 private:
     BatchHandler m_readNew;
@@ -26,6 +31,8 @@ private:
     BatchHandler m_clear;
     BatchHandler m_writeBack;
     SelectedHandler m_testRead;
+    BatchHandler m_monitorPass;
+    BatchHandler m_scheduled;
 };
 
 // Everything a record command needs for one run: storage over the database and the status

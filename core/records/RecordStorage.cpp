@@ -177,14 +177,20 @@ BlockStoreResult RecordStorage::StoreRecordBlock(terminal::TerminalSession& sess
             return result;
         }
     }
+    // Queued before the block ends: ending it may commit the group, and the monitor hears of
+    // the records at that commit.
+    const std::size_t queued = m_uncommitted.size();
+    for (StoredRecord& stored : fresh)
+        m_uncommitted.emplace_back(std::move(stored), blockSizeAsked);
     if (!endBlock(true)) {
+        if (m_uncommitted.size() > queued) // the block is not kept: nothing of it is shown
+            m_uncommitted.erase(m_uncommitted.begin() + std::ptrdiff_t(queued),
+                                m_uncommitted.end());
         result.error = m_connection.database().lastError().text();
         qCWarning(lcRecords) << "block from terminal" << sensorid
                              << "not committed:" << result.error;
         return result;
     }
-    for (StoredRecord& stored : fresh)
-        m_uncommitted.emplace_back(std::move(stored), blockSizeAsked);
     result.stored = true;
     return result;
 }

@@ -1,0 +1,90 @@
+#include "MonitorCommand.h"
+
+#include "BackgroundRun.h"
+#include "ExitCode.h"
+#include "StopSignals.h"
+#include "engine/BackgroundDownloads.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTextStream>
+
+namespace tavrel::cli {
+namespace {
+
+const QString kInterval = QStringLiteral("interval");
+const QString kJson = QStringLiteral("json");
+constexpr qint64 kDefaultIntervalSeconds = 5; // the monitoring tab's poll
+constexpr qint64 kMaxIntervalSeconds = 86400;
+
+// number, name, time, status, terminal number, verify mode.
+QString plainLine(const monitoring::MonitorRow& row) {
+    return QStringList{
+        row.userid,     row.name, row.timeText(), row.statusText, QString::number(row.terminalNo),
+        row.attFlagName}
+        .join(u'\t');
+}
+
+QString jsonLine(const monitoring::MonitorRow& row) {
+    const QJsonObject object{{QStringLiteral("number"), row.userid},
+                             {QStringLiteral("name"), row.name},
+                             {QStringLiteral("time"), row.timeText()},
+                             {QStringLiteral("status"), row.statusText},
+                             {QStringLiteral("statusNumber"), row.status},
+                             {QStringLiteral("terminal"), row.terminalNo},
+                             {QStringLiteral("verifyMode"), row.attFlagName}};
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+int runMonitor(const ParsedOptions& options) {
+    int exitCode = ExitFailure;
+    auto background = OpenBackgroundRun(options, &exitCode);
+    if (!background)
+        return exitCode;
+    TerminalRun& run = *background->terminals;
+    if (engine::OperationRunner::CountCheckedTerminals(run.items()) == 0) {
+        run.view().showNotice(terminal::MessageText("Msg40", QStringLiteral("尚未选择考勤机！")));
+        return ExitUsage;
+    }
+    run.view().setBackground(true);
+    // Ctrl-C and SIGTERM let the poll in progress finish, so no terminal is left half read.
+    const StopSignals stop;
+
+    const bool json = options.isSet(kJson);
+    QTextStream out(stdout);
+    monitoring::MonitorSession session(background->database(),
+                                       [&](const monitoring::MonitorRow& row, int) {
+                                           out << (json ? jsonLine(row) : plainLine(row)) << '\n';
+                                           out.flush();
+                                       });
+    if (!engine::StartMonitoring(session, run.runner(), run.view()))
+        return ExitFailure;
+    const std::chrono::seconds interval{options.integer(kInterval, kDefaultIntervalSeconds)};
+    do {
+        engine::RunMonitorPass(run.runner(), run.link(), *background->records, session,
+                               run.items());
+    } while (stop.sleep(interval));
+    session.end();
+    return ExitSuccess;
+}
+
+} // namespace
+
+const Command& MonitorCommand() {
+    static const Command command{
+        .name = QStringLiteral("monitor"),
+        .summary = QStringLiteral("poll the terminals for new records and print each one"),
+        .options = {TerminalsOption(),
+                    {.name = kInterval,
+                     .valueName = QStringLiteral("S"),
+                     .description = QStringLiteral("Seconds between polls (default 5)."),
+                     .range = IntegerRange{1, kMaxIntervalSeconds}},
+                    {.name = kJson,
+                     .description =
+                         QStringLiteral("One JSON object per record: number, name, "
+                                        "time, status, statusNumber, terminal, verifyMode.")}},
+        .run = runMonitor};
+    return command;
+}
+
+} // namespace tavrel::cli

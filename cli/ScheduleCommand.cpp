@@ -1,0 +1,77 @@
+#include "ScheduleCommand.h"
+
+#include "BackgroundRun.h"
+#include "ExitCode.h"
+#include "StopSignals.h"
+#include "engine/BackgroundDownloads.h"
+
+#include <QDeadlineTimer>
+#include <QTextStream>
+
+namespace tavrel::cli {
+namespace {
+
+// Well within every second, so that no time is even close to its minute's end when seen.
+constexpr std::chrono::milliseconds kTick{200};
+// Without a window to save it, the schedule is changed by others (another PC on the same
+// database, a script): it is read again this often, and taken when it differs.
+constexpr std::chrono::minutes kSettingCheck{1};
+
+void sayNext(const monitoring::DownloadSchedule& schedule) {
+    QTextStream err(stderr);
+    if (schedule.armed())
+        err << "next scheduled download: "
+            << schedule.due().toString(QStringLiteral("yyyy-MM-dd HH:mm")) << "\n";
+    else
+        err << "no download scheduled\n";
+}
+
+int runSchedule(const ParsedOptions& options) {
+    int exitCode = ExitFailure;
+    auto background = OpenBackgroundRun(options, &exitCode);
+    if (!background)
+        return exitCode;
+    TerminalRun& run = *background->terminals;
+    // A stop ends a run between terminals (or at the next block), as the stop button does.
+    const StopSignals stop(&run.runner());
+    const app::DatabaseConnection& database = background->database();
+
+    monitoring::DownloadSchedule schedule;
+    auto setting = monitoring::ReadScheduleSetting(database);
+    schedule.load(setting);
+    sayNext(schedule);
+    QDeadlineTimer settingCheck(kSettingCheck);
+    while (stop.sleep(kTick)) {
+        using Tick = monitoring::DownloadSchedule::Tick;
+        // Nothing else runs in this program, and the program folder's lock keeps others away.
+        const Tick tick = engine::TickSchedule(schedule, database, false, run.view(), [&] {
+            run.runner().runBatch(background->records->handlers.scheduled(), run.items());
+        });
+        if (tick != Tick::Wait) {
+            setting = monitoring::ReadScheduleSetting(database);
+            sayNext(schedule);
+        } else if (settingCheck.hasExpired()) {
+            settingCheck.setRemainingTime(kSettingCheck);
+            auto current = monitoring::ReadScheduleSetting(database);
+            if (current != setting) {
+                setting = std::move(current);
+                schedule.load(setting);
+                sayNext(schedule);
+            }
+        }
+    }
+    return ExitSuccess;
+}
+
+} // namespace
+
+const Command& ScheduleCommand() {
+    static const Command command{
+        .name = QStringLiteral("schedule"),
+        .summary = QStringLiteral("download the records of every terminal at the times set "
+                                  "for scheduled download, until stopped"),
+        .run = runSchedule};
+    return command;
+}
+
+} // namespace tavrel::cli
