@@ -13,4 +13,6 @@ target_sources(tavrel_ui PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/personnel/PersonnelArea.cpp
     ${CMAKE_CURRENT_LIST_DIR}/personnel/PersonnelCommands.h
     ${CMAKE_CURRENT_LIST_DIR}/personnel/PersonnelCommands.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/personnel/PermissionCommands.h
+    ${CMAKE_CURRENT_LIST_DIR}/personnel/PermissionCommands.cpp
 )

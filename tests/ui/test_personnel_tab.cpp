@@ -5,6 +5,7 @@
 #include "LinkFixture.h"
 #include "Simulator.h"
 #include "WindowSession.h"
+#include "app/DatabaseQueries.h"
 #include "app/ProgramFolder.h"
 #include "app/SchemaUpgrade.h"
 #include "app/StatusArea.h"
@@ -19,10 +20,12 @@
 #include "personnel/PersonStore.h"
 #include "personnel/PersonnelArea.h"
 #include "personnel/TemplateFile.h"
+#include "personnel/TerminalPairings.h"
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QSqlQuery>
 #include <QTabBar>
 #include <QTableView>
@@ -314,6 +317,45 @@ private slots:
         QVERIFY(menu->findChild<QAction*>(QStringLiteral("S_DelU"))->isEnabled());
         // Not wired yet: the editor's command stays off in the menu too.
         QVERIFY(!menu->findChild<QAction*>(QStringLiteral("S_AddU"))->isEnabled());
+    }
+
+    // The ribbon's permission command opens the check tree for the selected person; checking
+    // the floor pairs them with both its terminals, and the grid lists them so.
+    void setPowerFromTheRibbon() {
+        test::Session session(m_folder);
+        showTab(session);
+        QVERIFY(!session.button("S_SetPower")->isEnabled());
+        select(session, {1}); // 30, paired with no terminal
+        QCOMPARE(area(session).selectedUserids(), QStringList{"30"});
+        QVERIFY(session.button("S_SetPower")->isEnabled());
+        bool answered = false;
+        WhenModal([&answered](QWidget* dialog) {
+            auto* tree = dialog->findChild<QAbstractItemView*>(QStringLiteral("cxTreeView1"));
+            QVERIFY(tree);
+            QAbstractItemModel* model = tree->model();
+            QVERIFY(model->setData(model->index(0, 0), Qt::Checked, Qt::CheckStateRole));
+            auto* ok = dialog->findChild<QPushButton*>(QStringLiteral("S_OK"));
+            QVERIFY(ok && ok->isEnabled());
+            ok->click();
+            answered = true;
+        });
+        QTest::mouseClick(session.button("S_SetPower"), Qt::LeftButton);
+        QVERIFY(answered);
+        QStringList paired;
+        const auto pairings = app::ReadPairings(*m_db);
+        QVERIFY(pairings);
+        for (const app::Pairing& pairing : *pairings) {
+            if (pairing.userid == QLatin1String("30"))
+                paired << pairing.clientNumber;
+        }
+        paired.sort();
+        QCOMPARE(paired, (QStringList{"1", "10"}));
+        QCOMPARE(userids(session), (QStringList{"12", "30", "7"}));
+        const PersonGridModel& model = area(session).model();
+        QCOMPARE(model.data(model.index(1, PersonGridModel::TerminalsColumn)).toString(),
+                 QStringLiteral("1,10"));
+        // Back as it was, for the tests after this one.
+        QVERIFY(personnel::ReplacePairings(*m_db, QStringLiteral("30"), {}).ok());
     }
 
     void uploadWithoutSelectionSaysNoSelected() {

@@ -15,6 +15,7 @@
 #include "app/TerminalRegistry.h"
 #include "engine/Handlers.h"
 #include "personnel/PersonnelArea.h"
+#include "personnel/PermissionCommands.h"
 #include "personnel/PersonnelCommands.h"
 #include "records/RecordsWorkArea.h"
 #include "settings/BellDoorCommands.h"
@@ -63,6 +64,7 @@ TFrmMain::TFrmMain(ProgramContext& context, Prompter& prompter, QWidget* parent)
     m_workAreas->setPersonnelArea(m_personnel);
     m_personnelCommands = new PersonnelCommands(
         m_context, *m_ribbon, *m_engine, m_terminals->model(), *m_personnel, m_prompter, this);
+    new PermissionCommands(m_context, *m_ribbon, *m_personnel, m_prompter, this);
     wireCommands();
     applyStartSettings();
     applyDeviceProfile();
