@@ -58,6 +58,13 @@ run users restore --dry-run --terminal 2
 run users restore --terminal 2 --yes
 run users restore --dry-run --terminal 2
 ls "$home/Template" | head -n 4
+echo "== terminal settings: read the parameters of terminal 1, change the volume, read again"
+run params show --terminal 1
+run params set --terminal 1 --volume 4 --yes
+run params show --terminal 1
+echo "== monitoring terminal 2 for 25 seconds (it makes a record every 10 s), one JSON line each"
+echo "\$ tavrel-cli monitor --terminal 2 --interval 5 --json"
+timeout -s TERM 25 "$cli" --home "$home" monitor --terminal 2 --interval 5 --json 2>/dev/null || true
 echo "== one command by hand: the model of terminal ${tcp_serials[0]}"
 run exchange --tcp "$(address "${tcp_serials[0]}")" --serial "${tcp_serials[0]}" --command 48
 echo "== the daily frame log ($home/Log), first lines"
