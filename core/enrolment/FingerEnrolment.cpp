@@ -59,13 +59,13 @@ FingerEnrolment::~FingerEnrolment() {
     disconnect(m_worker, nullptr, this, nullptr);
     m_worker->capturing = false;
     m_worker->loading = false;
+    // The thread deletes the worker as it finishes, wherever this waiting ends.
     connect(m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
     QMetaObject::invokeMethod(m_worker, [worker = m_worker, thread = m_thread] {
         worker->closeScanner();
         thread->quit();
     });
     if (m_thread->wait(kShutdownWaitMs)) {
-        delete m_worker;
         delete m_thread;
         return;
     }

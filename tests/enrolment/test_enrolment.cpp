@@ -1,0 +1,416 @@
+// Fingerprint enrolment from the scanner to the template file and on to a terminal: the
+// simulated scanner, stand-ins for the scanner library, the capture flow on its own thread
+// and the template cache of the duplicate check.
+#include "../link/LinkFixture.h"
+#include "SimConfig.h"
+#include "app/SystemSettings.h"
+#include "enrolment/EnrolmentMessages.h"
+#include "enrolment/FingerEnrolment.h"
+#include "enrolment/SimulatedScanner.h"
+#include "personnel/TemplateFile.h"
+#include "personnel/UserTransferPayload.h"
+#include "personnel/UserTransfers.h"
+#include "terminal/TerminalSession.h"
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace tavrel;
+using namespace tavrel::enrolment;
+using Outcome = FingerEnrolment::Outcome;
+using Presentation = SimulatedScanner::Presentation;
+
+namespace {
+
+constexpr std::chrono::milliseconds kPressTimeout{400};
+constexpr int kFlowWaitMs = 10000;
+const QColor kBlue(0, 0, 255);
+const QColor kRed(255, 0, 0);
+
+// The simulated scanner, noting which threads use it.
+class WatchedScanner : public SimulatedScanner {
+public:
+    using SimulatedScanner::SimulatedScanner;
+    std::optional<QByteArray> unpackFeature(const QByteArray& file) override {
+        QMutexLocker lock(&mutex);
+        threads.insert(QThread::currentThread());
+        return SimulatedScanner::unpackFeature(file);
+    }
+    bool find() override {
+        finds.fetchAndAddRelaxed(1);
+        return SimulatedScanner::find();
+    }
+    QMutex mutex;
+    QSet<QThread*> threads;
+    QAtomicInt finds;
+};
+
+// What the enrolment page would show.
+struct Page {
+    explicit Page(FingerEnrolment& enrolment) : done(&enrolment, &FingerEnrolment::finished) {
+        QObject::connect(&enrolment, &FingerEnrolment::info,
+                         [this](const QString& text, const QColor& colour) {
+                             infos << text;
+                             colours << colour;
+                         });
+        QObject::connect(&enrolment, &FingerEnrolment::statusText,
+                         [this](const QString& text) { status << text; });
+        QObject::connect(&enrolment, &FingerEnrolment::fingerImage,
+                         [this](int press, const QImage& image) { images[press] = image; });
+        QObject::connect(&enrolment, &FingerEnrolment::scannerOpened,
+                         [this](bool open) { opened = open; });
+    }
+    // Waits for the enrolment to end and gives its outcome.
+    std::optional<Outcome> outcome() {
+        if (done.isEmpty() && !done.wait(kFlowWaitMs))
+            return std::nullopt;
+        return done.takeFirst().at(1).value<Outcome>();
+    }
+    QStringList infos;
+    QList<QColor> colours;
+    QStringList status;
+    QImage images[2];
+    std::optional<bool> opened;
+    QSignalSpy done;
+};
+
+QStringList texts(std::initializer_list<EnrolmentMessage> messages) {
+    QStringList list;
+    for (const auto& message : messages)
+        list << message.text();
+    return list;
+}
+
+QByteArray withQuality(QByteArray feature, quint8 quality) {
+    feature[0] = char(quality);
+    return feature;
+}
+
+} // namespace
+
+class TestEnrolment : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_home;
+    QString m_fingers;
+
+    QString folder() const { return m_home.path() + u'/'; }
+    QString templatePath(std::uint32_t number, int slot) const {
+        return personnel::TemplateFilePath(folder(), number, slot);
+    }
+    EnrolmentOptions options(bool enable1N = false) const {
+        EnrolmentOptions options;
+        options.programFolder = folder();
+        options.enable1N = enable1N;
+        options.pressTimeout = kPressTimeout;
+        options.retryPause = std::chrono::milliseconds(20);
+        return options;
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(m_home.isValid());
+        m_fingers = m_home.filePath(QStringLiteral("fingers"));
+        QVERIFY(SimulatedScanner::WriteSampleFingers(m_fingers, 4));
+    }
+    void cleanup() { QDir(folder() + QStringLiteral("Template")).removeRecursively(); }
+
+    // Two presses of one finger: the file holds the better press's feature in both halves,
+    // and the images came from memory.
+    void enrolsTheBetterPress_data() {
+        QTest::addColumn<int>("firstQuality");
+        QTest::addColumn<int>("secondQuality");
+        QTest::addColumn<int>("keptQuality");
+        QTest::newRow("first press better") << 200 << 100 << 200;
+        QTest::newRow("second press better") << 100 << 200 << 200;
+        QTest::newRow("a tie keeps the second") << 150 << 150 << 150;
+        QTest::newRow("bytes compare unsigned") << 0x90 << 0x10 << 0x90;
+    }
+    void enrolsTheBetterPress() {
+        QFETCH(int, firstQuality);
+        QFETCH(int, secondQuality);
+        QFETCH(int, keptQuality);
+        auto scanner = std::make_unique<SimulatedScanner>(m_fingers);
+        auto* sim = scanner.get();
+        TemplateCache cache;
+        FingerEnrolment enrolment(std::move(scanner), options(), cache);
+        Page page(enrolment);
+        enrolment.openScanner();
+        sim->present({{1, quint8(firstQuality)}, {1, quint8(secondQuality)}});
+        QVERIFY(enrolment.enrol(QStringLiteral("1024"), 1));
+        QVERIFY(!enrolment.enrol(QStringLiteral("1024"), 0)); // one capture at a time
+        QCOMPARE(page.outcome(), std::optional(Outcome::Enrolled));
+        QCOMPARE(page.opened, std::optional(true));
+        QCOMPARE(page.infos,
+                 texts({kScannerConnected, kPlaceFinger, kPlaceFingerAgain, kEnrolled}));
+        QCOMPARE(page.colours, (QList<QColor>{kBlue, kBlue, kBlue, QColor()}));
+        for (const QImage& image : page.images)
+            QCOMPARE(image.size(), QSize(280, 280));
+
+        const QByteArray half = withQuality(sim->fingerFeature(1), quint8(keptQuality))
+                                    .first(personnel::kTemplateHalfSize);
+        QFile file(templatePath(1024, 1));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), personnel::EncodeTemplateFile(half, half));
+        QVERIFY(!QFile::exists(templatePath(1024, 0)));
+        QVERIFY(!QFile::exists(QStringLiteral("Finger.bmp")));
+        QCOMPARE(cache.count(), 1);
+    }
+
+    // The enrolled file goes to a simulated terminal over TCP as the template of that slot.
+    void enrolledTemplateUploads() {
+        auto config = sim::ParseSimConfig(
+            R"({"terminals": [{"serial": 15, "model": "HY20", "userList": {"generate": 9}}]})");
+        QVERIFY2(config.ok(), qPrintable(config.error));
+        sim::Simulator simulator(config.terminals);
+        QString error;
+        QVERIFY2(simulator.start(&error), qPrintable(error));
+
+        auto scanner = std::make_unique<SimulatedScanner>(m_fingers);
+        scanner->present(Presentation::SameFinger);
+        const QByteArray feature = scanner->fingerFeature(0);
+        TemplateCache cache;
+        FingerEnrolment enrolment(std::move(scanner), options(), cache);
+        Page page(enrolment);
+        enrolment.openScanner();
+        QVERIFY(enrolment.enrol(QStringLiteral("7"), 1));
+        QCOMPARE(page.outcome(), std::optional(Outcome::Enrolled));
+
+        link::TerminalLink link(test::fastSettings(), link::PortDirectory({}, {}),
+                                std::make_shared<link::FrameLog>(m_home.path()));
+        auto& machine = link.machineInfo();
+        machine.TerminalNo = 15;
+        machine.SerialNo = 15;
+        machine.LinkMode = link::Transport::Tcp;
+        machine.Address = simulator.endpoints().first().address;
+        QVERIFY(link.ConnectTerminal());
+        app::TerminalItem item;
+        struct : terminal::ResultLog {
+            void appendResultLine(const QString&) override {}
+        } results;
+        std::atomic<bool> running{true};
+        terminal::TerminalSession session(link, item, results, running);
+        QVERIFY(personnel::UploadTemplate(session, folder(), 7, 2));
+        link.DisconnectTerminal();
+
+        const QByteArray half = withQuality(feature, 100).first(personnel::kTemplateHalfSize);
+        QCOMPARE(simulator.state(15)->userList.users.at(6).templates[1], half + half);
+    }
+
+    // Attempts that end without a file.
+    void endsWithoutFile_data() {
+        QTest::addColumn<QList<SimulatedScanner::Press>>("presses");
+        QTest::addColumn<QStringList>("infos");
+        QTest::addColumn<QList<QColor>>("colours");
+        QTest::newRow("no finger")
+            << QList<SimulatedScanner::Press>{} << texts({kPlaceFinger, kTimedOut})
+            << QList<QColor>{kBlue, kBlue};
+        QTest::newRow("other finger, then none")
+            << QList<SimulatedScanner::Press>{{0}, {2}}
+            << texts({kPlaceFinger, kPlaceFingerAgain, kPressesDiffer, kPlaceFinger, kTimedOut})
+            << QList<QColor>{kBlue, kBlue, kRed, kBlue, kBlue};
+        QTest::newRow("finger never lifted is no second press")
+            << QList<SimulatedScanner::Press>{{0, 100, 1000}}
+            << texts({kPlaceFinger, kPlaceFingerAgain, kTimedOut})
+            << QList<QColor>{kBlue, kBlue, kBlue};
+    }
+    void endsWithoutFile() {
+        QFETCH(QList<SimulatedScanner::Press>, presses);
+        QFETCH(QStringList, infos);
+        QFETCH(QList<QColor>, colours);
+        auto scanner = std::make_unique<SimulatedScanner>(m_fingers);
+        scanner->present(presses);
+        TemplateCache cache;
+        FingerEnrolment enrolment(std::move(scanner), options(), cache);
+        enrolment.openScanner();
+        Page page(enrolment);
+        QElapsedTimer timer;
+        timer.start();
+        QVERIFY(enrolment.enrol(QStringLiteral("5"), 0));
+        QCOMPARE(page.outcome(), std::optional(Outcome::TimedOut));
+        QVERIFY(timer.elapsed() >= kPressTimeout.count());
+        QCOMPARE(page.infos.mid(1), infos); // after the scanner's own message
+        QCOMPARE(page.colours.mid(1), colours);
+        QVERIFY(!QFile::exists(templatePath(5, 0)));
+        QVERIFY(!enrolment.isCapturing());
+    }
+
+    // A finger enrolled for one person, presented again for another or the same.
+    void duplicateCheck_data() {
+        QTest::addColumn<bool>("enable1N");
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("another person") << true << "2048" << true;
+        QTest::newRow("the same person again") << true << "1024" << false;
+        QTest::newRow("check off") << false << "2048" << false;
+    }
+    void duplicateCheck() {
+        QFETCH(bool, enable1N);
+        QFETCH(QString, number);
+        QFETCH(bool, refused);
+        auto scanner = std::make_unique<SimulatedScanner>(m_fingers);
+        auto* sim = scanner.get();
+        TemplateCache cache;
+        FingerEnrolment enrolment(std::move(scanner), options(enable1N), cache);
+        Page page(enrolment);
+        enrolment.openScanner();
+        sim->present(Presentation::SameFinger);
+        QVERIFY(enrolment.enrol(QStringLiteral("1024"), 0));
+        QCOMPARE(page.outcome(), std::optional(Outcome::Enrolled));
+
+        page.infos.clear();
+        sim->present(Presentation::AlreadyEnrolled);
+        QVERIFY(enrolment.enrol(number, 1));
+        QCOMPARE(page.outcome(), std::optional(refused ? Outcome::TimedOut : Outcome::Enrolled));
+        QCOMPARE(page.infos.contains(kAlreadyEnrolled.text()), refused);
+        QCOMPARE(QFile::exists(templatePath(number.toUInt(), 1)), !refused);
+    }
+
+    // The cache is read from the template files on the scanner's thread, once, with the
+    // status texts; a file the scanner cannot read is deleted, one too large is left alone.
+    void cacheLoadsFromFilesOffTheCallingThread() {
+        {
+            auto scanner = std::make_unique<SimulatedScanner>(m_fingers);
+            scanner->present(Presentation::SameFinger);
+            TemplateCache earlierRun;
+            FingerEnrolment enrolment(std::move(scanner), options(), earlierRun);
+            Page page(enrolment);
+            enrolment.openScanner();
+            QVERIFY(enrolment.enrol(QStringLiteral("1024"), 0));
+            QCOMPARE(page.outcome(), std::optional(Outcome::Enrolled));
+        }
+        QFile broken(templatePath(77, 0));
+        QVERIFY(broken.open(QIODevice::WriteOnly));
+        broken.write(QByteArray(360, '\x11'));
+        broken.close();
+        QFile large(templatePath(88, 1));
+        QVERIFY(large.open(QIODevice::WriteOnly));
+        large.write(QByteArray(600, '\x11'));
+        large.close();
+
+        auto scanner = std::make_unique<WatchedScanner>(m_fingers);
+        auto* watched = scanner.get();
+        TemplateCache cache;
+        FingerEnrolment enrolment(std::move(scanner), options(true), cache);
+        Page page(enrolment);
+        enrolment.openScanner();
+        watched->present(Presentation::SameFinger); // the finger of 1024
+        QVERIFY(enrolment.enrol(QStringLiteral("2048"), 0));
+        QCOMPARE(page.outcome(), std::optional(Outcome::TimedOut));
+        QVERIFY(page.infos.contains(kAlreadyEnrolled.text()));
+        QCOMPARE(page.status, texts({kLoadingTemplates, kTemplatesLoaded}));
+        QCOMPARE(cache.count(), 1);
+        QVERIFY(cache.isLoaded());
+        QVERIFY(!QFile::exists(templatePath(77, 0)));
+        QVERIFY(QFile::exists(templatePath(88, 1)));
+        {
+            QMutexLocker lock(&watched->mutex);
+            QCOMPARE(watched->threads.size(), 1);
+            QVERIFY(!watched->threads.contains(QThread::currentThread()));
+        }
+
+        // A second editor of the same run does not read the files again.
+        auto again = std::make_unique<WatchedScanner>(m_fingers);
+        auto* second = again.get();
+        FingerEnrolment reopened(std::move(again), options(true), cache);
+        Page secondPage(reopened);
+        reopened.openScanner();
+        QVERIFY(reopened.enrol(QStringLiteral("3"), 0));
+        QCOMPARE(secondPage.outcome(), std::optional(Outcome::TimedOut));
+        QVERIFY(secondPage.status.isEmpty());
+        QMutexLocker lock(&second->mutex);
+        QVERIFY(second->threads.isEmpty());
+    }
+
+    // Device type 1 has no enrolment on the PC: the scanner is not even searched.
+    void deviceTypeOneNeverSearches() {
+        auto scanner = std::make_unique<WatchedScanner>(m_fingers);
+        auto* watched = scanner.get();
+        TemplateCache cache;
+        auto withoutScanner = options(true);
+        withoutScanner.deviceType = 1;
+        FingerEnrolment enrolment(std::move(scanner), withoutScanner, cache);
+        Page page(enrolment);
+        enrolment.openScanner();
+        QVERIFY(enrolment.enrol(QStringLiteral("1"), 0));
+        QCOMPARE(page.outcome(), std::optional(Outcome::NoScanner));
+        QCOMPARE(watched->finds.loadRelaxed(), 0);
+        QVERIFY(page.status.isEmpty());
+        QVERIFY(!cache.isLoaded());
+    }
+
+    // Cancelling and closing end a capture at once, without a message or a file.
+    void stopEndsCapture_data() {
+        QTest::addColumn<bool>("close");
+        QTest::newRow("cancel") << false;
+        QTest::newRow("close the scanner") << true;
+    }
+    void stopEndsCapture() {
+        QFETCH(bool, close);
+        auto scanner = std::make_unique<SimulatedScanner>(m_fingers);
+        TemplateCache cache;
+        auto patient = options();
+        patient.pressTimeout = std::chrono::milliseconds(60000);
+        FingerEnrolment enrolment(std::move(scanner), patient, cache);
+        Page page(enrolment);
+        enrolment.openScanner();
+        QVERIFY(enrolment.enrol(QStringLiteral("9"), 0));
+        QTRY_COMPARE(page.infos.size(), 2); // waiting for the finger
+        QElapsedTimer timer;
+        timer.start();
+        close ? enrolment.closeScanner() : enrolment.cancel();
+        QCOMPARE(page.outcome(), std::optional(Outcome::Cancelled));
+        QVERIFY(timer.elapsed() < 2000);
+        QCOMPARE(page.infos.size(), 2);
+        QVERIFY(!QFile::exists(templatePath(9, 0)));
+    }
+
+    // The scanner the settings file names: a library is loaded and used; a missing library,
+    // one lacking a function, or none at all is "not connected", and enrolment refuses.
+    void configuredScanner_data() {
+        QTest::addColumn<QString>("library");
+        QTest::addColumn<bool>("works");
+        QTest::newRow("library") << QStringLiteral(FAKE_SCANNER_LIBRARY) << true;
+        QTest::newRow("library missing") << folder() + QStringLiteral("nowhere.so") << false;
+        QTest::newRow("function missing") << QStringLiteral(FAKE_SCANNER_WITHOUT_MATCHN) << false;
+        QTest::newRow("none configured") << QString() << false;
+    }
+    void configuredScanner() {
+        QFETCH(QString, library);
+        QFETCH(bool, works);
+        QFile settingsFile(app::SettingsFilePath(folder()));
+        QVERIFY(settingsFile.open(QIODevice::WriteOnly));
+        settingsFile.write("[System]\r\nEnable1N=1\r\nScannerLibrary=" + library.toUtf8() + "\r\n");
+        settingsFile.close();
+        const auto settings = app::LoadSystemSettings(folder());
+        auto scannerOptions = EnrolmentOptionsFrom(folder(), settings);
+        scannerOptions.pressTimeout = kPressTimeout;
+        TemplateCache cache;
+        FingerEnrolment enrolment(ConfiguredScanner(folder(), settings.ScannerLibrary),
+                                  scannerOptions, cache);
+        Page page(enrolment);
+        enrolment.openScanner();
+        QVERIFY(enrolment.enrol(QStringLiteral("31"), 0));
+        QCOMPARE(page.outcome(), std::optional(works ? Outcome::Enrolled : Outcome::NoScanner));
+        QCOMPARE(page.opened, std::optional(works));
+        if (!works) {
+            QCOMPARE(page.infos.first(), QStringLiteral("指纹仪未连接！"));
+            QCOMPARE(page.colours.first(), kRed);
+            QVERIFY(!QFile::exists(templatePath(31, 0)));
+            return;
+        }
+        QCOMPARE(page.infos.first(), QStringLiteral("指纹仪连接正常"));
+        QCOMPARE(page.status, texts({kLoadingTemplates, kTemplatesLoaded}));
+        QCOMPARE(page.images[1].size(), QSize(280, 280));
+        const auto stored = personnel::ReadTemplateFile(templatePath(31, 0));
+        QVERIFY(stored);
+        QCOMPARE(quint8(stored->at(0)), quint8(0xC0));
+        QCOMPARE(stored->first(personnel::kTemplateHalfSize),
+                 stored->sliced(personnel::kTemplateHalfSize));
+        QCOMPARE(cache.count(), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestEnrolment)
+#include "test_enrolment.moc"
