@@ -12,12 +12,20 @@ namespace tavrel::enrolment {
 
 namespace {
 
-// The bytes two features of one finger share; the first byte is the press's quality.
+// The bytes two features are compared on: those a template file keeps, less the first, the
+// press's quality. Features of one finger differ in a few of them, of two fingers in most.
 constexpr int kComparedFrom = 1;
-constexpr int kComparedBytes = personnel::kTemplateHalfSize - kComparedFrom;
+constexpr int kComparedTo = personnel::kTemplateHalfSize;
+constexpr int kMostDifferingBytes = 4;
+constexpr int kSmudgedByte = 1;
 
-QByteArray compared(const QByteArray& feature) {
-    return feature.mid(kComparedFrom, kComparedBytes);
+bool SameFinger(QByteArrayView a, QByteArrayView b) {
+    if (a.size() < kComparedTo || b.size() < kComparedTo)
+        return false;
+    int differing = 0;
+    for (int i = kComparedFrom; i < kComparedTo; ++i)
+        differing += a[i] != b[i] ? 1 : 0;
+    return differing <= kMostDifferingBytes;
 }
 
 QByteArray FeatureOfImage(const QByteArray& image) {
@@ -93,14 +101,14 @@ void SimulatedScanner::present(Presentation presentation) {
         switch (presentation) {
         case Presentation::SameFinger:
             m_lastSame = m_nextFinger++ % count;
-            presses = {{m_lastSame}, {m_lastSame}};
+            presses = {{m_lastSame}, {m_lastSame, 100, 2, 1}};
             break;
         case Presentation::OtherFinger:
             presses = {{m_nextFinger % count}, {(m_nextFinger + 1) % count}};
             m_nextFinger += 2;
             break;
         case Presentation::AlreadyEnrolled:
-            presses = {{m_lastSame}, {m_lastSame}};
+            presses = {{m_lastSame, 100, 2, 2}, {m_lastSame, 100, 2, 3}};
             break;
         case Presentation::NoFinger:
             break;
@@ -121,9 +129,18 @@ void SimulatedScanner::present(const QList<Press>& presses) {
     }
 }
 
-QByteArray SimulatedScanner::fingerFeature(int finger) const {
+QByteArray SimulatedScanner::pressFeature(const Press& press) const {
     QMutexLocker lock(&m_mutex);
-    return m_fingers.value(finger).feature;
+    return featureOf(press);
+}
+
+QByteArray SimulatedScanner::featureOf(const Press& press) const {
+    if (press.finger < 0 || press.finger >= m_fingers.size())
+        return {};
+    QByteArray feature = m_fingers.at(press.finger).feature;
+    feature[0] = char(press.quality);
+    feature[kSmudgedByte] = char(feature.at(kSmudgedByte) ^ press.smudge);
+    return feature;
 }
 
 bool SimulatedScanner::find() {
@@ -150,9 +167,7 @@ std::optional<QByteArray> SimulatedScanner::extractFeature(const QByteArray& ima
     QMutexLocker lock(&m_mutex);
     if (!m_lastLook || m_fingers.at(m_lastLook->finger).image != image)
         return std::nullopt;
-    QByteArray feature = m_fingers.at(m_lastLook->finger).feature;
-    feature[0] = char(m_lastLook->quality);
-    return feature;
+    return featureOf(*m_lastLook);
 }
 
 QImage SimulatedScanner::toImage(const QByteArray& image) {
@@ -165,13 +180,14 @@ QImage SimulatedScanner::toImage(const QByteArray& image) {
 }
 
 bool SimulatedScanner::match(const QByteArray& featureA, const QByteArray& featureB) {
-    return compared(featureA) == compared(featureB);
+    return SameFinger(featureA, featureB);
 }
 
 int SimulatedScanner::matchMany(const QByteArray& feature, const QByteArray& table, int count) {
-    const QByteArray probe = compared(feature);
-    for (int index = 0; index < count; ++index) {
-        if (compared(table.mid(qsizetype(index) * kFeatureBytes, kFeatureBytes)) == probe)
+    const int entries = int(std::min<qsizetype>(count, table.size() / kFeatureBytes));
+    for (int index = 0; index < entries; ++index) {
+        if (SameFinger(feature, QByteArrayView(table).sliced(qsizetype(index) * kFeatureBytes,
+                                                             kFeatureBytes)))
             return index;
     }
     return -1;

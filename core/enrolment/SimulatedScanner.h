@@ -26,6 +26,7 @@ public:
         int finger = 0;       // index in the folder's fingers
         quint8 quality = 100; // the feature's first byte
         int looks = 2;        // looks at the sensor that see the finger before it is lifted
+        quint8 smudge = 0;    // no two presses of a finger give quite the same feature
     };
 
     explicit SimulatedScanner(const QString& folder);
@@ -36,7 +37,8 @@ public:
     void present(Presentation presentation);
     void present(const QList<Press>& presses); // replaces whatever was still to come
     int fingerCount() const { return int(m_fingers.size()); }
-    QByteArray fingerFeature(int finger) const; // as a press of quality 0 gives it
+    // The feature a press gives: the finger's own, with the press's quality and smudge.
+    QByteArray pressFeature(const Press& press) const;
 
     bool find() override;
     bool open(quintptr windowHandle) override;
@@ -56,6 +58,7 @@ private:
     };
 
     mutable QMutex m_mutex;
+    QByteArray featureOf(const Press& press) const; // with the mutex held
     QList<Finger> m_fingers;
     QList<std::optional<Press>> m_looks; // what each coming look sees; empty: nothing
     std::optional<Press> m_lastLook;

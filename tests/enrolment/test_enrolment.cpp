@@ -82,11 +82,6 @@ QStringList texts(std::initializer_list<EnrolmentMessage> messages) {
     return list;
 }
 
-QByteArray withQuality(QByteArray feature, quint8 quality) {
-    feature[0] = char(quality);
-    return feature;
-}
-
 } // namespace
 
 class TestEnrolment : public QObject {
@@ -121,23 +116,25 @@ private slots:
     void enrolsTheBetterPress_data() {
         QTest::addColumn<int>("firstQuality");
         QTest::addColumn<int>("secondQuality");
-        QTest::addColumn<int>("keptQuality");
-        QTest::newRow("first press better") << 200 << 100 << 200;
-        QTest::newRow("second press better") << 100 << 200 << 200;
-        QTest::newRow("a tie keeps the second") << 150 << 150 << 150;
-        QTest::newRow("bytes compare unsigned") << 0x90 << 0x10 << 0x90;
+        QTest::addColumn<int>("keptPress");
+        QTest::newRow("first press better") << 200 << 100 << 0;
+        QTest::newRow("second press better") << 100 << 200 << 1;
+        QTest::newRow("a tie keeps the second") << 150 << 150 << 1;
+        QTest::newRow("bytes compare unsigned") << 0x90 << 0x10 << 0;
     }
     void enrolsTheBetterPress() {
         QFETCH(int, firstQuality);
         QFETCH(int, secondQuality);
-        QFETCH(int, keptQuality);
+        QFETCH(int, keptPress);
         auto scanner = std::make_unique<SimulatedScanner>(m_fingers);
         auto* sim = scanner.get();
         TemplateCache cache;
         FingerEnrolment enrolment(std::move(scanner), options(), cache);
         Page page(enrolment);
         enrolment.openScanner();
-        sim->present({{1, quint8(firstQuality)}, {1, quint8(secondQuality)}});
+        const QList<SimulatedScanner::Press> presses{{1, quint8(firstQuality), 2, 0x11},
+                                                     {1, quint8(secondQuality), 2, 0x22}};
+        sim->present(presses);
         QVERIFY(enrolment.enrol(QStringLiteral("1024"), 1));
         QVERIFY(!enrolment.enrol(QStringLiteral("1024"), 0)); // one capture at a time
         QCOMPARE(page.outcome(), std::optional(Outcome::Enrolled));
@@ -148,8 +145,8 @@ private slots:
         for (const QImage& image : page.images)
             QCOMPARE(image.size(), QSize(280, 280));
 
-        const QByteArray half = withQuality(sim->fingerFeature(1), quint8(keptQuality))
-                                    .first(personnel::kTemplateHalfSize);
+        const QByteArray half =
+            sim->pressFeature(presses.at(keptPress)).first(personnel::kTemplateHalfSize);
         QFile file(templatePath(1024, 1));
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), personnel::EncodeTemplateFile(half, half));
@@ -168,8 +165,9 @@ private slots:
         QVERIFY2(simulator.start(&error), qPrintable(error));
 
         auto scanner = std::make_unique<SimulatedScanner>(m_fingers);
-        scanner->present(Presentation::SameFinger);
-        const QByteArray feature = scanner->fingerFeature(0);
+        const SimulatedScanner::Press press{0, 90, 2, 0x33};
+        scanner->present({press, press});
+        const QByteArray half = scanner->pressFeature(press).first(personnel::kTemplateHalfSize);
         TemplateCache cache;
         FingerEnrolment enrolment(std::move(scanner), options(), cache);
         Page page(enrolment);
@@ -194,7 +192,6 @@ private slots:
         QVERIFY(personnel::UploadTemplate(session, folder(), 7, 2));
         link.DisconnectTerminal();
 
-        const QByteArray half = withQuality(feature, 100).first(personnel::kTemplateHalfSize);
         QCOMPARE(simulator.state(15)->userList.users.at(6).templates[1], half + half);
     }
 
