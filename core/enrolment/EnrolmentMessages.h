@@ -1,15 +1,11 @@
 #pragma once
 
-#include "terminal/TerminalSession.h"
+#include "personnel/UserMessages.h"
 
 namespace tavrel::enrolment {
 
-// A text of section "Message" that enrolment shows: its key and built-in default.
-struct EnrolmentMessage {
-    const char* key;
-    const char* defaultText;
-    QString text() const { return terminal::MessageText(key, QString::fromUtf8(defaultText)); }
-};
+// A text of section "Message": its key and built-in default.
+using EnrolmentMessage = personnel::UserMessage;
 
 inline constexpr EnrolmentMessage kScannerConnected{"Msg92", "指纹仪连接正常"};
 inline constexpr EnrolmentMessage kScannerNotConnected{"Msg93", "指纹仪未连接！"};

@@ -82,6 +82,21 @@ QStringList texts(std::initializer_list<EnrolmentMessage> messages) {
     return list;
 }
 
+// An editor's enrolment page over a simulated scanner, opened as the editor opens it.
+template <typename SimScanner = SimulatedScanner>
+struct Station {
+    Station(const QString& fingers, const EnrolmentOptions& options, TemplateCache* cache = nullptr)
+        : scanner(new SimScanner(fingers)),
+          enrolment(std::unique_ptr<Scanner>(scanner), options, cache ? *cache : ownCache),
+          page(enrolment) {
+        enrolment.openScanner();
+    }
+    TemplateCache ownCache;
+    SimScanner* scanner; // owned by the enrolment
+    FingerEnrolment enrolment;
+    Page page;
+};
+
 } // namespace
 
 class TestEnrolment : public QObject {
@@ -126,12 +141,8 @@ private slots:
         QFETCH(int, firstQuality);
         QFETCH(int, secondQuality);
         QFETCH(int, keptPress);
-        auto scanner = std::make_unique<SimulatedScanner>(m_fingers);
-        auto* sim = scanner.get();
-        TemplateCache cache;
-        FingerEnrolment enrolment(std::move(scanner), options(), cache);
-        Page page(enrolment);
-        enrolment.openScanner();
+        Station station(m_fingers, options());
+        auto& [cache, sim, enrolment, page] = station;
         const QList<SimulatedScanner::Press> presses{{1, quint8(firstQuality), 2, 0x11},
                                                      {1, quint8(secondQuality), 2, 0x22}};
         sim->present(presses);
@@ -164,16 +175,13 @@ private slots:
         QString error;
         QVERIFY2(simulator.start(&error), qPrintable(error));
 
-        auto scanner = std::make_unique<SimulatedScanner>(m_fingers);
+        Station station(m_fingers, options());
         const SimulatedScanner::Press press{0, 90, 2, 0x33};
-        scanner->present({press, press});
-        const QByteArray half = scanner->pressFeature(press).first(personnel::kTemplateHalfSize);
-        TemplateCache cache;
-        FingerEnrolment enrolment(std::move(scanner), options(), cache);
-        Page page(enrolment);
-        enrolment.openScanner();
-        QVERIFY(enrolment.enrol(QStringLiteral("7"), 1));
-        QCOMPARE(page.outcome(), std::optional(Outcome::Enrolled));
+        station.scanner->present({press, press});
+        const QByteArray half =
+            station.scanner->pressFeature(press).first(personnel::kTemplateHalfSize);
+        QVERIFY(station.enrolment.enrol(QStringLiteral("7"), 1));
+        QCOMPARE(station.page.outcome(), std::optional(Outcome::Enrolled));
 
         link::TerminalLink link(test::fastSettings(), link::PortDirectory({}, {}),
                                 std::make_shared<link::FrameLog>(m_home.path()));
@@ -216,12 +224,9 @@ private slots:
         QFETCH(QList<SimulatedScanner::Press>, presses);
         QFETCH(QStringList, infos);
         QFETCH(QList<QColor>, colours);
-        auto scanner = std::make_unique<SimulatedScanner>(m_fingers);
-        scanner->present(presses);
-        TemplateCache cache;
-        FingerEnrolment enrolment(std::move(scanner), options(), cache);
-        enrolment.openScanner();
-        Page page(enrolment);
+        Station station(m_fingers, options());
+        auto& [cache, sim, enrolment, page] = station;
+        sim->present(presses);
         QElapsedTimer timer;
         timer.start();
         QVERIFY(enrolment.enrol(QStringLiteral("5"), 0));
@@ -246,12 +251,8 @@ private slots:
         QFETCH(bool, enable1N);
         QFETCH(QString, number);
         QFETCH(bool, refused);
-        auto scanner = std::make_unique<SimulatedScanner>(m_fingers);
-        auto* sim = scanner.get();
-        TemplateCache cache;
-        FingerEnrolment enrolment(std::move(scanner), options(enable1N), cache);
-        Page page(enrolment);
-        enrolment.openScanner();
+        Station station(m_fingers, options(enable1N));
+        auto& [cache, sim, enrolment, page] = station;
         sim->present(Presentation::SameFinger);
         QVERIFY(enrolment.enrol(QStringLiteral("1024"), 0));
         QCOMPARE(page.outcome(), std::optional(Outcome::Enrolled));
@@ -268,14 +269,10 @@ private slots:
     // status texts; a file the scanner cannot read is deleted, one too large is left alone.
     void cacheLoadsFromFilesOffTheCallingThread() {
         {
-            auto scanner = std::make_unique<SimulatedScanner>(m_fingers);
-            scanner->present(Presentation::SameFinger);
-            TemplateCache earlierRun;
-            FingerEnrolment enrolment(std::move(scanner), options(), earlierRun);
-            Page page(enrolment);
-            enrolment.openScanner();
-            QVERIFY(enrolment.enrol(QStringLiteral("1024"), 0));
-            QCOMPARE(page.outcome(), std::optional(Outcome::Enrolled));
+            Station earlierRun(m_fingers, options());
+            earlierRun.scanner->present(Presentation::SameFinger);
+            QVERIFY(earlierRun.enrolment.enrol(QStringLiteral("1024"), 0));
+            QCOMPARE(earlierRun.page.outcome(), std::optional(Outcome::Enrolled));
         }
         QFile broken(templatePath(77, 0));
         QVERIFY(broken.open(QIODevice::WriteOnly));
@@ -286,12 +283,8 @@ private slots:
         large.write(QByteArray(600, '\x11'));
         large.close();
 
-        auto scanner = std::make_unique<WatchedScanner>(m_fingers);
-        auto* watched = scanner.get();
-        TemplateCache cache;
-        FingerEnrolment enrolment(std::move(scanner), options(true), cache);
-        Page page(enrolment);
-        enrolment.openScanner();
+        Station<WatchedScanner> station(m_fingers, options(true));
+        auto& [cache, watched, enrolment, page] = station;
         watched->present(Presentation::SameFinger); // the finger of 1024
         QVERIFY(enrolment.enrol(QStringLiteral("2048"), 0));
         QCOMPARE(page.outcome(), std::optional(Outcome::TimedOut));
@@ -308,28 +301,20 @@ private slots:
         }
 
         // A second editor of the same run does not read the files again.
-        auto again = std::make_unique<WatchedScanner>(m_fingers);
-        auto* second = again.get();
-        FingerEnrolment reopened(std::move(again), options(true), cache);
-        Page secondPage(reopened);
-        reopened.openScanner();
-        QVERIFY(reopened.enrol(QStringLiteral("3"), 0));
-        QCOMPARE(secondPage.outcome(), std::optional(Outcome::TimedOut));
-        QVERIFY(secondPage.status.isEmpty());
-        QMutexLocker lock(&second->mutex);
-        QVERIFY(second->threads.isEmpty());
+        Station<WatchedScanner> reopened(m_fingers, options(true), &cache);
+        QVERIFY(reopened.enrolment.enrol(QStringLiteral("3"), 0));
+        QCOMPARE(reopened.page.outcome(), std::optional(Outcome::TimedOut));
+        QVERIFY(reopened.page.status.isEmpty());
+        QMutexLocker lock(&reopened.scanner->mutex);
+        QVERIFY(reopened.scanner->threads.isEmpty());
     }
 
     // Device type 1 has no enrolment on the PC: the scanner is not even searched.
     void deviceTypeOneNeverSearches() {
-        auto scanner = std::make_unique<WatchedScanner>(m_fingers);
-        auto* watched = scanner.get();
-        TemplateCache cache;
         auto withoutScanner = options(true);
         withoutScanner.deviceType = 1;
-        FingerEnrolment enrolment(std::move(scanner), withoutScanner, cache);
-        Page page(enrolment);
-        enrolment.openScanner();
+        Station<WatchedScanner> station(m_fingers, withoutScanner);
+        auto& [cache, watched, enrolment, page] = station;
         QVERIFY(enrolment.enrol(QStringLiteral("1"), 0));
         QCOMPARE(page.outcome(), std::optional(Outcome::NoScanner));
         QCOMPARE(watched->finds.loadRelaxed(), 0);
@@ -345,13 +330,10 @@ private slots:
     }
     void stopEndsCapture() {
         QFETCH(bool, close);
-        auto scanner = std::make_unique<SimulatedScanner>(m_fingers);
-        TemplateCache cache;
         auto patient = options();
         patient.pressTimeout = std::chrono::milliseconds(60000);
-        FingerEnrolment enrolment(std::move(scanner), patient, cache);
-        Page page(enrolment);
-        enrolment.openScanner();
+        Station station(m_fingers, patient);
+        auto& [cache, sim, enrolment, page] = station;
         QVERIFY(enrolment.enrol(QStringLiteral("9"), 0));
         QTRY_COMPARE(page.infos.size(), 2); // waiting for the finger
         QElapsedTimer timer;
