@@ -165,7 +165,7 @@ std::optional<QByteArray> SimulatedScanner::captureImage() {
 
 std::optional<QByteArray> SimulatedScanner::extractFeature(const QByteArray& image) {
     QMutexLocker lock(&m_mutex);
-    if (!m_lastLook || m_fingers.at(m_lastLook->finger).image != image)
+    if (!m_lastLook || !m_lastLook->readable || m_fingers.at(m_lastLook->finger).image != image)
         return std::nullopt;
     return featureOf(*m_lastLook);
 }

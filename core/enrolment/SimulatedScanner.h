@@ -27,6 +27,7 @@ public:
         quint8 quality = 100; // the feature's first byte
         int looks = 2;        // looks at the sensor that see the finger before it is lifted
         quint8 smudge = 0;    // no two presses of a finger give quite the same feature
+        bool readable = true; // false: too poor an image to give a feature
     };
 
     explicit SimulatedScanner(const QString& folder);

@@ -13,7 +13,9 @@
 #include "terminal/TerminalSession.h"
 
 #include <QElapsedTimer>
+#include <QSemaphore>
 #include <QSignalSpy>
+#include <QtEndian>
 #include <QtTest>
 
 using namespace tavrel;
@@ -44,6 +46,19 @@ public:
     QMutex mutex;
     QSet<QThread*> threads;
     QAtomicInt finds;
+};
+
+// A scanner that holds the first template file it is given until the test lets it go.
+class GatedScanner : public WatchedScanner {
+public:
+    using WatchedScanner::WatchedScanner;
+    std::optional<QByteArray> unpackFeature(const QByteArray& file) override {
+        entered.release();
+        gate.acquire();
+        return WatchedScanner::unpackFeature(file);
+    }
+    QSemaphore entered;
+    QSemaphore gate;
 };
 
 // What the enrolment page would show.
@@ -215,6 +230,9 @@ private slots:
             << QList<SimulatedScanner::Press>{{0}, {2}}
             << texts({kPlaceFinger, kPlaceFingerAgain, kPressesDiffer, kPlaceFinger, kTimedOut})
             << QList<QColor>{kBlue, kBlue, kRed, kBlue, kBlue};
+        QTest::newRow("a press without a feature is no press")
+            << QList<SimulatedScanner::Press>{{0, 100, 2, 0, false}}
+            << texts({kPlaceFinger, kTimedOut}) << QList<QColor>{kBlue, kBlue};
         QTest::newRow("finger never lifted is no second press")
             << QList<SimulatedScanner::Press>{{0, 100, 1000}}
             << texts({kPlaceFinger, kPlaceFingerAgain, kTimedOut})
@@ -307,6 +325,46 @@ private slots:
         QVERIFY(reopened.page.status.isEmpty());
         QMutexLocker lock(&reopened.scanner->mutex);
         QVERIFY(reopened.scanner->threads.isEmpty());
+    }
+
+    // Closing the editor while the templates load leaves the cache for the next editor.
+    void closingStopsCacheLoad() {
+        QVERIFY(QDir(folder()).mkpath(QStringLiteral("Template")));
+        for (std::uint32_t number = 1; number <= 3; ++number) {
+            const QByteArray half(personnel::kTemplateHalfSize, char(number));
+            QVERIFY(personnel::WriteTemplateFile(templatePath(number, 0), half, half));
+        }
+        TemplateCache cache;
+        Station<GatedScanner> station(m_fingers, options(true), &cache);
+        QVERIFY(station.scanner->entered.tryAcquire(1, kFlowWaitMs));
+        station.enrolment.closeScanner();
+        station.scanner->gate.release(3);
+        QTRY_COMPARE(station.page.status, QStringList({kLoadingTemplates.text(), QString()}));
+        QVERIFY(!cache.isLoaded());
+        QCOMPARE(cache.count(), 0);
+        QCOMPARE(station.scanner->threads.size(), 1);
+    }
+
+    // The cache holds 10000 features: loading stops there, leaving the other files as they
+    // are, and a further enrolment is not added.
+    void cacheCapacity() {
+        QVERIFY(QDir(folder()).mkpath(QStringLiteral("Template")));
+        for (int number = 1; number <= kTemplateCacheCapacity + 2; ++number) {
+            QByteArray half(personnel::kTemplateHalfSize, '\0');
+            qToBigEndian(quint32(number), half.data() + 1);
+            QFile file(templatePath(std::uint32_t(number), 0));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(personnel::EncodeTemplateFile(half, half));
+        }
+        SimulatedScanner scanner(m_fingers);
+        TemplateCache cache;
+        const std::atomic<bool> running{true};
+        QVERIFY(cache.load(folder(), scanner, running));
+        QCOMPARE(cache.count(), kTemplateCacheCapacity);
+        QCOMPARE(QDir(folder() + QStringLiteral("Template")).entryList(QDir::Files).size(),
+                 kTemplateCacheCapacity + 2);
+        QVERIFY(!cache.append(QByteArray(kFeatureBytes, '\x7F'), QStringLiteral("99")));
+        QCOMPARE(cache.count(), kTemplateCacheCapacity);
     }
 
     // Device type 1 has no enrolment on the PC: the scanner is not even searched.
