@@ -37,6 +37,7 @@ public:
     std::optional<QByteArray> unpackFeature(const QByteArray& file) override {
         QMutexLocker lock(&mutex);
         threads.insert(QThread::currentThread());
+        unpacks.fetchAndAddRelaxed(1);
         return SimulatedScanner::unpackFeature(file);
     }
     bool find() override {
@@ -46,6 +47,7 @@ public:
     QMutex mutex;
     QSet<QThread*> threads;
     QAtomicInt finds;
+    QAtomicInt unpacks;
 };
 
 // A scanner that holds the first template file it is given until the test lets it go.
@@ -356,11 +358,12 @@ private slots:
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(personnel::EncodeTemplateFile(half, half));
         }
-        SimulatedScanner scanner(m_fingers);
+        WatchedScanner scanner(m_fingers);
         TemplateCache cache;
         const std::atomic<bool> running{true};
         QVERIFY(cache.load(folder(), scanner, running));
         QCOMPARE(cache.count(), kTemplateCacheCapacity);
+        QCOMPARE(scanner.unpacks.loadRelaxed(), kTemplateCacheCapacity);
         QCOMPARE(QDir(folder() + QStringLiteral("Template")).entryList(QDir::Files).size(),
                  kTemplateCacheCapacity + 2);
         QVERIFY(!cache.append(QByteArray(kFeatureBytes, '\x7F'), QStringLiteral("99")));
