@@ -78,6 +78,7 @@ void EnrolmentWorker::enrol(const QString& personnelNumber, int slot) {
     if (outcome == Outcome::NoScanner)
         emit info(kScannerNotConnected.text(), kRed);
     capturing = false;
+    busy = false;
     emit finished(slot, outcome);
 }
 
@@ -130,9 +131,9 @@ EnrolmentWorker::Press EnrolmentWorker::takePress(int press, QByteArray& feature
     QElapsedTimer waiting;
     waiting.start();
     for (;;) {
+        QThread::msleep(kLookInterval.count());
         if (!capturing.load())
             return Press::Cancelled;
-        QThread::msleep(kLookInterval.count());
         if (waiting.elapsed() > m_options.pressTimeout.count())
             return Press::TimedOut;
         if (!m_scanner->captureImage()) {

@@ -16,6 +16,7 @@ public:
                     TemplateCache& cache);
     ~EnrolmentWorker() override;
 
+    std::atomic<bool> busy{false};      // from a call to enrol until its finished()
     std::atomic<bool> capturing{false}; // cleared to end a capture
     std::atomic<bool> loading{false};   // cleared to end a template cache load
 

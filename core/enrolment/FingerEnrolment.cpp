@@ -81,8 +81,10 @@ void FingerEnrolment::openScanner(quintptr fingerPanelHandle) {
 }
 
 bool FingerEnrolment::enrol(const QString& personnelNumber, int slot) {
-    if (personnelNumber.isEmpty() || m_worker->capturing.exchange(true))
+    // Until a cancelled capture has ended, its flag is its own: a new one waits for that.
+    if (personnelNumber.isEmpty() || m_worker->busy.exchange(true))
         return false;
+    m_worker->capturing = true;
     QMetaObject::invokeMethod(m_worker, [worker = m_worker, personnelNumber, slot] {
         worker->enrol(personnelNumber, slot);
     });

@@ -406,6 +406,28 @@ private slots:
         QVERIFY(!QFile::exists(templatePath(9, 0)));
     }
 
+    // A new enrolment right after a cancel is a capture of its own: the cancelled one ends
+    // first and the new one gets the finger.
+    void enrolAgainRightAfterCancel() {
+        auto patient = options();
+        patient.pressTimeout = std::chrono::milliseconds(60000);
+        Station station(m_fingers, patient);
+        auto& [cache, sim, enrolment, page] = station;
+        QVERIFY(enrolment.enrol(QStringLiteral("9"), 0));
+        QTRY_COMPARE(page.infos.size(), 2); // waiting for the finger
+        enrolment.cancel();
+        QDeadlineTimer deadline(kFlowWaitMs);
+        bool accepted = false;
+        while (!(accepted = enrolment.enrol(QStringLiteral("10"), 1)) && !deadline.hasExpired())
+            QTest::qWait(1);
+        QVERIFY(accepted);
+        sim->present(Presentation::SameFinger);
+        QCOMPARE(page.outcome(), std::optional(Outcome::Cancelled));
+        QCOMPARE(page.outcome(), std::optional(Outcome::Enrolled));
+        QVERIFY(QFile::exists(templatePath(10, 1)));
+        QVERIFY(!QFile::exists(templatePath(9, 0)));
+    }
+
     // The scanner the settings file names: a library is loaded and used; a missing library,
     // one lacking a function, or none at all is "not connected", and enrolment refuses.
     void configuredScanner_data() {
