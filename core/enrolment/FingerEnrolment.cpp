@@ -82,7 +82,7 @@ void FingerEnrolment::openScanner(quintptr fingerPanelHandle) {
 
 bool FingerEnrolment::enrol(const QString& personnelNumber, int slot) {
     // Until a cancelled capture has ended, its flag is its own: a new one waits for that.
-    if (personnelNumber.isEmpty() || m_worker->busy.exchange(true))
+    if (personnelNumber.isEmpty() || (slot != 0 && slot != 1) || m_worker->busy.exchange(true))
         return false;
     m_worker->capturing = true;
     QMetaObject::invokeMethod(m_worker, [worker = m_worker, personnelNumber, slot] {

@@ -61,7 +61,7 @@ public:
     // the template cache once per run. Does nothing for device type 1.
     void openScanner(quintptr fingerPanelHandle = 0);
     // Enrols fingerprint 1 (slot 0) or 2 (slot 1) of the personnel number; finished() follows.
-    // False, and nothing happens, for an empty number or while a capture runs.
+    // False, and nothing happens, for an empty number, another slot, or while a capture runs.
     bool enrol(const QString& personnelNumber, int slot);
     // Ends a running capture without a message and without a file.
     void cancel();

@@ -163,6 +163,8 @@ private slots:
         const QList<SimulatedScanner::Press> presses{{1, quint8(firstQuality), 2, 0x11},
                                                      {1, quint8(secondQuality), 2, 0x22}};
         sim->present(presses);
+        QVERIFY(!enrolment.enrol(QStringLiteral("1024"), 2));
+        QVERIFY(!enrolment.enrol(QString(), 1));
         QVERIFY(enrolment.enrol(QStringLiteral("1024"), 1));
         QVERIFY(!enrolment.enrol(QStringLiteral("1024"), 0)); // one capture at a time
         QCOMPARE(page.outcome(), std::optional(Outcome::Enrolled));
