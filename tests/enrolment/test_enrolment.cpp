@@ -126,11 +126,12 @@ class TestEnrolment : public QObject {
     QString templatePath(std::uint32_t number, int slot) const {
         return personnel::TemplateFilePath(folder(), number, slot);
     }
-    EnrolmentOptions options(bool enable1N = false) const {
+    EnrolmentOptions options(bool enable1N = false,
+                             std::chrono::milliseconds pressTimeout = kPressTimeout) const {
         EnrolmentOptions options;
         options.programFolder = folder();
         options.enable1N = enable1N;
-        options.pressTimeout = kPressTimeout;
+        options.pressTimeout = pressTimeout;
         options.retryPause = std::chrono::milliseconds(20);
         return options;
     }
@@ -393,9 +394,7 @@ private slots:
     }
     void stopEndsCapture() {
         QFETCH(bool, close);
-        auto patient = options();
-        patient.pressTimeout = std::chrono::milliseconds(60000);
-        Station station(m_fingers, patient);
+        Station station(m_fingers, options(false, std::chrono::minutes(1)));
         auto& [cache, sim, enrolment, page] = station;
         QVERIFY(enrolment.enrol(QStringLiteral("9"), 0));
         QTRY_COMPARE(page.infos.size(), 2); // waiting for the finger
@@ -411,9 +410,7 @@ private slots:
     // A new enrolment right after a cancel is a capture of its own: the cancelled one ends
     // first and the new one gets the finger.
     void enrolAgainRightAfterCancel() {
-        auto patient = options();
-        patient.pressTimeout = std::chrono::milliseconds(60000);
-        Station station(m_fingers, patient);
+        Station station(m_fingers, options(false, std::chrono::minutes(1)));
         auto& [cache, sim, enrolment, page] = station;
         QVERIFY(enrolment.enrol(QStringLiteral("9"), 0));
         QTRY_COMPARE(page.infos.size(), 2); // waiting for the finger
