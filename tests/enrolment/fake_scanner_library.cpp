@@ -37,9 +37,15 @@ FAKE_EXPORT short QorvFindDevice(char* buffer) {
     return allZero(buffer, 1024) ? 1 : 0;
 }
 
+#ifdef FAKE_OPEN_FAILS
+FAKE_EXPORT short QorvOpenDevice(int, void*) {
+    return -1;
+}
+#else
 FAKE_EXPORT short QorvOpenDevice(int index, void*) {
     return index == 0 ? 0 : -1;
 }
+#endif
 
 FAKE_EXPORT short QorvCloseDevice(int) {
     return 0;

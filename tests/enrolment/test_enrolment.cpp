@@ -432,14 +432,21 @@ private slots:
     void configuredScanner_data() {
         QTest::addColumn<QString>("library");
         QTest::addColumn<bool>("works");
-        QTest::newRow("library") << QStringLiteral(FAKE_SCANNER_LIBRARY) << true;
-        QTest::newRow("library missing") << folder() + QStringLiteral("nowhere.so") << false;
-        QTest::newRow("function missing") << QStringLiteral(FAKE_SCANNER_WITHOUT_MATCHN) << false;
-        QTest::newRow("none configured") << QString() << false;
+        QTest::addColumn<QColor>("colour"); // of the first message
+        QTest::newRow("library") << QStringLiteral(FAKE_SCANNER_LIBRARY) << true << kBlue;
+        QTest::newRow("library missing")
+            << folder() + QStringLiteral("nowhere.so") << false << kRed;
+        QTest::newRow("function missing")
+            << QStringLiteral(FAKE_SCANNER_WITHOUT_MATCHN) << false << kRed;
+        QTest::newRow("none configured") << QString() << false << kRed;
+        // Found but not opened: the label keeps its colour.
+        QTest::newRow("scanner does not open")
+            << QStringLiteral(FAKE_SCANNER_OPEN_FAILS) << false << QColor();
     }
     void configuredScanner() {
         QFETCH(QString, library);
         QFETCH(bool, works);
+        QFETCH(QColor, colour);
         QFile settingsFile(app::SettingsFilePath(folder()));
         QVERIFY(settingsFile.open(QIODevice::WriteOnly));
         settingsFile.write("[System]\r\nEnable1N=1\r\nScannerLibrary=" + library.toUtf8() + "\r\n");
@@ -455,9 +462,9 @@ private slots:
         QVERIFY(enrolment.enrol(QStringLiteral("31"), 0));
         QCOMPARE(page.outcome(), std::optional(works ? Outcome::Enrolled : Outcome::NoScanner));
         QCOMPARE(page.opened, std::optional(works));
+        QCOMPARE(page.colours.first(), colour);
         if (!works) {
             QCOMPARE(page.infos.first(), QStringLiteral("指纹仪未连接！"));
-            QCOMPARE(page.colours.first(), kRed);
             QVERIFY(!QFile::exists(templatePath(31, 0)));
             return;
         }
