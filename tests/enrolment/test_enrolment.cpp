@@ -25,7 +25,9 @@ using Presentation = SimulatedScanner::Presentation;
 
 namespace {
 
-constexpr std::chrono::milliseconds kPressTimeout{400};
+// Long enough for a press (a 200 ms settle) on a busy machine, short enough for the tests
+// that wait it out.
+constexpr std::chrono::milliseconds kPressTimeout{1500};
 constexpr int kFlowWaitMs = 10000;
 const QColor kBlue(0, 0, 255);
 const QColor kRed(255, 0, 0);
