@@ -93,6 +93,7 @@ SystemSettings LoadSystemSettings(const QString& programFolder) {
     SystemSettings settings;
     settings.Enable1N = ReadBool(file, kSystem, QStringLiteral("Enable1N"), false);
     settings.DeviceType = file.readInt(kSystem, QStringLiteral("DeviceType"), 0);
+    settings.ScannerLibrary = file.readString(kSystem, QStringLiteral("ScannerLibrary"));
 
     QStringDecoder decoder(kSettingsEncoding);
     settings.AdminPwd =

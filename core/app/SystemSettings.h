@@ -36,6 +36,9 @@ struct SystemSettings {
     quint32 COM_RespTimeout = kDefaultComTimeout; // always within 1..5 after loading
     quint32 NET_RespTimeout = kDefaultNetTimeout; // always within 1..20 after loading
     qint32 DeviceType = 0;
+    // The fingerprint scanner's library, loaded when the personnel editor opens; empty means no
+    // scanner. "simulated:FOLDER" serves fingers from a folder instead (demos, tests).
+    QString ScannerLibrary;
     QString DBConnection;           // as stored, or the original default; never empty
     QMap<int, QString> SerialPorts; // COM number -> device, from [SerialPorts] "COM3=..."
 };

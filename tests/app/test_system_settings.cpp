@@ -53,6 +53,7 @@ private slots:
                  "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + folder.path() + "Viz2003.mdb");
         QVERIFY(IsOriginalDefaultDBConnection(settings.DBConnection, folder.path()));
         QVERIFY(settings.SerialPorts.isEmpty());
+        QCOMPARE(settings.ScannerLibrary, QString());
 
         const WindowSettings window = LoadWindowSettings(folder.path(), kScreen);
         QCOMPARE(window.style, RibbonStyle::Blue);
@@ -119,6 +120,13 @@ private slots:
         QCOMPARE(settings.AutoDelRec, on);
         QCOMPARE(settings.DeviceType, number == -999 ? 0 : number);
         QCOMPARE(settings.DelayTime, number == -999 ? 200 : number);
+    }
+
+    void scannerLibrary() {
+        const Folder folder("[SYSCONTROL]\nScannerLibrary=/wrong/section.so\n"
+                            "[System]\nScannerLibrary=/opt/scanner/libscan.so\n");
+        QCOMPARE(LoadSystemSettings(folder.path()).ScannerLibrary,
+                 QStringLiteral("/opt/scanner/libscan.so"));
     }
 
     void styles_data() {

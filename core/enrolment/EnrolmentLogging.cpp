@@ -1,0 +1,5 @@
+#include "EnrolmentLogging.h"
+
+namespace tavrel::enrolment {
+Q_LOGGING_CATEGORY(lcEnrolment, "tavrel.enrolment")
+}
