@@ -34,6 +34,6 @@ for target in "${fuzz_targets[@]}"; do
 done
 
 echo "== benchmark"
-for bench in exchange record_insert download query export ui_block startup; do
+for bench in exchange record_insert download query export ui_block startup user_transfer personnel_tab; do
     build/bench/bench_$bench
 done
