@@ -53,6 +53,12 @@ echo "== personnel: back up the users and fingerprints of terminal 1, pair them 
 run users backup --terminal 1 --yes
 run person list --terminal 1
 run person pair --id 1 --id 2 --id 3 --id 4 --id 5 --id 6 --terminal 1 --terminal 2
+echo "== departments: persons 1 to 3 to a workshop, 4 to 6 to an office"
+workshop=$("$cli" --home "$home" dept add --name Workshop 2>/dev/null | cut -f1)
+office=$("$cli" --home "$home" dept add --name Office 2>/dev/null | cut -f1)
+run dept move --id 1 --id 2 --id 3 --dept "$workshop"
+run dept move --id 4 --id 5 --id 6 --dept "$office"
+run dept list
 echo "== what a restore to terminal 2 would do, the restore, and the same question again"
 run users restore --dry-run --terminal 2
 run users restore --terminal 2 --yes
