@@ -3,6 +3,7 @@
 #include "Confirmation.h"
 #include "ExitCode.h"
 #include "PersonCommand.h"
+#include "StandardStreams.h"
 #include "app/ActiveLanguage.h"
 #include "personnel/DepartmentTree.h"
 #include "personnel/PersonSearch.h"
@@ -14,16 +15,6 @@ namespace {
 
 using personnel::DepartmentOutcome;
 using personnel::DepartmentResult;
-
-QTextStream& out() {
-    static QTextStream stream(stdout);
-    return stream;
-}
-
-QTextStream& err() {
-    static QTextStream stream(stderr);
-    return stream;
-}
 
 const QString kId = QStringLiteral("id");
 const QString kName = QStringLiteral("name");

@@ -3,6 +3,7 @@
 #include "CommandOptions.h"
 #include "ExitCode.h"
 #include "FolderLock.h"
+#include "StandardStreams.h"
 #include "app/ProgramFolder.h"
 #include "app/SystemSettings.h"
 #include "link/TerminalLink.h"
@@ -17,11 +18,6 @@ namespace {
 
 using link::LinkSettings;
 using link::Transport;
-
-QTextStream& err() {
-    static QTextStream stream(stderr);
-    return stream;
-}
 
 const QString kTcp = QStringLiteral("tcp");
 const QString kCom = QStringLiteral("com");

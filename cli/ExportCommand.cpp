@@ -4,6 +4,7 @@
 #include "CommandOptions.h"
 #include "Confirmation.h"
 #include "ExitCode.h"
+#include "StandardStreams.h"
 #include "records/ExportEncodingSetting.h"
 #include "records/ExportFields.h"
 #include "records/ExportMessages.h"
@@ -27,11 +28,6 @@ std::atomic<bool> g_stop{false};
 
 extern "C" void onExportInterrupt(int) {
     g_stop = true;
-}
-
-QTextStream& err() {
-    static QTextStream stream(stderr);
-    return stream;
 }
 
 const QString kFrom = QStringLiteral("from");

@@ -2,6 +2,7 @@
 
 #include "Confirmation.h"
 #include "ExitCode.h"
+#include "StandardStreams.h"
 #include "app/ActiveLanguage.h"
 #include "personnel/DepartmentTree.h"
 #include "personnel/PersonDeletion.h"
@@ -17,16 +18,6 @@ namespace tavrel::cli {
 namespace {
 
 using personnel::Person;
-
-QTextStream& out() {
-    static QTextStream stream(stdout);
-    return stream;
-}
-
-QTextStream& err() {
-    static QTextStream stream(stderr);
-    return stream;
-}
 
 const QString kId = QStringLiteral("id");
 const QString kName = QStringLiteral("name");

@@ -3,6 +3,7 @@
 #include "CliContext.h"
 #include "Confirmation.h"
 #include "ExitCode.h"
+#include "StandardStreams.h"
 #include "app/ActiveLanguage.h"
 #include "app/TerminalRegistry.h"
 
@@ -11,16 +12,6 @@
 
 namespace tavrel::cli {
 namespace {
-
-QTextStream& out() {
-    static QTextStream stream(stdout);
-    return stream;
-}
-
-QTextStream& err() {
-    static QTextStream stream(stderr);
-    return stream;
-}
 
 QString linkModeName(int linkMode) {
     switch (linkMode) {
