@@ -4,10 +4,6 @@
 
 namespace tavrel::engine {
 
-QString MessageRef::text() const {
-    return terminal::MessageText(key, QString::fromUtf8(defaultText));
-}
-
 namespace {
 constexpr Controls kRibbonListTree = Control::Ribbon | Control::TerminalList | Control::FloorTree;
 }

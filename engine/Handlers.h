@@ -1,6 +1,7 @@
 #pragma once
 
 #include "OperationView.h"
+#include "terminal/Message.h"
 #include "terminal/TerminalSession.h"
 
 #include <functional>
@@ -9,11 +10,7 @@
 namespace tavrel::engine {
 
 // A text of section "Message": its key and the built-in default.
-struct MessageRef {
-    const char* key;
-    const char* defaultText;
-    QString text() const;
-};
+using MessageRef = terminal::Message;
 
 using Operation = std::function<bool(terminal::TerminalSession&)>;
 

@@ -1,17 +1,11 @@
 #pragma once
 
-#include "terminal/TerminalSession.h"
+#include "terminal/Message.h"
 
 namespace tavrel::personnel {
 
-// A text of section "Message" that the user transfers write: its key and built-in default.
-struct UserMessage {
-    const char* key;
-    const char* defaultText;
-    QString text() const { return terminal::MessageText(key, QString::fromUtf8(defaultText)); }
-    // The text with each "%d" in turn replaced by the next number.
-    QString format(std::initializer_list<int> numbers) const;
-};
+// The texts of section "Message" that the user transfers write.
+using UserMessage = terminal::Message;
 
 // Backup.
 inline constexpr UserMessage kNoUsers{"Msg49", "没有人员"};

@@ -21,16 +21,6 @@ void writeUnlessQuiet(terminal::TerminalSession& session, const RecordJob& job,
         session.writeResult(text);
 }
 
-QString downloadDoneText(int total, int read) {
-    QString text = kDownloadDone.text();
-    for (const int number : {total, read}) {
-        const qsizetype at = text.indexOf(QLatin1String("%d"));
-        if (at >= 0)
-            text.replace(at, 2, QString::number(number));
-    }
-    return text;
-}
-
 // Sends one request without judging the reply: the block loop tells a damaged reply from
 // none at all, and a refused reply from both.
 bool exchange(terminal::TerminalSession& session, std::uint8_t command, QByteArrayView data,
@@ -209,7 +199,7 @@ bool ReadNewRecords(terminal::TerminalSession& session, RecordJob& job) {
         markWhatArrived(session, job, run, total);
         return false;
     }
-    writeUnlessQuiet(session, job, downloadDoneText(total, run.received));
+    writeUnlessQuiet(session, job, kDownloadDone.format({total, run.received}));
     // Only what was stored in step with the terminal is marked; the rest stays new.
     return acknowledge(session, job,
                        {counts->RecordCount, std::min(total, run.markable), run.markable >= total,
@@ -232,7 +222,7 @@ bool ReadAllRecords(terminal::TerminalSession& session, RecordJob& job) {
         downloadBlocks(session, job, total, protocol::RecordRead::FirstOfAll, true);
     if (run.end != BlockRunEnd::Complete)
         return false;
-    session.writeResult(downloadDoneText(total, run.received));
+    session.writeResult(kDownloadDone.format({total, run.received}));
     if (inRepair)
         FinishRecordRepair(session, job.storage.connection(), true);
     // The new records are the newest ones, at the end of a full download; of those only the

@@ -1,15 +1,11 @@
 #pragma once
 
-#include "terminal/TerminalSession.h"
+#include "terminal/Message.h"
 
 namespace tavrel::records {
 
-// A text of section "Message" that record handling writes: its key and the built-in default.
-struct RecordMessage {
-    const char* key;
-    const char* defaultText;
-    QString text() const { return terminal::MessageText(key, QString::fromUtf8(defaultText)); }
-};
+// The texts of section "Message" that record handling writes.
+using RecordMessage = terminal::Message;
 
 inline constexpr RecordMessage kCountsFailed{"Msg119", "读取考勤机上的记录数信息失败"};
 inline constexpr RecordMessage kBlockFailed{"Msg15", "读取考勤记录失败"};

@@ -1,8 +1,8 @@
-#include "UserMessages.h"
+#include "Message.h"
 
-namespace tavrel::personnel {
+namespace tavrel::terminal {
 
-QString UserMessage::format(std::initializer_list<int> numbers) const {
+QString Message::format(std::initializer_list<int> numbers) const {
     QString formatted = text();
     qsizetype from = 0;
     for (const int number : numbers) {
@@ -16,4 +16,4 @@ QString UserMessage::format(std::initializer_list<int> numbers) const {
     return formatted;
 }
 
-} // namespace tavrel::personnel
+} // namespace tavrel::terminal
