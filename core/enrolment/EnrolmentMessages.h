@@ -1,11 +1,11 @@
 #pragma once
 
-#include "personnel/UserMessages.h"
+#include "terminal/Message.h"
 
 namespace tavrel::enrolment {
 
 // A text of section "Message": its key and built-in default.
-using EnrolmentMessage = personnel::UserMessage;
+using EnrolmentMessage = terminal::Message;
 
 inline constexpr EnrolmentMessage kScannerConnected{"Msg92", "指纹仪连接正常"};
 inline constexpr EnrolmentMessage kScannerNotConnected{"Msg93", "指纹仪未连接！"};
