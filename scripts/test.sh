@@ -13,6 +13,9 @@ git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
 echo "== tests"
 (cd build && ctest --output-on-failure -j2)
 
+echo "== package"
+scripts/check-package.sh build
+
 echo "== fuzzing (${TAVREL_FUZZ_SECONDS:=30} s per target, ASan + UBSan)"
 CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DTAVREL_BUILD_FUZZ=ON -DTAVREL_SANITIZE=ON -DTAVREL_BUILD_TESTS=OFF -DTAVREL_BUILD_BENCH=OFF \

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QIcon>
 #include <QMessageBox>
 #include <QScreen>
 #include <QTextStream>
@@ -17,8 +18,12 @@ using namespace tavrel;
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tavrel 管理软件"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/tavrel.svg")));
+    QGuiApplication::setDesktopFileName(QStringLiteral("tavrel"));
 
     QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Manages fingerprint time-attendance terminals, personnel and records."));
     const QCommandLineOption home(QStringLiteral("home"), QStringLiteral("Program folder."),
                                   QStringLiteral("DIR"));
     const QCommandLineOption verbose(QStringLiteral("verbose"),
