@@ -30,10 +30,9 @@ sh -n "$root/control/postinst" || fail "postinst does not parse"
 grep -q "ExecStart=/usr/bin/tavrel-cli " "$root/tree/usr/lib/systemd/system/tavrel-schedule.service" ||
     fail "the schedule unit does not name the installed program"
 for page in tavrel tavrel-cli tavrel-termsim; do
-    gzip -t "$root/tree/usr/share/man/man1/$page.1.gz" 2>/dev/null ||
-        [ -s "$root/tree/usr/share/man/man1/$page.1" ] || fail "man page of $page"
+    gzip -t "$root/tree/usr/share/man/man1/$page.1.gz" || fail "man page of $page"
 done
-man -l "$root/tree/usr/share/man/man1/tavrel-cli.1"* 2>/dev/null | grep -q "schedule" ||
+zcat "$root/tree/usr/share/man/man1/tavrel-cli.1.gz" | grep -q "^\.SS schedule" ||
     fail "the man page of tavrel-cli lacks its commands"
 
 # The installed program, run by a user with nothing set up yet, makes its program folder in
