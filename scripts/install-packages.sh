@@ -9,7 +9,7 @@ packages=(
     clang libclang-rt-14-dev clang-format
     postgresql libxlsxwriter-dev sqlite3 libsqlite3-dev unzip fonts-wqy-zenhei
     qt6-translations-l10n qt6-svg-dev libqt6svg6
-    qt6-multimedia-dev libespeak-ng-dev espeak-ng-data dpkg-dev
+    qt6-multimedia-dev libespeak-ng-dev espeak-ng-data dpkg-dev libminizip-dev
 )
 
 missing=()
