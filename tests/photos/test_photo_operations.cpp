@@ -1,5 +1,6 @@
 // The photo-shaped selection under the mouse, the crop and resample that make a 100-pixel-wide
 // photo, and the bitmap bytes of the `Picture` column in both directions.
+#include "TwoHalvesPicture.h"
 #include "photos/PhotoImage.h"
 #include "photos/PhotoSelection.h"
 #include "photos/PictureBlob.h"
@@ -20,15 +21,9 @@ Q_DECLARE_METATYPE(std::optional<tavrel::photos::SelectionCorner>)
 
 namespace {
 
-const QSize kImage(400, 300);
+using tavrel::test::TwoHalves;
 
-// Left half red, right half blue: where a crop came from shows in its colours.
-QImage TwoHalves(QSize size) {
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(Qt::blue);
-    QPainter(&image).fillRect(0, 0, size.width() / 2, size.height(), Qt::red);
-    return image;
-}
+const QSize kImage(400, 300);
 
 QImage Checkerboard(QSize size) {
     QImage image(size, QImage::Format_RGB32);
