@@ -20,6 +20,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSlider>
 #include <QTimer>
 #include <QWheelEvent>
@@ -246,8 +247,14 @@ private slots:
         QCOMPARE(session.dialog.view().selection(), QRect(30, 30, 50, 60));
         Drag(session.canvas(), QPoint(160, 180), QPoint(100, 100)); // bottom right corner
         QCOMPARE(session.dialog.view().selection(), QRect(30, 30, 20, 24));
-        Drag(session.canvas(), QPoint(600, 400), QPoint(2000, 2000)); // beyond the picture
+        // Beyond the picture: the selection stops at its edges and the view scrolls along.
+        QCOMPARE(session.dialog.view().horizontalScrollBar()->value(), 0);
+        Drag(session.canvas(), QPoint(600, 400), QPoint(2000, 2000));
         QCOMPARE(session.dialog.view().selection(), QRect(300, 200, 83, 100));
+        QCOMPARE(session.dialog.view().horizontalScrollBar()->value(),
+                 session.dialog.view().horizontalScrollBar()->maximum());
+        QCOMPARE(session.dialog.view().verticalScrollBar()->value(),
+                 session.dialog.view().verticalScrollBar()->maximum());
     }
 
     // The bar sets the zoom; a zoom made with the wheel moves the bar to its rounded value
