@@ -101,6 +101,10 @@ void FingerEnrolment::closeScanner() {
     QMetaObject::invokeMethod(m_worker, [worker = m_worker] { worker->closeScanner(); });
 }
 
+void FingerEnrolment::setPressTimeout(std::chrono::milliseconds timeout) {
+    m_worker->pressTimeoutMs = timeout.count();
+}
+
 bool FingerEnrolment::isCapturing() const {
     return m_worker->capturing.load();
 }

@@ -65,6 +65,8 @@ public:
     bool enrol(const QString& personnelNumber, int slot);
     // Ends a running capture without a message and without a file.
     void cancel();
+    // How long each press may take from now on, the one awaited included.
+    void setPressTimeout(std::chrono::milliseconds timeout);
     // When the editor closes: ends a capture or a cache load and closes the scanner.
     void closeScanner();
     bool isCapturing() const;

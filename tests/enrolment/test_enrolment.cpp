@@ -263,6 +263,18 @@ private slots:
         QVERIFY(!enrolment.isCapturing());
     }
 
+    // A time-out changed while a press is awaited ends that wait by the new one.
+    void pressTimeoutChangedMidCapture() {
+        Station station(m_fingers, options(false, std::chrono::seconds(10)));
+        QElapsedTimer timer;
+        timer.start();
+        QVERIFY(station.enrolment.enrol(QStringLiteral("5"), 0));
+        station.enrolment.setPressTimeout(std::chrono::milliseconds(100));
+        QCOMPARE(station.page.outcome(), std::optional(Outcome::TimedOut));
+        QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
+        QCOMPARE(station.page.infos.last(), kTimedOut.text());
+    }
+
     // A finger enrolled for one person, presented again for another or the same.
     void duplicateCheck_data() {
         QTest::addColumn<bool>("enable1N");
