@@ -292,18 +292,21 @@ private slots:
             for (const char* name : {"S_DelU", "S_Move"})
                 QVERIFY2(session.button(name)->isEnabled() == enabled, name);
         }
-        // A command for one person alone, as the editor registers it; a double click on the
-        // row clicks it.
-        QToolButton* modify = session.window->ribbon().wire(QStringLiteral("S_ModifyU"));
-        area(session).addSelectionCommand(modify, true);
-        QSignalSpy modified(modify, &QToolButton::clicked);
+        // The editor's command is for one person alone; a double click on the row opens the
+        // editor for that person.
+        QToolButton* modify = session.button("S_ModifyU");
         QVERIFY(!modify->isEnabled());
         QTableView* grid = area(session).grid();
         const QPoint row1 = grid->visualRect(grid->model()->index(1, 0)).center();
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, row1);
         QVERIFY(modify->isEnabled());
+        QString edited;
+        WhenModal([&edited](QWidget* dialog) {
+            edited = dialog->findChild<QLineEdit*>(QStringLiteral("L_bh"))->text();
+            dialog->close();
+        });
         QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, row1);
-        QCOMPARE(modified.size(), 1);
+        QCOMPARE(edited, QStringLiteral("30"));
         select(session, {0, 1});
         QVERIFY(!modify->isEnabled());
         QVERIFY(session.button("S_DelU")->isEnabled());
@@ -315,8 +318,8 @@ private slots:
         QMenu* menu = area(session).gridMenu();
         emit menu->aboutToShow();
         QVERIFY(menu->findChild<QAction*>(QStringLiteral("S_DelU"))->isEnabled());
-        // Not wired yet: the editor's command stays off in the menu too.
-        QVERIFY(!menu->findChild<QAction*>(QStringLiteral("S_AddU"))->isEnabled());
+        // The editor's command is offered there as on the ribbon.
+        QVERIFY(menu->findChild<QAction*>(QStringLiteral("S_AddU"))->isEnabled());
     }
 
     // The ribbon's permission command opens the check tree for the selected person; checking

@@ -1,0 +1,393 @@
+// The person editor opened from the real main window's personnel tab over a real SQLite
+// program folder: the checks on the number, adding with pairings to the checked terminals,
+// editing, leaving, and fingerprint enrolment on the simulated scanner up to an upload to a
+// simulated terminal over TCP.
+#include "DialogFixture.h"
+#include "LinkFixture.h"
+#include "Simulator.h"
+#include "WindowSession.h"
+#include "app/IniFile.h"
+#include "app/ProgramFolder.h"
+#include "app/SchemaUpgrade.h"
+#include "app/StatusArea.h"
+#include "app/SystemSettings.h"
+#include "app/TerminalRegistry.h"
+#include "enrolment/SimulatedScanner.h"
+#include "personnel/DepartmentTree.h"
+#include "personnel/DepartmentTreeWidget.h"
+#include "personnel/EnrolmentPage.h"
+#include "personnel/PersonDeletion.h"
+#include "personnel/PersonEditor.h"
+#include "personnel/PersonFieldsPage.h"
+#include "personnel/PersonGridModel.h"
+#include "personnel/PersonSearch.h"
+#include "personnel/PersonStore.h"
+#include "personnel/PersonnelArea.h"
+#include "personnel/TemplateFile.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTimer>
+#include <QtTest>
+
+using namespace tavrel;
+using ui::TFrmEditUser;
+
+namespace {
+
+constexpr int kWaitMs = 20000;
+constexpr int kSimSerial = 301;
+const QColor kBlue(0, 0, 255);
+const QColor kRed(255, 0, 0);
+
+const QString kMsg83 = QStringLiteral("notice:人员编号不能为空，请输入！");
+const QString kMsg84 = QStringLiteral("notice:输入的人员编号已经存在，请重新输入！");
+const QString kMsg100 = QStringLiteral("confirm:ok:保存人员成功，是否继续添加人员！");
+const QString kMsg159 = QStringLiteral("notice:人员编号首位不能是0，请重新输入！");
+
+TFrmEditUser* WaitForEditor() {
+    TFrmEditUser* editor = nullptr;
+    const bool shown = QTest::qWaitFor(
+        [&] {
+            editor = qobject_cast<TFrmEditUser*>(QApplication::activeModalWidget());
+            return editor && editor->isVisible();
+        },
+        kWaitMs);
+    return shown ? editor : nullptr;
+}
+
+// Clicks a command that opens the editor and runs `body` on the editor while it is shown;
+// an editor still open afterwards is closed, so that a failing check cannot leave the test
+// waiting. True when the editor opened.
+template <typename Body>
+bool InEditor(QAbstractButton* command, Body body) {
+    bool opened = false;
+    QTimer::singleShot(0, [&] {
+        TFrmEditUser* editor = WaitForEditor();
+        if (!editor)
+            return;
+        opened = true;
+        body(editor);
+        if (editor->isVisible())
+            editor->reject();
+    });
+    QTest::mouseClick(command, Qt::LeftButton);
+    return opened;
+}
+
+template <typename T>
+T* Find(QWidget* editor, const char* name) {
+    T* found = editor->findChild<T*>(QString::fromLatin1(name));
+    if (!found)
+        qWarning() << "no control" << name;
+    return found;
+}
+
+void Type(QWidget* editor, const char* name, const QString& text) {
+    auto* edit = Find<QLineEdit>(editor, name);
+    QVERIFY(edit);
+    edit->clear();
+    QTest::keyClicks(edit, text);
+}
+
+// Leaves the number field the way the administrator does, with the tab key.
+void LeaveNumber(QWidget* editor) {
+    auto* number = Find<QLineEdit>(editor, "L_bh");
+    QVERIFY(number);
+    QApplication::setActiveWindow(editor);
+    QVERIFY(QTest::qWaitForWindowActive(editor));
+    number->setFocus();
+    QTest::keyClick(number, Qt::Key_Tab);
+}
+
+void ClickIn(QWidget* editor, const char* name) {
+    auto* button = Find<QAbstractButton>(editor, name);
+    QVERIFY(button);
+    QVERIFY2(button->isEnabled(), name);
+    button->click();
+}
+
+} // namespace
+
+class TestPersonEditor : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<sim::Simulator> m_sim;
+    QTemporaryDir m_home;
+    QString m_folder;
+    std::unique_ptr<app::DatabaseConnection> m_db;
+    int m_head = 0;
+    int m_sales = 0;
+
+    static ui::PersonnelArea& area(const test::Session& session) {
+        return session.window->personnelArea();
+    }
+    static void showTab(const test::Session& session) {
+        session.window->ribbon().tabs()->setCurrentIndex(ui::Ribbon::PersonnelTab);
+        QVERIFY(QTest::qWaitFor([&] { return !area(session).listing(); }, kWaitMs));
+    }
+    static QStringList listed(const test::Session& session) {
+        if (!QTest::qWaitFor([&] { return !area(session).listing(); }, kWaitMs))
+            return {QStringLiteral("still listing")};
+        const ui::PersonGridModel& model = area(session).model();
+        QStringList userids;
+        for (int row = 0; row < model.personCount(); ++row)
+            userids << model.person(row).userid;
+        return userids;
+    }
+    static void selectPerson(const test::Session& session, const QString& userid) {
+        const int row = int(listed(session).indexOf(userid));
+        QVERIFY2(row >= 0, qPrintable(userid));
+        QTableView* grid = area(session).grid();
+        grid->clearSelection();
+        grid->selectionModel()->select(grid->model()->index(row, 0),
+                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+    std::optional<personnel::Person> stored(const QString& userid) const {
+        return personnel::ReadPerson(*m_db, userid).person;
+    }
+    QStringList pairedTerminals(const QString& userid) const {
+        QSqlQuery query(m_db->database());
+        query.prepare(QStringLiteral("SELECT ClientNumber, PowerFlag FROM UserPower WHERE Userid = "
+                                     "? ORDER BY ClientNumber"));
+        query.addBindValue(userid);
+        QStringList terminals;
+        if (!query.exec())
+            return {query.lastError().text()};
+        while (query.next())
+            terminals << query.value(0).toString() + u'/' + query.value(1).toString();
+        return terminals;
+    }
+    QString templatePath(std::uint32_t number, int slot) const {
+        return personnel::TemplateFilePath(m_folder, number, slot);
+    }
+    void writeTemplate(std::uint32_t number, int slot) const {
+        QVERIFY(personnel::WriteTemplateFile(templatePath(number, slot), QByteArray(169, 'a'),
+                                             QByteArray(169, 'b')));
+    }
+    void setSetting(const char* key, const QString& value) const {
+        app::IniFile settings(app::SettingsFilePath(m_folder));
+        QVERIFY(settings.writeString(QStringLiteral("System"), QString::fromLatin1(key), value));
+    }
+    void store(const char* userid, int deptid) {
+        personnel::Person person;
+        person.userid = QString::fromLatin1(userid);
+        person.name = QStringLiteral("P") + person.userid;
+        person.deptid = deptid;
+        const auto saved = personnel::SavePerson(*m_db, person, personnel::SaveMode::Add);
+        QVERIFY2(saved.ok(), qPrintable(personnel::PersonSaveMessage(saved)));
+    }
+
+private slots:
+    void initTestCase() {
+        m_folder = app::ResolveProgramFolder(m_home.path());
+        m_sim = std::make_unique<sim::Simulator>(
+            QList<sim::TerminalConfig>{test::simTerminal(kSimSerial, sim::Transport::Tcp)});
+        QString error;
+        QVERIFY2(m_sim->start(&error), qPrintable(error));
+        auto opened = app::OpenDatabase(app::LoadSystemSettings(m_folder).DBConnection, m_folder);
+        QVERIFY2(opened.ok(), qPrintable(opened.error));
+        m_db = std::move(opened.connection);
+        app::PrepareSchema(*m_db);
+        QVERIFY(app::EnsureProgramFolders(m_folder));
+        const QList<app::TerminalInput> terminals{
+            {"1", "301", "Gate", 0, 0, app::kLinkModeNetwork, m_sim->endpoints()[0].address, 1},
+            {"10", "310", "Far", 0, 0, app::kLinkModeNetwork,
+             QStringLiteral("127.0.0.1:%1").arg(test::closedPort()), 1}};
+        for (const app::TerminalInput& input : terminals)
+            QVERIFY(app::AddTerminal(*m_db, input).ok());
+        const auto tree = personnel::LoadDepartmentTree(*m_db);
+        QVERIFY(tree && tree->defaultDepartment());
+        m_head = *tree->defaultDepartment();
+        m_sales = personnel::AddDepartment(*m_db, QStringLiteral("Sales"), m_head).id;
+        QVERIFY(m_sales > 0);
+        store("7", m_head);
+        store("12", m_sales);
+        writeTemplate(7, 0);
+
+        QVERIFY(enrolment::SimulatedScanner::WriteSampleFingers(
+            m_folder + QStringLiteral("fingers"), 4));
+        setSetting("ScannerLibrary", QStringLiteral("simulated:fingers"));
+    }
+
+    // What the number field takes and what saving it says: only digits are typed, a leading
+    // zero and an empty number are refused, and nothing is stored for either.
+    void numberChecks_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QStringList>("asked");
+        QTest::newRow("leading zero") << "0123"
+                                      << "0123" << QStringList{kMsg159, kMsg159};
+        QTest::newRow("empty") << ""
+                               << "" << QStringList{kMsg83};
+        QTest::newRow("letters are not typed") << "4a5"
+                                               << "45" << QStringList{kMsg100};
+    }
+    void numberChecks() {
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        QFETCH(QStringList, asked);
+        test::Session session(m_folder);
+        showTab(session);
+        session.prompter.answer = false; // No to "Msg100": the editor closes
+        bool stillOpen = false;
+        QVERIFY(InEditor(session.button("S_AddU"), [&](TFrmEditUser* editor) {
+            QCOMPARE(editor->editMode(), TFrmEditUser::Adding);
+            Type(editor, "L_bh", typed);
+            QCOMPARE(Find<QLineEdit>(editor, "L_bh")->text(), shown);
+            LeaveNumber(editor);
+            ClickIn(editor, "S_OK");
+            stillOpen = editor->isVisible();
+        }));
+        QCOMPARE(session.prompter.asked, asked);
+        QCOMPARE(stillOpen, asked != QStringList{kMsg100});
+        QCOMPARE(stored(shown).has_value(), asked == QStringList{kMsg100});
+        QCOMPARE(stored(QStringLiteral("123")).has_value(), false);
+        if (stored(shown))
+            QVERIFY(personnel::DeletePersonData(*m_db, m_folder, shown).ok);
+    }
+
+    // The number of a stored person is refused on leaving the field and again on saving; the
+    // editor stays in adding mode and the stored person is untouched.
+    void existingNumberTwice() {
+        test::Session session(m_folder);
+        showTab(session);
+        QVERIFY(InEditor(session.button("S_AddU"), [&](TFrmEditUser* editor) {
+            Type(editor, "L_bh", QStringLiteral("7"));
+            Type(editor, "L_xm", QStringLiteral("Intruder"));
+            LeaveNumber(editor);
+            QCOMPARE(session.prompter.asked, QStringList{kMsg84});
+            ClickIn(editor, "S_OK");
+            QCOMPARE(session.prompter.asked, (QStringList{kMsg84, kMsg84}));
+            QVERIFY(editor->isVisible());
+            QCOMPARE(editor->editMode(), TFrmEditUser::Adding);
+            QVERIFY(Find<QLineEdit>(editor, "L_bh")->isEnabled());
+        }));
+        QCOMPARE(stored(QStringLiteral("7"))->name, QStringLiteral("P7"));
+    }
+
+    // A new person is stored with the fields, in the department chosen in the tree, paired with
+    // both checked terminals; Yes to "Msg100" empties the editor for the next person in the
+    // same department, and the grid lists the new person at once.
+    void addPersonsOneAfterAnother() {
+        test::Session session(m_folder);
+        showTab(session);
+        ui::DepartmentTreeWidget& tree = area(session).tree();
+        tree.setCurrentItem(tree.itemOf(m_sales));
+        area(session).cxTreeView1Click();
+        QCOMPARE(listed(session), QStringList{"12"});
+        session.prompter.answer = true;
+        QVERIFY(InEditor(session.button("S_AddU"), [&](TFrmEditUser* editor) {
+            auto* department = Find<QComboBox>(editor, "U_Dept");
+            QCOMPARE(department->currentData().toInt(), m_sales);
+            Type(editor, "L_bh", QStringLiteral("40"));
+            Type(editor, "L_xm", QStringLiteral("O'Neil"));
+            Type(editor, "L_kh", QStringLiteral("123456"));
+            Find<QComboBox>(editor, "L_yhlx")->setCurrentIndex(1);
+            Find<QComboBox>(editor, "L_bdfs")->setCurrentIndex(2);
+            Find<QComboBox>(editor, "L_zh")->setCurrentIndex(5);
+            Find<QComboBox>(editor, "L_xb")->setCurrentIndex(2);
+            auto* birthday = editor->findChild<ui::CheckedDateEdit*>(QStringLiteral("L_csrq"));
+            birthday->setDate(QDate(1990, 4, 1));
+            ClickIn(editor, "S_OK");
+            QCOMPARE(session.prompter.asked, QStringList{kMsg100});
+            QVERIFY(editor->isVisible());
+            QCOMPARE(editor->editMode(), TFrmEditUser::Adding);
+            QCOMPARE(Find<QLineEdit>(editor, "L_bh")->text(), QString());
+            QVERIFY(Find<QLineEdit>(editor, "L_bh")->isEnabled());
+            QCOMPARE(Find<QLineEdit>(editor, "L_xm")->text(), QString());
+            QCOMPARE(Find<QComboBox>(editor, "L_zh")->currentIndex(), 1);
+            QCOMPARE(department->currentData().toInt(), m_sales);
+            QCOMPARE(listed(session), (QStringList{"12", "40"}));
+            ClickIn(editor, "S_Exit");
+        }));
+        const auto person = stored(QStringLiteral("40"));
+        QVERIFY(person);
+        QCOMPARE(person->name, QStringLiteral("O'Neil"));
+        QCOMPARE(person->cardnum, QStringLiteral("123456"));
+        QCOMPARE(person->deptid, m_sales);
+        QCOMPARE(person->mgFlag, 3);
+        QCOMPARE(person->userFlag, 2);
+        QCOMPARE(person->groupid, 5);
+        QCOMPARE(person->sex, QStringLiteral("女"));
+        QCOMPARE(person->birthday, QDate(1990, 4, 1));
+        QVERIFY(!person->employDate.isValid());
+        QCOMPARE(pairedTerminals(QStringLiteral("40")), (QStringList{"1/0", "10/0"}));
+        QVERIFY(personnel::DeletePersonData(*m_db, m_folder, QStringLiteral("40")).ok);
+    }
+
+    // Editing shows the stored person with the number locked; a change is stored and the
+    // editor closes. A database refusal is reported and leaves the editor as it was, ready to
+    // try again.
+    void editStoredPerson() {
+        QSqlQuery trigger(m_db->database());
+        QVERIFY2(trigger.exec(QStringLiteral(
+                     "CREATE TRIGGER RefuseName BEFORE UPDATE ON Userinfo WHEN NEW.Name = "
+                     "'Refused' BEGIN SELECT RAISE(ABORT, 'name refused'); END")),
+                 qPrintable(trigger.lastError().text()));
+        test::Session session(m_folder);
+        showTab(session);
+        selectPerson(session, QStringLiteral("12"));
+        bool refusedStayed = false;
+        QVERIFY(InEditor(session.button("S_ModifyU"), [&](TFrmEditUser* editor) {
+            QCOMPARE(editor->editMode(), TFrmEditUser::Editing);
+            QCOMPARE(Find<QLineEdit>(editor, "L_bh")->text(), QStringLiteral("12"));
+            QVERIFY(!Find<QLineEdit>(editor, "L_bh")->isEnabled());
+            QCOMPARE(Find<QLineEdit>(editor, "L_xm")->text(), QStringLiteral("P12"));
+            QCOMPARE(Find<QComboBox>(editor, "U_Dept")->currentData().toInt(), m_sales);
+            Type(editor, "L_xm", QStringLiteral("Refused"));
+            ClickIn(editor, "S_OK");
+            refusedStayed = editor->isVisible();
+            QCOMPARE(session.prompter.asked.size(), 1);
+            QVERIFY2(session.prompter.asked.front().contains(QStringLiteral("name refused")),
+                     qPrintable(session.prompter.asked.front()));
+            QCOMPARE(editor->editMode(), TFrmEditUser::Editing);
+            QCOMPARE(Find<QLineEdit>(editor, "L_xm")->text(), QStringLiteral("Refused"));
+            Type(editor, "L_xm", QStringLiteral("Renamed"));
+            ClickIn(editor, "S_OK");
+            QVERIFY(!editor->isVisible());
+        }));
+        QVERIFY(refusedStayed);
+        QVERIFY(trigger.exec(QStringLiteral("DROP TRIGGER RefuseName")));
+        QCOMPARE(stored(QStringLiteral("12"))->name, QStringLiteral("Renamed"));
+        QTRY_COMPARE(area(session).model().person(0).name, QStringLiteral("Renamed"));
+    }
+
+    // Leaving a new person unsaved takes the templates enrolled for the typed number, but never
+    // those of a stored person whose number was typed.
+    void exitDiscardsUnsavedTemplates_data() {
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("never stored") << "88" << false;
+        QTest::newRow("a stored person's") << "7" << true;
+    }
+    void exitDiscardsUnsavedTemplates() {
+        QFETCH(QString, number);
+        QFETCH(bool, kept);
+        writeTemplate(number.toUInt(), 0);
+        writeTemplate(number.toUInt(), 1);
+        test::Session session(m_folder);
+        showTab(session);
+        QVERIFY(InEditor(session.button("S_AddU"), [&](TFrmEditUser* editor) {
+            Type(editor, "L_bh", number);
+            ClickIn(editor, "S_Exit");
+            QVERIFY(!editor->isVisible());
+        }));
+        QCOMPARE(QFile::exists(templatePath(number.toUInt(), 0)), kept);
+        QCOMPARE(QFile::exists(templatePath(number.toUInt(), 1)), kept);
+        if (number == QLatin1String("7"))
+            QVERIFY(QFile::remove(templatePath(7, 1)));
+    }
+};
+
+QTEST_MAIN(TestPersonEditor)
+#include "test_person_editor.moc"
