@@ -101,6 +101,9 @@ PersonFieldsPage::PersonFieldsPage(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("TabSheet1"));
     m_number = addEdit("L_bh");
     m_number->setMaxLength(int(personnel::kMaxUseridLength));
+    // Terminals take the number as a decimal number: nothing else can be typed.
+    m_number->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), m_number));
     m_card = addEdit("L_kh");
     m_name = addEdit("L_xm");
     m_sex = addList("L_xb", kSexItems, true);
