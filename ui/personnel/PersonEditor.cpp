@@ -218,7 +218,9 @@ void TFrmEditUser::S_OKClick() {
     const personnel::PersonSaveResult result = personnel::SavePerson(
         m_db, person, adding ? personnel::SaveMode::Add : personnel::SaveMode::Change,
         adding ? std::optional<QStringList>(m_setup.terminals) : std::nullopt);
-    if (!result.ok() && adding) {
+    // A refusal in either mode is reported and leaves everything typed as it is, to be
+    // corrected and saved again.
+    if (!result.ok()) {
         m_prompter.notice(personnel::PersonSaveMessage(result));
         if (IsNumberProblem(result.check.problem))
             m_fields->number()->setFocus();
