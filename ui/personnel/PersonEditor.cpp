@@ -6,13 +6,13 @@
 #include "app/Prompter.h"
 #include "personnel/DepartmentTree.h"
 #include "personnel/EnrolmentPage.h"
+#include "personnel/PersonDeletion.h"
 #include "personnel/PersonFieldsPage.h"
 #include "personnel/PersonSearch.h"
 #include "personnel/PersonStore.h"
 #include "personnel/PersonTemplates.h"
 
 #include <QDialogButtonBox>
-#include <QFile>
 #include <QLineEdit>
 #include <QLoggingCategory>
 #include <QPushButton>
@@ -259,11 +259,11 @@ void TFrmEditUser::S_NewClick() {
 void TFrmEditUser::S_ExitClick() {
     if (m_enrolment)
         m_enrolment->cancelCapture();
+    // Templates enrolled for a person never saved go; a stored person's number typed by
+    // mistake keeps that person's templates.
     const QString number = m_fields->number()->text();
-    if (m_editMode == Adding && !number.isEmpty()) {
-        for (const QString& path : personnel::PersonTemplatePaths(m_setup.programFolder, number))
-            QFile::remove(path);
-    }
+    if (m_editMode == Adding && !number.isEmpty())
+        personnel::DiscardUnsavedTemplates(m_db, m_setup.programFolder, number);
     reject();
 }
 
