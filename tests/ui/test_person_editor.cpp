@@ -387,6 +387,192 @@ private slots:
         if (number == QLatin1String("7"))
             QVERIFY(QFile::remove(templatePath(7, 1)));
     }
+
+    // Two presses of one finger on the simulated scanner enrol fingerprint 1 of a new person:
+    // the pictures come from memory, the template file is written at once, and once the person
+    // is saved the upload takes it to the terminal.
+    void enrolAndUpload() {
+        test::Session session(m_folder);
+        showTab(session);
+        session.prompter.answer = false; // No to "Msg100"
+        QVERIFY(InEditor(session.button("S_AddU"), [&](TFrmEditUser* editor) {
+            auto* page = editor->findChild<ui::EnrolmentPage*>();
+            QVERIFY(page);
+            QLabel* info = page->info();
+            QTRY_COMPARE_WITH_TIMEOUT(info->text(), QStringLiteral("指纹仪连接正常"), kWaitMs);
+            QCOMPARE(info->palette().color(QPalette::WindowText), kBlue);
+            Type(editor, "L_bh", QStringLiteral("60"));
+            Type(editor, "L_xm", QStringLiteral("Finger"));
+            QVERIFY(test::SaveScreenshot(editor, QStringLiteral("person-editor-basic-zh")));
+            editor->pages()->setCurrentWidget(page);
+            ClickIn(editor, "S_SimSame");
+            ClickIn(editor, "S_Enroll1");
+            // Neither saved nor left for the other page while the finger is awaited.
+            QVERIFY(!Find<QPushButton>(editor, "S_OK")->isEnabled());
+            QVERIFY(!editor->pages()->tabBar()->isEnabled());
+            QTRY_COMPARE_WITH_TIMEOUT(info->text(), QStringLiteral("登记成功！"), kWaitMs);
+            QCOMPARE(info->palette().color(QPalette::WindowText), kBlue);
+            QVERIFY(Find<QCheckBox>(editor, "CB_Finger1")->isChecked());
+            QVERIFY(!Find<QCheckBox>(editor, "CB_Finger2")->isChecked());
+            for (const char* image : {"Image2", "Image3"})
+                QVERIFY2(!Find<QLabel>(editor, image)->pixmap().isNull(), image);
+            QVERIFY(Find<QPushButton>(editor, "S_OK")->isEnabled());
+            QVERIFY(editor->pages()->tabBar()->isEnabled());
+            QVERIFY(QFile::exists(templatePath(60, 0)));
+            QVERIFY(test::SaveScreenshot(editor, QStringLiteral("person-editor-enrolment-zh")));
+            ClickIn(editor, "S_OK");
+        }));
+        for (const QString& folder : {QDir::currentPath(), m_folder})
+            QVERIFY2(!QFile::exists(QDir(folder).filePath(QStringLiteral("Finger.bmp"))),
+                     qPrintable(folder));
+        const auto file = personnel::ReadTemplateFile(templatePath(60, 0));
+        QVERIFY(file);
+
+        m_sim->updateState(kSimSerial, [](sim::SimTerminalState& state) {
+            state.userList.users.clear();
+            state.userList.kept = true;
+        });
+        auto& terminals = session.window->terminalArea().model();
+        QVERIFY(terminals.setData(terminals.index(1, 0), Qt::Unchecked, Qt::CheckStateRole));
+        selectPerson(session, QStringLiteral("60"));
+        session.prompter.answer = true;
+        QTest::mouseClick(session.button("S_UpFP"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!session.window->operationBusy(), kWaitMs);
+        const auto state = m_sim->state(kSimSerial);
+        QVERIFY(state);
+        QCOMPARE(state->userList.users.size(), 1);
+        QCOMPARE(state->userList.users.front().number(), 60u);
+        QCOMPARE(state->userList.users.front().templates[0], *file);
+        QVERIFY(personnel::DeletePersonData(*m_db, m_folder, QStringLiteral("60")).ok);
+    }
+
+    // Attempts that end without a file: two different fingers, and no finger within the press
+    // time-out (shortened here); the editor can be saved again once a capture has ended.
+    void enrolmentWithoutFile_data() {
+        QTest::addColumn<QString>("presentation");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QColor>("colour");
+        QTest::addColumn<bool>("ended");
+        QTest::newRow("two fingers") << "S_SimOther"
+                                     << "两次手指比对失败，需要重新登记！" << kRed << false;
+        QTest::newRow("no finger") << "S_SimNone"
+                                   << "登记超时！" << kBlue << true;
+    }
+    void enrolmentWithoutFile() {
+        QFETCH(QString, presentation);
+        QFETCH(QString, text);
+        QFETCH(QColor, colour);
+        QFETCH(bool, ended);
+        test::Session session(m_folder);
+        showTab(session);
+        QVERIFY(InEditor(session.button("S_AddU"), [&](TFrmEditUser* editor) {
+            auto* page = editor->findChild<ui::EnrolmentPage*>();
+            QLabel* info = page->info();
+            QTRY_COMPARE_WITH_TIMEOUT(info->text(), QStringLiteral("指纹仪连接正常"), kWaitMs);
+            page->enrolment().setPressTimeout(std::chrono::milliseconds(300));
+            Type(editor, "L_bh", QStringLiteral("61"));
+            editor->pages()->setCurrentWidget(page);
+            ClickIn(editor, qPrintable(presentation));
+            ClickIn(editor, "S_Enroll2");
+            QTRY_COMPARE_WITH_TIMEOUT(info->text(), text, kWaitMs);
+            QCOMPARE(info->palette().color(QPalette::WindowText), colour);
+            QCOMPARE(Find<QPushButton>(editor, "S_OK")->isEnabled(), ended);
+            QVERIFY(!Find<QCheckBox>(editor, "CB_Finger2")->isChecked());
+            ClickIn(editor, "S_Exit");
+            QVERIFY(!editor->isVisible());
+        }));
+        QVERIFY(!QFile::exists(templatePath(61, 1)));
+    }
+
+    // With the duplicate check on, the template cache loads when the editor opens (reported in
+    // the status bar), and a finger enrolled for one number is refused for another.
+    void duplicateFingerRefused() {
+        setSetting("Enable1N", QStringLiteral("1"));
+        test::Session session(m_folder);
+        showTab(session);
+        QVERIFY(InEditor(session.button("S_AddU"), [&](TFrmEditUser* editor) {
+            QTRY_COMPARE_WITH_TIMEOUT(session.window->statusArea().text(),
+                                      QStringLiteral("加载指纹模板完成"), kWaitMs);
+            auto* page = editor->findChild<ui::EnrolmentPage*>();
+            QLabel* info = page->info();
+            editor->pages()->setCurrentWidget(page);
+            Type(editor, "L_bh", QStringLiteral("70"));
+            // The cache lives as long as the program and knows the fingers other tests
+            // enrolled: past the first two fingers the scanner offers comes one nobody has.
+            ClickIn(editor, "S_SimOther");
+            ClickIn(editor, "S_SimSame");
+            ClickIn(editor, "S_Enroll1");
+            QTRY_COMPARE_WITH_TIMEOUT(info->text(), QStringLiteral("登记成功！"), kWaitMs);
+            Type(editor, "L_bh", QStringLiteral("71"));
+            ClickIn(editor, "S_SimEnrolled");
+            ClickIn(editor, "S_Enroll1");
+            QTRY_COMPARE_WITH_TIMEOUT(info->text(), QStringLiteral("指纹重复，需要重新登记！"),
+                                      kWaitMs);
+            QCOMPARE(info->palette().color(QPalette::WindowText), kRed);
+            ClickIn(editor, "S_Exit");
+        }));
+        setSetting("Enable1N", QStringLiteral("0"));
+        QVERIFY(!QFile::exists(templatePath(71, 0)));
+    }
+
+    // A scanner that cannot be used says so in red on the page; the enrol buttons stay off and
+    // the rest of the editor works.
+    void scannerMissing_data() {
+        QTest::addColumn<QString>("library");
+        QTest::newRow("no library") << "missing-scanner.so";
+        QTest::newRow("a function missing") << FAKE_SCANNER_WITHOUT_MATCHN;
+    }
+    void scannerMissing() {
+        QFETCH(QString, library);
+        setSetting("ScannerLibrary", library);
+        test::Session session(m_folder);
+        showTab(session);
+        session.prompter.answer = false;
+        QVERIFY(InEditor(session.button("S_AddU"), [&](TFrmEditUser* editor) {
+            auto* page = editor->findChild<ui::EnrolmentPage*>();
+            QLabel* info = page->info();
+            QTRY_COMPARE_WITH_TIMEOUT(info->text(), QStringLiteral("指纹仪未连接！"), kWaitMs);
+            QCOMPARE(info->palette().color(QPalette::WindowText), kRed);
+            QVERIFY(!Find<QGroupBox>(editor, "GroupBox1")->isEnabled());
+            QVERIFY(!editor->findChild<QWidget*>(QStringLiteral("GB_SimScanner")));
+            Type(editor, "L_bh", QStringLiteral("62"));
+            ClickIn(editor, "S_OK");
+            QVERIFY(!editor->isVisible());
+        }));
+        setSetting("ScannerLibrary", QStringLiteral("simulated:fingers"));
+        QVERIFY(stored(QStringLiteral("62")));
+        QVERIFY(personnel::DeletePersonData(*m_db, m_folder, QStringLiteral("62")).ok);
+    }
+
+    // The texts of section "FrmEditUser" in English, the sex list still beginning empty.
+    void englishTexts() {
+        test::BuiltInLanguageGuard guard;
+        const QString file = QDir(m_folder).filePath(QStringLiteral("English.ini"));
+        QVERIFY(QFile::exists(file) ||
+                QFile::copy(QStringLiteral(TAVREL_LANG_DIR "/English.ini"), file));
+        test::Session session(m_folder);
+        session.window->changeLanguage(QStringLiteral("English"));
+        showTab(session);
+        QVERIFY(InEditor(session.button("S_AddU"), [&](TFrmEditUser* editor) {
+            QCOMPARE(editor->windowTitle(), QStringLiteral("Add/Edit Person"));
+            QCOMPARE(editor->pages()->tabText(0), QStringLiteral("Basic Information"));
+            QCOMPARE(editor->pages()->tabText(1), QStringLiteral("Fingerprint Enrollment"));
+            QCOMPARE(Find<QLabel>(editor, "Lbl_L_bh")->text(), QStringLiteral("No.:"));
+            QCOMPARE(Find<QPushButton>(editor, "S_OK")->text(), QStringLiteral("&Save"));
+            auto* sex = Find<QComboBox>(editor, "L_xb");
+            QCOMPARE(sex->count(), 3);
+            QCOMPARE(sex->itemText(0), QString());
+            QCOMPARE(sex->itemText(2), QStringLiteral("Female"));
+            QCOMPARE(Find<QComboBox>(editor, "L_yhlx")->itemText(1),
+                     QStringLiteral("Administrator"));
+            QVERIFY(test::SaveScreenshot(editor, QStringLiteral("person-editor-basic-en")));
+            editor->pages()->setCurrentIndex(1);
+            QTRY_COMPARE_WITH_TIMEOUT(editor->findChild<ui::EnrolmentPage*>()->info()->text(),
+                                      QStringLiteral("Fingerprint scanner connected"), kWaitMs);
+            QVERIFY(test::SaveScreenshot(editor, QStringLiteral("person-editor-enrolment-en")));
+        }));
+        session.window->changeLanguage(QString());
+    }
 };
 
 QTEST_MAIN(TestPersonEditor)

@@ -135,6 +135,8 @@ PersonFieldsPage::PersonFieldsPage(QWidget* parent) : QWidget(parent) {
         label->setObjectName(QStringLiteral("Lbl_") + field->objectName());
         label->setBuddy(field);
         const bool wide = field == m_address;
+        if (wide && at % 2 != 0) // a row of its own
+            ++at;
         const int row = at / 2;
         const int column = wide ? 0 : (at % 2) * 2;
         grid->addWidget(label, row, column);
