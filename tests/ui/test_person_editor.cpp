@@ -4,6 +4,7 @@
 // simulated terminal over TCP.
 #include "DialogFixture.h"
 #include "LinkFixture.h"
+#include "PersonnelRig.h"
 #include "Simulator.h"
 #include "WindowSession.h"
 #include "app/IniFile.h"
@@ -45,7 +46,7 @@ using ui::TFrmEditUser;
 namespace {
 
 constexpr int kWaitMs = 20000;
-constexpr int kSimSerial = 301;
+constexpr int kSimSerial = test::PersonnelRig::kSimSerial;
 const QColor kBlue(0, 0, 255);
 const QColor kRed(255, 0, 0);
 
@@ -121,29 +122,12 @@ void ClickIn(QWidget* editor, const char* name) {
 class TestPersonEditor : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<sim::Simulator> m_sim;
-    QTemporaryDir m_home;
-    QString m_folder;
-    std::unique_ptr<app::DatabaseConnection> m_db;
-    int m_head = 0;
+    test::PersonnelRig m_rig;
     int m_sales = 0;
 
-    static ui::PersonnelArea& area(const test::Session& session) {
-        return session.window->personnelArea();
-    }
-    static void showTab(const test::Session& session) {
-        session.window->ribbon().tabs()->setCurrentIndex(ui::Ribbon::PersonnelTab);
-        QVERIFY(QTest::qWaitFor([&] { return !area(session).listing(); }, kWaitMs));
-    }
-    static QStringList listed(const test::Session& session) {
-        if (!QTest::qWaitFor([&] { return !area(session).listing(); }, kWaitMs))
-            return {QStringLiteral("still listing")};
-        const ui::PersonGridModel& model = area(session).model();
-        QStringList userids;
-        for (int row = 0; row < model.personCount(); ++row)
-            userids << model.person(row).userid;
-        return userids;
-    }
+    static ui::PersonnelArea& area(const test::Session& session) { return test::AreaOf(session); }
+    static void showTab(const test::Session& session) { QVERIFY(test::ShowPersonnelTab(session)); }
+    static QStringList listed(const test::Session& session) { return test::ListedUserids(session); }
     static void selectPerson(const test::Session& session, const QString& userid) {
         const int row = int(listed(session).indexOf(userid));
         QVERIFY2(row >= 0, qPrintable(userid));
@@ -153,10 +137,10 @@ class TestPersonEditor : public QObject {
                                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
     std::optional<personnel::Person> stored(const QString& userid) const {
-        return personnel::ReadPerson(*m_db, userid).person;
+        return personnel::ReadPerson(*m_rig.db, userid).person;
     }
     QStringList pairedTerminals(const QString& userid) const {
-        QSqlQuery query(m_db->database());
+        QSqlQuery query(m_rig.db->database());
         query.prepare(QStringLiteral("SELECT ClientNumber, PowerFlag FROM UserPower WHERE Userid = "
                                      "? ORDER BY ClientNumber"));
         query.addBindValue(userid);
@@ -168,14 +152,14 @@ class TestPersonEditor : public QObject {
         return terminals;
     }
     QString templatePath(std::uint32_t number, int slot) const {
-        return personnel::TemplateFilePath(m_folder, number, slot);
+        return personnel::TemplateFilePath(m_rig.folder, number, slot);
     }
     void writeTemplate(std::uint32_t number, int slot) const {
         QVERIFY(personnel::WriteTemplateFile(templatePath(number, slot), QByteArray(169, 'a'),
                                              QByteArray(169, 'b')));
     }
     void setSetting(const char* key, const QString& value) const {
-        app::IniFile settings(app::SettingsFilePath(m_folder));
+        app::IniFile settings(app::SettingsFilePath(m_rig.folder));
         QVERIFY(settings.writeString(QStringLiteral("System"), QString::fromLatin1(key), value));
     }
     void store(const char* userid, int deptid) {
@@ -183,39 +167,22 @@ class TestPersonEditor : public QObject {
         person.userid = QString::fromLatin1(userid);
         person.name = QStringLiteral("P") + person.userid;
         person.deptid = deptid;
-        const auto saved = personnel::SavePerson(*m_db, person, personnel::SaveMode::Add);
+        const auto saved = personnel::SavePerson(*m_rig.db, person, personnel::SaveMode::Add);
         QVERIFY2(saved.ok(), qPrintable(personnel::PersonSaveMessage(saved)));
     }
 
 private slots:
     void initTestCase() {
-        m_folder = app::ResolveProgramFolder(m_home.path());
-        m_sim = std::make_unique<sim::Simulator>(
-            QList<sim::TerminalConfig>{test::simTerminal(kSimSerial, sim::Transport::Tcp)});
-        QString error;
-        QVERIFY2(m_sim->start(&error), qPrintable(error));
-        auto opened = app::OpenDatabase(app::LoadSystemSettings(m_folder).DBConnection, m_folder);
-        QVERIFY2(opened.ok(), qPrintable(opened.error));
-        m_db = std::move(opened.connection);
-        app::PrepareSchema(*m_db);
-        QVERIFY(app::EnsureProgramFolders(m_folder));
-        const QList<app::TerminalInput> terminals{
-            {"1", "301", "Gate", 0, 0, app::kLinkModeNetwork, m_sim->endpoints()[0].address, 1},
-            {"10", "310", "Far", 0, 0, app::kLinkModeNetwork,
-             QStringLiteral("127.0.0.1:%1").arg(test::closedPort()), 1}};
-        for (const app::TerminalInput& input : terminals)
-            QVERIFY(app::AddTerminal(*m_db, input).ok());
-        const auto tree = personnel::LoadDepartmentTree(*m_db);
-        QVERIFY(tree && tree->defaultDepartment());
-        m_head = *tree->defaultDepartment();
-        m_sales = personnel::AddDepartment(*m_db, QStringLiteral("Sales"), m_head).id;
+        const QString problem = m_rig.start();
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        m_sales = personnel::AddDepartment(*m_rig.db, QStringLiteral("Sales"), m_rig.head).id;
         QVERIFY(m_sales > 0);
-        store("7", m_head);
+        store("7", m_rig.head);
         store("12", m_sales);
         writeTemplate(7, 0);
 
         QVERIFY(enrolment::SimulatedScanner::WriteSampleFingers(
-            m_folder + QStringLiteral("fingers"), 4));
+            m_rig.folder + QStringLiteral("fingers"), 4));
         setSetting("ScannerLibrary", QStringLiteral("simulated:fingers"));
     }
 
@@ -236,7 +203,7 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QString, shown);
         QFETCH(QStringList, asked);
-        test::Session session(m_folder);
+        test::Session session(m_rig.folder);
         showTab(session);
         session.prompter.answer = false; // No to "Msg100": the editor closes
         bool stillOpen = false;
@@ -253,13 +220,13 @@ private slots:
         QCOMPARE(stored(shown).has_value(), asked == QStringList{kMsg100});
         QCOMPARE(stored(QStringLiteral("123")).has_value(), false);
         if (stored(shown))
-            QVERIFY(personnel::DeletePersonData(*m_db, m_folder, shown).ok);
+            QVERIFY(personnel::DeletePersonData(*m_rig.db, m_rig.folder, shown).ok);
     }
 
     // The number of a stored person is refused on leaving the field and again on saving; the
     // editor stays in adding mode and the stored person is untouched.
     void existingNumberTwice() {
-        test::Session session(m_folder);
+        test::Session session(m_rig.folder);
         showTab(session);
         QVERIFY(InEditor(session.button("S_AddU"), [&](TFrmEditUser* editor) {
             Type(editor, "L_bh", QStringLiteral("7"));
@@ -279,7 +246,7 @@ private slots:
     // both checked terminals; Yes to "Msg100" empties the editor for the next person in the
     // same department, and the grid lists the new person at once.
     void addPersonsOneAfterAnother() {
-        test::Session session(m_folder);
+        test::Session session(m_rig.folder);
         showTab(session);
         ui::DepartmentTreeWidget& tree = area(session).tree();
         tree.setCurrentItem(tree.itemOf(m_sales));
@@ -322,19 +289,19 @@ private slots:
         QCOMPARE(person->birthday, QDate(1990, 4, 1));
         QVERIFY(!person->employDate.isValid());
         QCOMPARE(pairedTerminals(QStringLiteral("40")), (QStringList{"1/0", "10/0"}));
-        QVERIFY(personnel::DeletePersonData(*m_db, m_folder, QStringLiteral("40")).ok);
+        QVERIFY(personnel::DeletePersonData(*m_rig.db, m_rig.folder, QStringLiteral("40")).ok);
     }
 
     // Editing shows the stored person with the number locked; a change is stored and the
     // editor closes. A database refusal is reported and leaves the editor as it was, ready to
     // try again.
     void editStoredPerson() {
-        QSqlQuery trigger(m_db->database());
+        QSqlQuery trigger(m_rig.db->database());
         QVERIFY2(trigger.exec(QStringLiteral(
                      "CREATE TRIGGER RefuseName BEFORE UPDATE ON Userinfo WHEN NEW.Name = "
                      "'Refused' BEGIN SELECT RAISE(ABORT, 'name refused'); END")),
                  qPrintable(trigger.lastError().text()));
-        test::Session session(m_folder);
+        test::Session session(m_rig.folder);
         showTab(session);
         selectPerson(session, QStringLiteral("12"));
         bool refusedStayed = false;
@@ -375,7 +342,7 @@ private slots:
         QFETCH(bool, kept);
         writeTemplate(number.toUInt(), 0);
         writeTemplate(number.toUInt(), 1);
-        test::Session session(m_folder);
+        test::Session session(m_rig.folder);
         showTab(session);
         QVERIFY(InEditor(session.button("S_AddU"), [&](TFrmEditUser* editor) {
             Type(editor, "L_bh", number);
@@ -392,7 +359,7 @@ private slots:
     // the pictures come from memory, the template file is written at once, and once the person
     // is saved the upload takes it to the terminal.
     void enrolAndUpload() {
-        test::Session session(m_folder);
+        test::Session session(m_rig.folder);
         showTab(session);
         session.prompter.answer = false; // No to "Msg100"
         QVERIFY(InEditor(session.button("S_AddU"), [&](TFrmEditUser* editor) {
@@ -422,13 +389,13 @@ private slots:
             QVERIFY(test::SaveScreenshot(editor, QStringLiteral("person-editor-enrolment-zh")));
             ClickIn(editor, "S_OK");
         }));
-        for (const QString& folder : {QDir::currentPath(), m_folder})
+        for (const QString& folder : {QDir::currentPath(), m_rig.folder})
             QVERIFY2(!QFile::exists(QDir(folder).filePath(QStringLiteral("Finger.bmp"))),
                      qPrintable(folder));
         const auto file = personnel::ReadTemplateFile(templatePath(60, 0));
         QVERIFY(file);
 
-        m_sim->updateState(kSimSerial, [](sim::SimTerminalState& state) {
+        m_rig.sim->updateState(kSimSerial, [](sim::SimTerminalState& state) {
             state.userList.users.clear();
             state.userList.kept = true;
         });
@@ -438,12 +405,12 @@ private slots:
         session.prompter.answer = true;
         QTest::mouseClick(session.button("S_UpFP"), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!session.window->operationBusy(), kWaitMs);
-        const auto state = m_sim->state(kSimSerial);
+        const auto state = m_rig.sim->state(kSimSerial);
         QVERIFY(state);
         QCOMPARE(state->userList.users.size(), 1);
         QCOMPARE(state->userList.users.front().number(), 60u);
         QCOMPARE(state->userList.users.front().templates[0], *file);
-        QVERIFY(personnel::DeletePersonData(*m_db, m_folder, QStringLiteral("60")).ok);
+        QVERIFY(personnel::DeletePersonData(*m_rig.db, m_rig.folder, QStringLiteral("60")).ok);
     }
 
     // Attempts that end without a file: two different fingers, and no finger within the press
@@ -463,7 +430,7 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QColor, colour);
         QFETCH(bool, ended);
-        test::Session session(m_folder);
+        test::Session session(m_rig.folder);
         showTab(session);
         QVERIFY(InEditor(session.button("S_AddU"), [&](TFrmEditUser* editor) {
             auto* page = editor->findChild<ui::EnrolmentPage*>();
@@ -488,7 +455,7 @@ private slots:
     // the status bar), and a finger enrolled for one number is refused for another.
     void duplicateFingerRefused() {
         setSetting("Enable1N", QStringLiteral("1"));
-        test::Session session(m_folder);
+        test::Session session(m_rig.folder);
         showTab(session);
         QVERIFY(InEditor(session.button("S_AddU"), [&](TFrmEditUser* editor) {
             QTRY_COMPARE_WITH_TIMEOUT(session.window->statusArea().text(),
@@ -525,7 +492,7 @@ private slots:
     void scannerMissing() {
         QFETCH(QString, library);
         setSetting("ScannerLibrary", library);
-        test::Session session(m_folder);
+        test::Session session(m_rig.folder);
         showTab(session);
         session.prompter.answer = false;
         QVERIFY(InEditor(session.button("S_AddU"), [&](TFrmEditUser* editor) {
@@ -541,16 +508,16 @@ private slots:
         }));
         setSetting("ScannerLibrary", QStringLiteral("simulated:fingers"));
         QVERIFY(stored(QStringLiteral("62")));
-        QVERIFY(personnel::DeletePersonData(*m_db, m_folder, QStringLiteral("62")).ok);
+        QVERIFY(personnel::DeletePersonData(*m_rig.db, m_rig.folder, QStringLiteral("62")).ok);
     }
 
     // The texts of section "FrmEditUser" in English, the sex list still beginning empty.
     void englishTexts() {
         test::BuiltInLanguageGuard guard;
-        const QString file = QDir(m_folder).filePath(QStringLiteral("English.ini"));
+        const QString file = QDir(m_rig.folder).filePath(QStringLiteral("English.ini"));
         QVERIFY(QFile::exists(file) ||
                 QFile::copy(QStringLiteral(TAVREL_LANG_DIR "/English.ini"), file));
-        test::Session session(m_folder);
+        test::Session session(m_rig.folder);
         session.window->changeLanguage(QStringLiteral("English"));
         showTab(session);
         QVERIFY(InEditor(session.button("S_AddU"), [&](TFrmEditUser* editor) {
