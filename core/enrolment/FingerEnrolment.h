@@ -30,9 +30,10 @@ struct EnrolmentOptions {
 EnrolmentOptions EnrolmentOptionsFrom(const QString& programFolder,
                                       const app::SystemSettings& settings);
 
-// The scanner the settings name: "simulated:FOLDER" for the simulated one, anything else the
-// path of the scanner library (relative to the program folder). An empty name gives a
-// scanner that is never found.
+// The scanner the settings name: "simulated:FOLDER" for the simulated one (a FOLDER that does
+// not exist yet is made with generated finger images), anything else the path of the scanner
+// library (relative to the program folder). An empty name gives a scanner that is never
+// found.
 std::unique_ptr<Scanner> ConfiguredScanner(const QString& programFolder,
                                            const QString& scannerLibrary);
 

@@ -441,6 +441,19 @@ private slots:
         QVERIFY(!QFile::exists(templatePath(9, 0)));
     }
 
+    // A simulated scanner named with a folder that does not exist yet makes its own fingers
+    // there; a folder that exists is taken as it is, empty or not.
+    void simulatedScannerFolder() {
+        const auto scanner = ConfiguredScanner(folder(), QStringLiteral("simulated:demo-fingers"));
+        const auto* simulated = dynamic_cast<const SimulatedScanner*>(scanner.get());
+        QVERIFY(simulated);
+        QVERIFY(simulated->fingerCount() > 1);
+        QVERIFY(QDir().mkpath(folder() + QStringLiteral("empty-fingers")));
+        const auto empty = ConfiguredScanner(folder(), QStringLiteral("simulated:empty-fingers"));
+        QVERIFY(!empty->find());
+        QVERIFY(QDir(folder() + QStringLiteral("empty-fingers")).isEmpty());
+    }
+
     // The scanner the settings file names: a library is loaded and used; a missing library,
     // one lacking a function, or none at all is "not connected", and enrolment refuses.
     void configuredScanner_data() {
