@@ -13,7 +13,6 @@
 #include "app/StatusArea.h"
 #include "app/SystemSettings.h"
 #include "app/TerminalRegistry.h"
-#include "enrolment/SimulatedScanner.h"
 #include "personnel/DepartmentTree.h"
 #include "personnel/DepartmentTreeWidget.h"
 #include "personnel/EnrolmentPage.h"
@@ -181,8 +180,7 @@ private slots:
         store("12", m_sales);
         writeTemplate(7, 0);
 
-        QVERIFY(enrolment::SimulatedScanner::WriteSampleFingers(
-            m_rig.folder + QStringLiteral("fingers"), 4));
+        // As the demo does: the simulated scanner makes its finger images in a new folder.
         setSetting("ScannerLibrary", QStringLiteral("simulated:fingers"));
     }
 
