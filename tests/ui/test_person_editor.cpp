@@ -30,6 +30,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -52,6 +53,7 @@ const QColor kRed(255, 0, 0);
 const QString kMsg83 = QStringLiteral("notice:人员编号不能为空，请输入！");
 const QString kMsg84 = QStringLiteral("notice:输入的人员编号已经存在，请重新输入！");
 const QString kMsg100 = QStringLiteral("confirm:ok:保存人员成功，是否继续添加人员！");
+const QString kMsg160 = QStringLiteral("notice:输入的卡号已经存在，请重新输入！");
 const QString kMsg159 = QStringLiteral("notice:人员编号首位不能是0，请重新输入！");
 
 TFrmEditUser* WaitForEditor() {
@@ -99,14 +101,14 @@ void Type(QWidget* editor, const char* name, const QString& text) {
     QTest::keyClicks(edit, text);
 }
 
-// Leaves the number field the way the administrator does, with the tab key.
-void LeaveNumber(QWidget* editor) {
-    auto* number = Find<QLineEdit>(editor, "L_bh");
-    QVERIFY(number);
+// Leaves a field the way the administrator does, with the tab key.
+void Leave(QWidget* editor, const char* name) {
+    auto* field = Find<QLineEdit>(editor, name);
+    QVERIFY(field);
     QApplication::setActiveWindow(editor);
     QVERIFY(QTest::qWaitForWindowActive(editor));
-    number->setFocus();
-    QTest::keyClick(number, Qt::Key_Tab);
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_Tab);
 }
 
 void ClickIn(QWidget* editor, const char* name) {
@@ -161,9 +163,10 @@ class TestPersonEditor : public QObject {
         app::IniFile settings(app::SettingsFilePath(m_rig.folder));
         QVERIFY(settings.writeString(QStringLiteral("System"), QString::fromLatin1(key), value));
     }
-    void store(const char* userid, int deptid) {
+    void store(const char* userid, int deptid, const QString& card = {}) {
         personnel::Person person;
         person.userid = QString::fromLatin1(userid);
+        person.cardnum = card;
         person.name = QStringLiteral("P") + person.userid;
         person.deptid = deptid;
         const auto saved = personnel::SavePerson(*m_rig.db, person, personnel::SaveMode::Add);
@@ -177,7 +180,7 @@ private slots:
         m_sales = personnel::AddDepartment(*m_rig.db, QStringLiteral("Sales"), m_rig.head).id;
         QVERIFY(m_sales > 0);
         store("7", m_rig.head);
-        store("12", m_sales);
+        store("12", m_sales, QStringLiteral("555"));
         writeTemplate(7, 0);
 
         // As the demo does: the simulated scanner makes its finger images in a new folder.
@@ -209,7 +212,7 @@ private slots:
             QCOMPARE(editor->editMode(), TFrmEditUser::Adding);
             Type(editor, "L_bh", typed);
             QCOMPARE(Find<QLineEdit>(editor, "L_bh")->text(), shown);
-            LeaveNumber(editor);
+            Leave(editor, "L_bh");
             ClickIn(editor, "S_OK");
             stillOpen = editor->isVisible();
         }));
@@ -222,22 +225,28 @@ private slots:
     }
 
     // The number of a stored person is refused on leaving the field and again on saving; the
-    // editor stays in adding mode and the stored person is untouched.
-    void existingNumberTwice() {
+    // editor stays in adding mode and the stored person is untouched. Another person's card is
+    // refused on leaving its field.
+    void takenNumberAndCard() {
         test::Session session(m_rig.folder);
         showTab(session);
         QVERIFY(InEditor(session.button("S_AddU"), [&](TFrmEditUser* editor) {
             Type(editor, "L_bh", QStringLiteral("7"));
             Type(editor, "L_xm", QStringLiteral("Intruder"));
-            LeaveNumber(editor);
+            Leave(editor, "L_bh");
             QCOMPARE(session.prompter.asked, QStringList{kMsg84});
             ClickIn(editor, "S_OK");
             QCOMPARE(session.prompter.asked, (QStringList{kMsg84, kMsg84}));
             QVERIFY(editor->isVisible());
             QCOMPARE(editor->editMode(), TFrmEditUser::Adding);
             QVERIFY(Find<QLineEdit>(editor, "L_bh")->isEnabled());
+            Type(editor, "L_bh", QStringLiteral("41"));
+            Type(editor, "L_kh", QStringLiteral("555"));
+            Leave(editor, "L_kh");
+            QCOMPARE(session.prompter.asked, (QStringList{kMsg84, kMsg84, kMsg160}));
         }));
         QCOMPARE(stored(QStringLiteral("7"))->name, QStringLiteral("P7"));
+        QVERIFY(!stored(QStringLiteral("41")));
     }
 
     // A new person is stored with the fields, in the department chosen in the tree, paired with
@@ -325,6 +334,64 @@ private slots:
         QVERIFY(trigger.exec(QStringLiteral("DROP TRIGGER RefuseName")));
         QCOMPARE(stored(QStringLiteral("12"))->name, QStringLiteral("Renamed"));
         QTRY_COMPARE(area(session).model().person(0).name, QStringLiteral("Renamed"));
+    }
+
+    // The photo a photo dialog hands over is stored as a bitmap; cleared, it leaves the person
+    // without one. The dialogs' own buttons wait for those dialogs.
+    void photoStoredAsBitmap() {
+        test::Session session(m_rig.folder);
+        showTab(session);
+        QImage photo(100, 120, QImage::Format_RGB32);
+        photo.fill(Qt::darkCyan);
+        selectPerson(session, QStringLiteral("7"));
+        QVERIFY(InEditor(session.button("S_ModifyU"), [&](TFrmEditUser* editor) {
+            for (const char* name : {"SpeedButton1", "SpeedButton2"})
+                QVERIFY2(!Find<QAbstractButton>(editor, name)->isEnabled(), name);
+            editor->applyPhoto(std::nullopt); // a dialog left without a photo
+            QVERIFY(Find<QLabel>(editor, "Img_P")->pixmap().isNull());
+            editor->applyPhoto(photo);
+            ClickIn(editor, "S_OK");
+        }));
+        const QByteArray picture = stored(QStringLiteral("7"))->picture;
+        QVERIFY(picture.startsWith("BM"));
+        QCOMPARE(QImage::fromData(picture, "BMP").size(), photo.size());
+        selectPerson(session, QStringLiteral("7"));
+        QVERIFY(InEditor(session.button("S_ModifyU"), [&](TFrmEditUser* editor) {
+            QVERIFY(!Find<QLabel>(editor, "Img_P")->pixmap().isNull());
+            ClickIn(editor, "SpeedButton3");
+            ClickIn(editor, "S_OK");
+        }));
+        QVERIFY(stored(QStringLiteral("7"))->picture.isEmpty());
+    }
+
+    // A terminal family without fingerprints has no enrolment page and no verify mode; one
+    // without groups has no group.
+    void deviceProfile_data() {
+        QTest::addColumn<int>("deviceType");
+        QTest::addColumn<int>("pages");
+        QTest::addColumn<QString>("disabled");
+        QTest::newRow("no fingerprints") << 1 << 1 << "L_bdfs";
+        QTest::newRow("no groups") << 3 << 2 << "L_zh";
+    }
+    void deviceProfile() {
+        QFETCH(int, deviceType);
+        QFETCH(int, pages);
+        QFETCH(QString, disabled);
+        setSetting("DeviceType", QString::number(deviceType));
+        test::Session session(m_rig.folder);
+        showTab(session);
+        QVERIFY(InEditor(session.button("S_AddU"), [&](TFrmEditUser* editor) {
+            int shown = 0;
+            for (int page = 0; page < editor->pages()->count(); ++page)
+                shown += editor->pages()->isTabVisible(page) ? 1 : 0;
+            QCOMPARE(shown, pages);
+            QCOMPARE(editor->findChild<ui::EnrolmentPage*>() != nullptr, pages == 2);
+            for (const QString& name : {disabled, QStringLiteral("Lbl_") + disabled}) {
+                auto* control = editor->findChild<QWidget*>(name);
+                QVERIFY2(control && !control->isEnabled(), qPrintable(name));
+            }
+        }));
+        setSetting("DeviceType", QStringLiteral("0"));
     }
 
     // Leaving a new person unsaved takes the templates enrolled for the typed number, but never
@@ -458,6 +525,7 @@ private slots:
         QVERIFY(InEditor(session.button("S_AddU"), [&](TFrmEditUser* editor) {
             QTRY_COMPARE_WITH_TIMEOUT(session.window->statusArea().text(),
                                       QStringLiteral("加载指纹模板完成"), kWaitMs);
+            QCOMPARE(session.window->statusArea().progressBar()->value(), 100);
             auto* page = editor->findChild<ui::EnrolmentPage*>();
             QLabel* info = page->info();
             editor->pages()->setCurrentWidget(page);
