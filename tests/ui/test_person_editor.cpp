@@ -347,6 +347,9 @@ private slots:
         QVERIFY(InEditor(session.button("S_ModifyU"), [&](TFrmEditUser* editor) {
             for (const char* name : {"SpeedButton1", "SpeedButton2"})
                 QVERIFY2(!Find<QAbstractButton>(editor, name)->isEnabled(), name);
+            // The check boxes tell which template files the person has.
+            QVERIFY(Find<QCheckBox>(editor, "CB_Finger1")->isChecked());
+            QVERIFY(!Find<QCheckBox>(editor, "CB_Finger2")->isChecked());
             editor->applyPhoto(std::nullopt); // a dialog left without a photo
             QVERIFY(Find<QLabel>(editor, "Img_P")->pixmap().isNull());
             editor->applyPhoto(photo);
