@@ -129,9 +129,9 @@ PersonFieldsPage::PersonFieldsPage(QWidget* parent) : QWidget(parent) {
 
     auto* grid = new QGridLayout;
     int at = 0;
-    for (const Label& spec : kLabels) {
-        QWidget* field = findChild<QWidget*>(QString::fromLatin1(spec.name));
-        auto* label = new QLabel(QString::fromUtf8(spec.text), this);
+    for (const Label& entry : kLabels) {
+        QWidget* field = findChild<QWidget*>(QString::fromLatin1(entry.name));
+        auto* label = new QLabel(QString::fromUtf8(entry.text), this);
         label->setObjectName(QStringLiteral("Lbl_") + field->objectName());
         label->setBuddy(field);
         const bool wide = field == m_address;
