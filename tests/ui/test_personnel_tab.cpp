@@ -27,6 +27,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTabBar>
 #include <QTableView>
@@ -504,6 +505,10 @@ private slots:
         store(MakePerson("55", QStringLiteral("Gone"), m_rig.head), {"1"});
         const QString file = personnel::TemplateFilePath(m_rig.folder, 55, 1);
         QVERIFY(personnel::WriteTemplateFile(file, QByteArray(180, 'c'), QByteArray(180, 'd')));
+        QSqlQuery record(m_rig.db->database());
+        QVERIFY2(record.exec(QStringLiteral("INSERT INTO Checkinout (Userid, CheckTime, CheckType) "
+                                            "VALUES ('55', '2024-03-01 08:00:00', 'I')")),
+                 qPrintable(record.lastError().text()));
         test::Session session(m_rig.folder);
         showTab(session);
         const int row = int(userids(session).indexOf(QStringLiteral("55")));
@@ -523,6 +528,9 @@ private slots:
         QVERIFY(pairings.exec(QStringLiteral("SELECT COUNT(*) FROM UserPower WHERE Userid='55'")));
         QVERIFY(pairings.next());
         QCOMPARE(pairings.value(0).toInt(), 0);
+        QVERIFY(record.exec(QStringLiteral("SELECT COUNT(*) FROM Checkinout WHERE Userid='55'")));
+        QVERIFY(record.next());
+        QCOMPARE(record.value(0).toInt(), 0);
     }
 };
 
