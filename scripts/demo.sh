@@ -20,8 +20,9 @@ mapfile -t tcp_serials < <(grep tcp= "$ports" | sed 's/serial=\([0-9]*\).*/\1/')
 mapfile -t pty_serials < <(grep pty= "$ports" | sed 's/serial=\([0-9]*\).*/\1/')
 
 # The program folder: settings with the two pseudo-terminals as COM3 and COM4, the English
-# language file, and the default SQLite database created on first use.
-printf '[System]\r\nLanguage=English\r\n[SerialPorts]\r\nCOM3=%s\r\nCOM4=%s\r\n' \
+# language file, the default SQLite database created on first use, and a simulated
+# fingerprint scanner for the person editor (it makes its finger images in "fingers").
+printf '[System]\r\nLanguage=English\r\nScannerLibrary=simulated:fingers\r\n[SerialPorts]\r\nCOM3=%s\r\nCOM4=%s\r\n' \
     "$(address "${pty_serials[0]}")" "$(address "${pty_serials[1]}")" >"$home/RIRuzuz.dat"
 cp lang/English.ini lang/Chinese.ini "$home/"
 
@@ -78,6 +79,8 @@ head -n 8 "$home"/Log/*.txt
 
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
     echo "== the desktop program on the same folder and terminals (close it to end the demo)"
+    echo "   Personnel tab: Add Person, then on Fingerprint Enrollment click Enroll and"
+    echo "   'Same Finger Twice' to put a finger on the simulated scanner."
     build/ui/tavrel --home "$home"
 else
     echo "== no display here: the desktop program would open with"

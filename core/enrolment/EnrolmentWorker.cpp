@@ -30,7 +30,8 @@ const QByteArray& KeptFeature(const QByteArray& first, const QByteArray& second)
 
 EnrolmentWorker::EnrolmentWorker(std::unique_ptr<Scanner> scanner, EnrolmentOptions options,
                                  TemplateCache& cache)
-    : m_scanner(std::move(scanner)), m_options(std::move(options)), m_cache(cache) {}
+    : pressTimeoutMs(options.pressTimeout.count()), m_scanner(std::move(scanner)),
+      m_options(std::move(options)), m_cache(cache) {}
 
 EnrolmentWorker::~EnrolmentWorker() {
     closeScanner();
@@ -134,7 +135,7 @@ EnrolmentWorker::Press EnrolmentWorker::takePress(int press, QByteArray& feature
         QThread::msleep(kLookInterval.count());
         if (!capturing.load())
             return Press::Cancelled;
-        if (waiting.elapsed() > m_options.pressTimeout.count())
+        if (waiting.elapsed() > pressTimeoutMs.load())
             return Press::TimedOut;
         if (!m_scanner->captureImage()) {
             lifted = true;

@@ -19,6 +19,7 @@ public:
     std::atomic<bool> busy{false};      // from a call to enrol until its finished()
     std::atomic<bool> capturing{false}; // cleared to end a capture
     std::atomic<bool> loading{false};   // cleared to end a template cache load
+    std::atomic<qint64> pressTimeoutMs; // what the options gave, until changed
 
     void openScanner(quintptr fingerPanelHandle);
     void enrol(const QString& personnelNumber, int slot);

@@ -17,6 +17,7 @@ namespace {
 // the thread longer, and then it is left to end on its own.
 constexpr unsigned long kShutdownWaitMs = 5000;
 const QString kSimulatedPrefix = QStringLiteral("simulated:");
+constexpr int kSampleFingers = 8;
 
 } // namespace
 
@@ -31,9 +32,16 @@ EnrolmentOptions EnrolmentOptionsFrom(const QString& programFolder,
 
 std::unique_ptr<Scanner> ConfiguredScanner(const QString& programFolder,
                                            const QString& scannerLibrary) {
-    if (scannerLibrary.startsWith(kSimulatedPrefix))
-        return std::make_unique<SimulatedScanner>(
-            QDir(programFolder).absoluteFilePath(scannerLibrary.mid(kSimulatedPrefix.size())));
+    if (scannerLibrary.startsWith(kSimulatedPrefix)) {
+        const QString folder =
+            QDir(programFolder).absoluteFilePath(scannerLibrary.mid(kSimulatedPrefix.size()));
+        // A demo names a folder it has no finger images for: the scanner makes its own there.
+        // A folder that exists is left as the administrator filled it.
+        if (!QFileInfo::exists(folder) &&
+            !SimulatedScanner::WriteSampleFingers(folder, kSampleFingers))
+            qCWarning(lcEnrolment) << "no sample fingers could be written to" << folder;
+        return std::make_unique<SimulatedScanner>(folder);
+    }
     if (scannerLibrary.isEmpty())
         return std::make_unique<LibraryScanner>(QString());
     return std::make_unique<LibraryScanner>(QDir(programFolder).absoluteFilePath(scannerLibrary));
@@ -99,6 +107,10 @@ void FingerEnrolment::closeScanner() {
     m_worker->capturing = false;
     m_worker->loading = false;
     QMetaObject::invokeMethod(m_worker, [worker = m_worker] { worker->closeScanner(); });
+}
+
+void FingerEnrolment::setPressTimeout(std::chrono::milliseconds timeout) {
+    m_worker->pressTimeoutMs = timeout.count();
 }
 
 bool FingerEnrolment::isCapturing() const {

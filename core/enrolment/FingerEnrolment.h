@@ -30,9 +30,10 @@ struct EnrolmentOptions {
 EnrolmentOptions EnrolmentOptionsFrom(const QString& programFolder,
                                       const app::SystemSettings& settings);
 
-// The scanner the settings name: "simulated:FOLDER" for the simulated one, anything else the
-// path of the scanner library (relative to the program folder). An empty name gives a
-// scanner that is never found.
+// The scanner the settings name: "simulated:FOLDER" for the simulated one (a FOLDER that does
+// not exist yet is made with generated finger images), anything else the path of the scanner
+// library (relative to the program folder). An empty name gives a scanner that is never
+// found.
 std::unique_ptr<Scanner> ConfiguredScanner(const QString& programFolder,
                                            const QString& scannerLibrary);
 
@@ -65,6 +66,8 @@ public:
     bool enrol(const QString& personnelNumber, int slot);
     // Ends a running capture without a message and without a file.
     void cancel();
+    // How long each press may take from now on, the one awaited included.
+    void setPressTimeout(std::chrono::milliseconds timeout);
     // When the editor closes: ends a capture or a cache load and closes the scanner.
     void closeScanner();
     bool isCapturing() const;

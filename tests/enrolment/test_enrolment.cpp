@@ -263,6 +263,18 @@ private slots:
         QVERIFY(!enrolment.isCapturing());
     }
 
+    // A time-out changed while a press is awaited ends that wait by the new one.
+    void pressTimeoutChangedMidCapture() {
+        Station station(m_fingers, options(false, std::chrono::seconds(10)));
+        QElapsedTimer timer;
+        timer.start();
+        QVERIFY(station.enrolment.enrol(QStringLiteral("5"), 0));
+        station.enrolment.setPressTimeout(std::chrono::milliseconds(100));
+        QCOMPARE(station.page.outcome(), std::optional(Outcome::TimedOut));
+        QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
+        QCOMPARE(station.page.infos.last(), kTimedOut.text());
+    }
+
     // A finger enrolled for one person, presented again for another or the same.
     void duplicateCheck_data() {
         QTest::addColumn<bool>("enable1N");
@@ -427,6 +439,19 @@ private slots:
         QCOMPARE(page.outcome(), std::optional(Outcome::Enrolled));
         QVERIFY(QFile::exists(templatePath(10, 1)));
         QVERIFY(!QFile::exists(templatePath(9, 0)));
+    }
+
+    // A simulated scanner named with a folder that does not exist yet makes its own fingers
+    // there; a folder that exists is taken as it is, empty or not.
+    void simulatedScannerFolder() {
+        const auto scanner = ConfiguredScanner(folder(), QStringLiteral("simulated:demo-fingers"));
+        const auto* simulated = dynamic_cast<const SimulatedScanner*>(scanner.get());
+        QVERIFY(simulated);
+        QVERIFY(simulated->fingerCount() > 1);
+        QVERIFY(QDir().mkpath(folder() + QStringLiteral("empty-fingers")));
+        const auto empty = ConfiguredScanner(folder(), QStringLiteral("simulated:empty-fingers"));
+        QVERIFY(!empty->find());
+        QVERIFY(QDir(folder() + QStringLiteral("empty-fingers")).isEmpty());
     }
 
     // The scanner the settings file names: a library is loaded and used; a missing library,

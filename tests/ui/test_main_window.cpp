@@ -220,8 +220,9 @@ private slots:
         QTest::newRow("realtime") << 1 << "实时监控" << QStringList{}
                                   << QStringList{"S_Start", "S_End"};
         QTest::newRow("personnel")
-            << 2 << "人员管理" << QStringList{"S_DownFP", "S_UpFP", "S_DelU2", "S_SearchU"}
-            << QStringList{"S_AddU", "S_DelU", "S_Move"}; // the last two wait for a selection
+            << 2 << "人员管理"
+            << QStringList{"S_DownFP", "S_UpFP", "S_DelU2", "S_SearchU", "S_AddU"}
+            << QStringList{"S_ModifyU", "S_DelU", "S_Move"}; // they wait for a selection
         // Export waits for a query that lists rows.
         QTest::newRow("records") << 3 << "记录管理" << QStringList{"S_Search"}
                                  << QStringList{"S_Export"};

@@ -3,6 +3,7 @@
 // through their dialogs, and the personnel commands against a simulated terminal over TCP.
 #include "DialogFixture.h"
 #include "LinkFixture.h"
+#include "PersonnelRig.h"
 #include "Simulator.h"
 #include "WindowSession.h"
 #include "app/DatabaseQueries.h"
@@ -26,6 +27,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTabBar>
 #include <QTableView>
@@ -38,7 +40,7 @@ using ui::PersonGridModel;
 namespace {
 
 constexpr int kJobTimeoutMs = 20000;
-constexpr int kSimSerial = 301;
+constexpr int kSimSerial = test::PersonnelRig::kSimSerial;
 
 personnel::Person MakePerson(const char* userid, const QString& name, int deptid,
                              int mgFlag = personnel::kNormalUserFlag) {
@@ -65,31 +67,15 @@ void WhenModal(Answer answer) {
 class TestPersonnelTab : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<sim::Simulator> m_sim;
-    QTemporaryDir m_home;
-    QString m_folder;
-    std::unique_ptr<app::DatabaseConnection> m_db;
-    int m_head = 0;  // the top-level department
-    int m_sales = 0; // below it, with one sub-department
+    test::PersonnelRig m_rig;
+    int m_sales = 0; // below the top-level department, with one sub-department
     int m_north = 0; // below sales
 
-    // The persons listed once the last query has been read.
-    QStringList userids(const test::Session& session) const {
-        if (!QTest::qWaitFor([&] { return !area(session).listing(); }, kJobTimeoutMs))
-            return {QStringLiteral("still listing")};
-        const PersonGridModel& model = session.window->personnelArea().model();
-        QStringList listed;
-        for (int row = 0; row < model.personCount(); ++row)
-            listed << model.person(row).userid;
-        return listed;
+    static QStringList userids(const test::Session& session) {
+        return test::ListedUserids(session);
     }
-    static ui::PersonnelArea& area(const test::Session& session) {
-        return session.window->personnelArea();
-    }
-    static void showTab(const test::Session& session) {
-        session.window->ribbon().tabs()->setCurrentIndex(ui::Ribbon::PersonnelTab);
-        QVERIFY(QTest::qWaitFor([&] { return !area(session).listing(); }, kJobTimeoutMs));
-    }
+    static ui::PersonnelArea& area(const test::Session& session) { return test::AreaOf(session); }
+    static void showTab(const test::Session& session) { QVERIFY(test::ShowPersonnelTab(session)); }
     void select(const test::Session& session, const QList<int>& rows) const {
         QTableView* grid = area(session).grid();
         grid->clearSelection();
@@ -99,58 +85,38 @@ class TestPersonnelTab : public QObject {
     }
     void store(const personnel::Person& person, const QStringList& terminals = {}) {
         const auto saved = personnel::SavePerson(
-            *m_db, person, personnel::SaveMode::Add,
+            *m_rig.db, person, personnel::SaveMode::Add,
             terminals.isEmpty() ? std::nullopt : std::optional<QStringList>(terminals));
         QVERIFY2(saved.ok(), qPrintable(personnel::PersonSaveMessage(saved)));
     }
 
 private slots:
     void initTestCase() {
-        m_folder = app::ResolveProgramFolder(m_home.path());
-        m_sim = std::make_unique<sim::Simulator>(
-            QList<sim::TerminalConfig>{test::simTerminal(kSimSerial, sim::Transport::Tcp)});
-        QString error;
-        QVERIFY2(m_sim->start(&error), qPrintable(error));
-
-        auto opened = app::OpenDatabase(app::LoadSystemSettings(m_folder).DBConnection, m_folder);
-        QVERIFY2(opened.ok(), qPrintable(opened.error));
-        m_db = std::move(opened.connection);
-        app::PrepareSchema(*m_db);
-        QVERIFY(app::EnsureProgramFolders(m_folder));
-        const QList<app::TerminalInput> terminals{
-            {"1", "301", "Gate", 0, 0, app::kLinkModeNetwork, m_sim->endpoints()[0].address, 1},
-            {"10", "310", "Far", 0, 0, app::kLinkModeNetwork,
-             QStringLiteral("127.0.0.1:%1").arg(test::closedPort()), 1}};
-        for (const app::TerminalInput& input : terminals) {
-            const auto result = app::AddTerminal(*m_db, input);
-            QVERIFY2(result.ok(), qPrintable(app::RegistryMessage(result)));
-        }
-        const auto tree = personnel::LoadDepartmentTree(*m_db);
-        QVERIFY(tree && tree->defaultDepartment());
-        m_head = *tree->defaultDepartment();
-        m_sales = personnel::AddDepartment(*m_db, QStringLiteral("Sales"), m_head).id;
-        m_north = personnel::AddDepartment(*m_db, QStringLiteral("North"), m_sales).id;
+        const QString problem = m_rig.start();
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        m_sales = personnel::AddDepartment(*m_rig.db, QStringLiteral("Sales"), m_rig.head).id;
+        m_north = personnel::AddDepartment(*m_rig.db, QStringLiteral("North"), m_sales).id;
         QVERIFY(m_sales > 0 && m_north > 0);
 
-        store(MakePerson("7", QStringLiteral("Ann"), m_head), {"1", "10"});
+        store(MakePerson("7", QStringLiteral("Ann"), m_rig.head), {"1", "10"});
         store(MakePerson("12", QStringLiteral("O'Brien"), m_sales, personnel::kAdministratorFlag),
               {"1"});
         store(MakePerson("30", QStringLiteral("Ann"), m_north));
-        QVERIFY(personnel::WriteTemplateFile(personnel::TemplateFilePath(m_folder, 7, 0),
+        QVERIFY(personnel::WriteTemplateFile(personnel::TemplateFilePath(m_rig.folder, 7, 0),
                                              QByteArray(180, 'a'), QByteArray(180, 'b')));
     }
 
     // The grid lists every stored person under the top-level department, with the drawn
     // columns: terminals joined by ",", fingerprints by their files, administrators in red.
     void gridShowsStoredPersons() {
-        test::Session session(m_folder);
+        test::Session session(m_rig.folder);
         showTab(session);
         QCOMPARE(session.window->workAreas().currentWidget(), &area(session));
         QCOMPARE(userids(session), (QStringList{"12", "30", "7"}));
         ui::DepartmentTreeWidget& tree = area(session).tree();
         QCOMPARE(tree.topLevelItemCount(), 1);
         QCOMPARE(tree.topLevelItem(0)->text(0), QStringLiteral("总公司"));
-        QCOMPARE(tree.selectedDepartment(), m_head);
+        QCOMPARE(tree.selectedDepartment(), m_rig.head);
 
         const PersonGridModel& model = area(session).model();
         const auto cell = [&](int row, int column, int role = Qt::DisplayRole) {
@@ -208,10 +174,10 @@ private slots:
     }
 
     void english() {
-        test::Session session(m_folder);
+        test::Session session(m_rig.folder);
         QVERIFY(QFile::copy(QStringLiteral(TAVREL_LANG_DIR "/English.ini"),
-                            QDir(m_folder).filePath(QStringLiteral("English.ini"))) ||
-                QFile::exists(QDir(m_folder).filePath(QStringLiteral("English.ini"))));
+                            QDir(m_rig.folder).filePath(QStringLiteral("English.ini"))) ||
+                QFile::exists(QDir(m_rig.folder).filePath(QStringLiteral("English.ini"))));
         session.window->changeLanguage(QStringLiteral("English"));
         showTab(session);
         const PersonGridModel& model = area(session).model();
@@ -263,7 +229,7 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, terminal);
         QFETCH(QStringList, expected);
-        test::Session session(m_folder);
+        test::Session session(m_rig.folder);
         showTab(session);
         const auto type = [&](const char* field, const QString& text) {
             auto* edit = session.window->findChild<QLineEdit*>(QString::fromLatin1(field));
@@ -283,7 +249,7 @@ private slots:
     // Commands on persons follow the selection; the pop-up offers the ribbon's commands as
     // enabled there.
     void selectionEnablesCommands() {
-        test::Session session(m_folder);
+        test::Session session(m_rig.folder);
         showTab(session);
         for (const auto& [rows, enabled] :
              std::vector<std::pair<QList<int>, bool>>{{{}, false}, {{1}, true}, {{0, 2}, true}}) {
@@ -292,18 +258,21 @@ private slots:
             for (const char* name : {"S_DelU", "S_Move"})
                 QVERIFY2(session.button(name)->isEnabled() == enabled, name);
         }
-        // A command for one person alone, as the editor registers it; a double click on the
-        // row clicks it.
-        QToolButton* modify = session.window->ribbon().wire(QStringLiteral("S_ModifyU"));
-        area(session).addSelectionCommand(modify, true);
-        QSignalSpy modified(modify, &QToolButton::clicked);
+        // The editor's command is for one person alone; a double click on the row opens the
+        // editor for that person.
+        QToolButton* modify = session.button("S_ModifyU");
         QVERIFY(!modify->isEnabled());
         QTableView* grid = area(session).grid();
         const QPoint row1 = grid->visualRect(grid->model()->index(1, 0)).center();
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, row1);
         QVERIFY(modify->isEnabled());
+        QString edited;
+        WhenModal([&edited](QWidget* dialog) {
+            edited = dialog->findChild<QLineEdit*>(QStringLiteral("L_bh"))->text();
+            dialog->close();
+        });
         QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, row1);
-        QCOMPARE(modified.size(), 1);
+        QCOMPARE(edited, QStringLiteral("30"));
         select(session, {0, 1});
         QVERIFY(!modify->isEnabled());
         QVERIFY(session.button("S_DelU")->isEnabled());
@@ -315,14 +284,14 @@ private slots:
         QMenu* menu = area(session).gridMenu();
         emit menu->aboutToShow();
         QVERIFY(menu->findChild<QAction*>(QStringLiteral("S_DelU"))->isEnabled());
-        // Not wired yet: the editor's command stays off in the menu too.
-        QVERIFY(!menu->findChild<QAction*>(QStringLiteral("S_AddU"))->isEnabled());
+        // The editor's command is offered there as on the ribbon.
+        QVERIFY(menu->findChild<QAction*>(QStringLiteral("S_AddU"))->isEnabled());
     }
 
     // The ribbon's permission command opens the check tree for the selected person; checking
     // the floor pairs them with both its terminals, and the grid lists them so.
     void setPowerFromTheRibbon() {
-        test::Session session(m_folder);
+        test::Session session(m_rig.folder);
         showTab(session);
         QVERIFY(!session.button("S_SetPower")->isEnabled());
         select(session, {1}); // 30, paired with no terminal
@@ -342,7 +311,7 @@ private slots:
         QTest::mouseClick(session.button("S_SetPower"), Qt::LeftButton);
         QVERIFY(answered);
         QStringList paired;
-        const auto pairings = app::ReadPairings(*m_db);
+        const auto pairings = app::ReadPairings(*m_rig.db);
         QVERIFY(pairings);
         for (const app::Pairing& pairing : *pairings) {
             if (pairing.userid == QLatin1String("30"))
@@ -355,11 +324,11 @@ private slots:
         QCOMPARE(model.data(model.index(1, PersonGridModel::TerminalsColumn)).toString(),
                  QStringLiteral("1,10"));
         // Back as it was, for the tests after this one.
-        QVERIFY(personnel::ReplacePairings(*m_db, QStringLiteral("30"), {}).ok());
+        QVERIFY(personnel::ReplacePairings(*m_rig.db, QStringLiteral("30"), {}).ok());
     }
 
     void uploadWithoutSelectionSaysNoSelected() {
-        test::Session session(m_folder);
+        test::Session session(m_rig.folder);
         showTab(session);
         QTest::mouseClick(session.button("S_UpFP"), Qt::LeftButton);
         QCOMPARE(session.prompter.asked, QStringList{QStringLiteral("notice:尚未选择人员！")});
@@ -368,11 +337,11 @@ private slots:
 
     // The selected persons paired with a checked terminal go to it; the others stay home.
     void uploadSendsTheSelectedPersons() {
-        m_sim->updateState(kSimSerial, [](sim::SimTerminalState& state) {
+        m_rig.sim->updateState(kSimSerial, [](sim::SimTerminalState& state) {
             state.userList.users.clear();
             state.userList.kept = true;
         });
-        test::Session session(m_folder);
+        test::Session session(m_rig.folder);
         showTab(session);
         auto& terminals = session.window->terminalArea().model();
         QVERIFY(terminals.setData(terminals.index(1, 0), Qt::Unchecked, Qt::CheckStateRole));
@@ -380,7 +349,7 @@ private slots:
         QTest::mouseClick(session.button("S_UpFP"), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!session.window->operationBusy(), kJobTimeoutMs);
         QStringList held;
-        const auto state = m_sim->state(kSimSerial);
+        const auto state = m_rig.sim->state(kSimSerial);
         QVERIFY(state);
         for (const sim::SimUser& user : state->userList.users)
             held << QString::number(user.number());
@@ -390,10 +359,10 @@ private slots:
 
     // A backup from the simulated terminal stores its users, and the grid lists them.
     void backupFillsTheGrid() {
-        m_sim->updateState(kSimSerial, [](sim::SimTerminalState& state) {
+        m_rig.sim->updateState(kSimSerial, [](sim::SimTerminalState& state) {
             sim::GenerateUsers(state, {4, 1});
         });
-        test::Session session(m_folder);
+        test::Session session(m_rig.folder);
         showTab(session);
         QCOMPARE(userids(session).size(), 3);
         QTest::mouseClick(session.button("S_Backup"), Qt::LeftButton);
@@ -410,12 +379,14 @@ private slots:
         QVERIFY(test::SaveShot(session.window.get(), QStringLiteral("personnel-after-backup")));
         // The persons backed up go again, not to disturb the other tests.
         for (const char* userid : {"1", "2", "3", "4"})
-            QVERIFY(personnel::DeletePersonData(*m_db, m_folder, QString::fromLatin1(userid)).ok);
+            QVERIFY(
+                personnel::DeletePersonData(*m_rig.db, m_rig.folder, QString::fromLatin1(userid))
+                    .ok);
     }
 
     // Add, rename, delete and move through the tree's menu and the real dialogs.
     void departmentTree() {
-        test::Session session(m_folder);
+        test::Session session(m_rig.folder);
         showTab(session);
         ui::DepartmentTreeWidget& tree = area(session).tree();
         tree.setCurrentItem(tree.itemOf(m_sales));
@@ -426,7 +397,7 @@ private slots:
         // A department with a sub-department cannot be deleted, nor can the top-level one.
         emit menu->aboutToShow();
         QVERIFY(!action("S_DelD")->isEnabled());
-        tree.setCurrentItem(tree.itemOf(m_head));
+        tree.setCurrentItem(tree.itemOf(m_rig.head));
         emit menu->aboutToShow();
         QVERIFY(!action("S_DelD")->isEnabled());
 
@@ -439,7 +410,7 @@ private slots:
             test::Click(dialog, "S_OK");
         });
         action("S_AddD")->trigger();
-        const auto reread = [&] { return personnel::LoadDepartmentTree(*m_db); };
+        const auto reread = [&] { return personnel::LoadDepartmentTree(*m_rig.db); };
         const auto added = reread();
         QVERIFY(added);
         const auto& nodes = added->nodes();
@@ -491,7 +462,7 @@ private slots:
         });
         QTest::mouseClick(session.button("S_Move"), Qt::LeftButton);
         const auto deptOf = [&](const char* userid) {
-            return personnel::ReadPerson(*m_db, QString::fromLatin1(userid)).person->deptid;
+            return personnel::ReadPerson(*m_rig.db, QString::fromLatin1(userid)).person->deptid;
         };
         QCOMPARE(deptOf("12"), southId);
         QCOMPARE(deptOf("7"), southId);
@@ -511,8 +482,8 @@ private slots:
         // The tree shows the parent's personnel now.
         QCOMPARE(userids(session), (QStringList{"12", "30", "7"}));
         // Back where the other tests expect them.
-        QVERIFY(personnel::MovePersons(*m_db, {"7"}, m_head).ok());
-        QVERIFY(personnel::MovePersons(*m_db, {"12"}, m_sales).ok());
+        QVERIFY(personnel::MovePersons(*m_rig.db, {"7"}, m_rig.head).ok());
+        QVERIFY(personnel::MovePersons(*m_rig.db, {"12"}, m_sales).ok());
     }
 
     void dialogsInEnglish() {
@@ -524,17 +495,21 @@ private slots:
         QCOMPARE(input.windowTitle(), QStringLiteral("Department Name"));
         QVERIFY(test::SaveScreenshot(&input, QStringLiteral("personnel-input-dept-en")));
         ui::TFrmSdept move;
-        move.tree().showTree(*personnel::LoadDepartmentTree(*m_db));
+        move.tree().showTree(*personnel::LoadDepartmentTree(*m_rig.db));
         QCOMPARE(move.windowTitle(), QStringLiteral("Change Department"));
         QVERIFY(test::SaveScreenshot(&move, QStringLiteral("personnel-move-dept-en")));
     }
 
     // Deleting persons asks first and takes their records, pairings and template files.
     void deletePersons() {
-        store(MakePerson("55", QStringLiteral("Gone"), m_head), {"1"});
-        const QString file = personnel::TemplateFilePath(m_folder, 55, 1);
+        store(MakePerson("55", QStringLiteral("Gone"), m_rig.head), {"1"});
+        const QString file = personnel::TemplateFilePath(m_rig.folder, 55, 1);
         QVERIFY(personnel::WriteTemplateFile(file, QByteArray(180, 'c'), QByteArray(180, 'd')));
-        test::Session session(m_folder);
+        QSqlQuery record(m_rig.db->database());
+        QVERIFY2(record.exec(QStringLiteral("INSERT INTO Checkinout (Userid, CheckTime, CheckType) "
+                                            "VALUES ('55', '2024-03-01 08:00:00', 'I')")),
+                 qPrintable(record.lastError().text()));
+        test::Session session(m_rig.folder);
         showTab(session);
         const int row = int(userids(session).indexOf(QStringLiteral("55")));
         QVERIFY(row >= 0);
@@ -547,12 +522,15 @@ private slots:
         QCOMPARE(session.prompter.asked.last(),
                  QStringLiteral("confirm:ok:确定要删除选中的员工吗？"));
         QVERIFY(!userids(session).contains(QStringLiteral("55")));
-        QVERIFY(!personnel::ReadPerson(*m_db, QStringLiteral("55")).person);
+        QVERIFY(!personnel::ReadPerson(*m_rig.db, QStringLiteral("55")).person);
         QVERIFY(!QFile::exists(file));
-        QSqlQuery pairings(m_db->database());
+        QSqlQuery pairings(m_rig.db->database());
         QVERIFY(pairings.exec(QStringLiteral("SELECT COUNT(*) FROM UserPower WHERE Userid='55'")));
         QVERIFY(pairings.next());
         QCOMPARE(pairings.value(0).toInt(), 0);
+        QVERIFY(record.exec(QStringLiteral("SELECT COUNT(*) FROM Checkinout WHERE Userid='55'")));
+        QVERIFY(record.next());
+        QCOMPARE(record.value(0).toInt(), 0);
     }
 };
 

@@ -15,6 +15,7 @@
 #include "app/TerminalRegistry.h"
 #include "engine/Handlers.h"
 #include "personnel/PermissionCommands.h"
+#include "personnel/PersonEditorCommands.h"
 #include "personnel/PersonnelArea.h"
 #include "personnel/PersonnelCommands.h"
 #include "records/RecordsWorkArea.h"
@@ -65,6 +66,8 @@ TFrmMain::TFrmMain(ProgramContext& context, Prompter& prompter, QWidget* parent)
     m_personnelCommands = new PersonnelCommands(
         m_context, *m_ribbon, *m_engine, m_terminals->model(), *m_personnel, m_prompter, this);
     new PermissionCommands(m_context, *m_ribbon, *m_personnel, m_prompter, this);
+    new PersonEditorCommands(m_context, *m_ribbon, *m_personnel, m_terminals->model(), *m_status,
+                             m_prompter, this);
     wireCommands();
     applyStartSettings();
     applyDeviceProfile();

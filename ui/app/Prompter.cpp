@@ -20,4 +20,11 @@ bool MessageBoxPrompter::confirm(const QString& text, engine::DefaultButton defa
     return box.exec() == QMessageBox::Ok;
 }
 
+bool MessageBoxPrompter::askYesNo(const QString& text) {
+    QMessageBox box(QMessageBox::Question, app::ActiveLanguage()->confirmationCaption(), text,
+                    QMessageBox::Yes | QMessageBox::No, m_parent);
+    box.setDefaultButton(QMessageBox::Yes);
+    return box.exec() == QMessageBox::Yes;
+}
+
 } // namespace tavrel::ui

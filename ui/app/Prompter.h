@@ -16,6 +16,8 @@ public:
     virtual void notice(const QString& text) = 0;
     // True for OK.
     virtual bool confirm(const QString& text, engine::DefaultButton defaultButton) = 0;
+    // A question with Yes and No under the confirmation caption; true for Yes.
+    virtual bool askYesNo(const QString& text) { return confirm(text, engine::DefaultButton::Ok); }
 };
 
 // Modal message boxes with the captions of the active language and a question-mark icon.
@@ -26,6 +28,7 @@ public:
 
     void notice(const QString& text) override;
     bool confirm(const QString& text, engine::DefaultButton defaultButton) override;
+    bool askYesNo(const QString& text) override;
 
 private:
     QWidget* m_parent;
