@@ -86,6 +86,31 @@ bool InEditor(QAbstractButton* command, Body body) {
     return opened;
 }
 
+// Clicks `button` in the editor and runs `body` on the modal dialog named `name` that it
+// opens; a dialog still open afterwards is closed. True when the dialog opened.
+template <typename Body>
+bool InPhotoDialog(QAbstractButton* button, const char* name, Body body) {
+    bool opened = false;
+    QTimer::singleShot(0, [&] {
+        QDialog* dialog = nullptr;
+        const bool shown = QTest::qWaitFor(
+            [&] {
+                dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+                return dialog && dialog->isVisible() && !qobject_cast<TFrmEditUser*>(dialog);
+            },
+            kWaitMs);
+        if (!shown)
+            return;
+        opened = dialog->objectName() == QLatin1String(name);
+        if (opened)
+            body(dialog);
+        if (dialog->isVisible())
+            dialog->reject();
+    });
+    QTest::mouseClick(button, Qt::LeftButton);
+    return opened;
+}
+
 template <typename T>
 T* Find(QWidget* editor, const char* name) {
     T* found = editor->findChild<T*>(QString::fromLatin1(name));
@@ -336,8 +361,9 @@ private slots:
         QTRY_COMPARE(area(session).model().person(0).name, QStringLiteral("Renamed"));
     }
 
-    // The photo a photo dialog hands over is stored as a bitmap; cleared, it leaves the person
-    // without one. The dialogs' own buttons wait for those dialogs.
+    // The photo saved in the picture dialog is stored as a bitmap; a dialog left without saving
+    // changes nothing; cleared, the person has no photo. Without a camera the camera dialog
+    // opens with nothing to take.
     void photoStoredAsBitmap() {
         test::Session session(m_rig.folder);
         showTab(session);
@@ -345,14 +371,19 @@ private slots:
         photo.fill(Qt::darkCyan);
         selectPerson(session, QStringLiteral("7"));
         QVERIFY(InEditor(session.button("S_ModifyU"), [&](TFrmEditUser* editor) {
-            for (const char* name : {"SpeedButton1", "SpeedButton2"})
-                QVERIFY2(!Find<QAbstractButton>(editor, name)->isEnabled(), name);
             // The check boxes tell which template files the person has.
             QVERIFY(Find<QCheckBox>(editor, "CB_Finger1")->isChecked());
             QVERIFY(!Find<QCheckBox>(editor, "CB_Finger2")->isChecked());
-            editor->applyPhoto(std::nullopt); // a dialog left without a photo
+            QVERIFY(InPhotoDialog(
+                Find<QAbstractButton>(editor, "SpeedButton2"), "FrmPhoto", [](QDialog* camera) {
+                    QVERIFY(!Find<QAbstractButton>(camera, "S_Take")->isEnabled());
+                }));
             QVERIFY(Find<QLabel>(editor, "Img_P")->pixmap().isNull());
             editor->applyPhoto(photo);
+            // The picture dialog starts from the current photo, which is already 100 wide.
+            QVERIFY(InPhotoDialog(Find<QAbstractButton>(editor, "SpeedButton1"), "FrmPicture",
+                                  [](QDialog* picture) { ClickIn(picture, "S_Save"); }));
+            QVERIFY(!Find<QLabel>(editor, "Img_P")->pixmap().isNull());
             ClickIn(editor, "S_OK");
         }));
         const QByteArray picture = stored(QStringLiteral("7"))->picture;

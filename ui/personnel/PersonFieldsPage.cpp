@@ -3,8 +3,9 @@
 #include "app/ActiveLanguage.h"
 #include "app/FormTexts.h"
 #include "personnel/UserRecord.h"
+#include "photos/Photos.h"
+#include "photos/PictureBlob.h"
 
-#include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -181,10 +182,16 @@ QLayout* PersonFieldsPage::buildPhoto() {
     m_editPhoto = button("SpeedButton1", "照片处理");
     m_takePhoto = button("SpeedButton2", "照片拍摄");
     QToolButton* clearPhoto = button("SpeedButton3", "清除照片");
-    // The photo dialogs open from here once they are part of the program; until then the two
-    // buttons offer nothing.
-    m_editPhoto->setEnabled(false);
-    m_takePhoto->setEnabled(false);
+    connect(m_editPhoto, &QToolButton::clicked, this, [this] {
+        if (const std::optional<QImage> photo = PickPicture(this, m_photo)) {
+            setPhoto(*photo);
+        }
+    });
+    connect(m_takePhoto, &QToolButton::clicked, this, [this] {
+        if (const std::optional<QImage> photo = TakePhoto(this)) {
+            setPhoto(*photo);
+        }
+    });
     connect(clearPhoto, &QToolButton::clicked, this, [this] {
         setPhoto({});
         emit photoCleared();
@@ -233,12 +240,7 @@ personnel::Person PersonFieldsPage::person(personnel::Person base) const {
     base.mobile = m_mobile->text();
     base.nativePlace = m_nativePlace->text();
     base.address = m_address->text();
-    base.picture.clear();
-    if (!m_photo.isNull()) {
-        QBuffer buffer(&base.picture);
-        buffer.open(QIODevice::WriteOnly);
-        m_photo.save(&buffer, "BMP");
-    }
+    base.picture = photos::EncodePicture(m_photo);
     return base;
 }
 
@@ -264,7 +266,8 @@ void PersonFieldsPage::showPerson(const personnel::Person& person) {
     m_mobile->setText(person.mobile);
     m_nativePlace->setText(person.nativePlace);
     m_address->setText(person.address);
-    setPhoto(person.picture.isEmpty() ? QImage() : QImage::fromData(person.picture));
+    // A damaged or foreign picture shows as none rather than as garbage.
+    setPhoto(photos::DecodePicture(person.picture).value_or(QImage()));
 }
 
 void PersonFieldsPage::clear() {

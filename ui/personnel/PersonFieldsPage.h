@@ -67,7 +67,7 @@ public:
     QLineEdit* name() const { return m_name; }
     QComboBox* departments() const { return m_departments; }
     // `SpeedButton1` (edit the photo or load one from a file) and `SpeedButton2` (take one
-    // with a camera): disabled until the photo dialogs are there to open.
+    // with a camera).
     QToolButton* editPhotoButton() const { return m_editPhoto; }
     QToolButton* takePhotoButton() const { return m_takePhoto; }
 
