@@ -20,6 +20,7 @@
 #include <QTabBar>
 #include <QTableView>
 #include <QToolButton>
+#include <algorithm>
 
 namespace tavrel::ui {
 namespace {
@@ -29,6 +30,8 @@ Q_LOGGING_CATEGORY(lcMonitoringArea, "tavrel.ui.monitoring")
 const QString kFieldsGroup = QStringLiteral("dxBarManager1Bar4");
 constexpr int kFieldWidth = 130;
 constexpr int kFieldHeight = 22;
+// Room beside a time's text: the edit's frame and margins, the grid cell's padding.
+constexpr int kTextPadding = 16;
 constexpr int kFieldsPerColumn = 3;
 
 struct FieldDesign {
@@ -41,6 +44,12 @@ constexpr FieldDesign kFields[] = {{"E_Start", "开始时间"},     {"E_End", "�
 
 QString TimeText(const QDateTime& time) {
     return time.isValid() ? time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : QString();
+}
+
+// How wide a whole time is in this font.
+int TimeWidth(const QWidget& widget) {
+    return widget.fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00 00:00:00")) +
+           kTextPadding;
 }
 
 } // namespace
@@ -114,23 +123,9 @@ void MonitoringWorkArea::buildFields(Ribbon& ribbon) {
 
 void MonitoringWorkArea::buildGrid() {
     m_grid->setModel(m_model);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->setSortingEnabled(false);
-    m_grid->setWordWrap(false);
+    // The rows keep their time order as they arrive; the grid sorts nothing itself.
+    SetUpRecordGrid(*m_grid, MonitorGridModel::ColumnCount, &MonitorGridModel::DesignWidth);
     m_grid->setStyleSheet(QStringLiteral("QTableView { gridline-color: silver; }"));
-    m_grid->verticalHeader()->hide();
-    // Every row as high as the next: the view never measures a hundred thousand rows.
-    m_grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    m_grid->verticalHeader()->setDefaultSectionSize(m_grid->fontMetrics().height() + 6);
-    m_grid->horizontalHeader()->setSectionsMovable(false);
-    m_grid->horizontalHeader()->setHighlightSections(false);
-    m_grid->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    for (int column = 0; column < MonitorGridModel::ColumnCount; ++column) {
-        if (const int width = MonitorGridModel::DesignWidth(column); width > 0)
-            m_grid->horizontalHeader()->resizeSection(column, width);
-    }
     m_grid->setColumnHidden(MonitorGridModel::AttFlagColumn, true);
 }
 
@@ -142,14 +137,21 @@ QLineEdit* MonitoringWorkArea::field(const QString& name) const {
 }
 
 void MonitoringWorkArea::applyTexts() {
-    for (const auto& [caption, edit] : m_fields)
+    // The language's font decides how wide a whole time is.
+    for (const auto& [caption, edit] : m_fields) {
         ApplyRibbonCaption(caption, edit, false);
+        edit->setFixedWidth(std::max(kFieldWidth, TimeWidth(*edit)));
+    }
     for (int column = 0; column < MonitorGridModel::ColumnCount; ++column)
         m_model->setCaption(
             column, app::LangText(QStringLiteral("FrmMain"),
                                   MonitorGridModel::ColumnName(column) + QStringLiteral(".Caption"),
                                   MonitorGridModel::DefaultCaption(column)));
-    FitColumns(*m_grid, *m_grid->horizontalHeader(), &MonitorGridModel::DesignWidth);
+    FitColumns(*m_grid, *m_grid->horizontalHeader(), [this](int column) {
+        const int designed = MonitorGridModel::DesignWidth(column);
+        return column == MonitorGridModel::UdateColumn ? std::max(designed, TimeWidth(*m_grid))
+                                                       : designed;
+    });
 }
 
 void MonitoringWorkArea::showState() {
