@@ -4,7 +4,8 @@
 // simulator to its row in the database (the storage's commit, on the engine thread) and to its
 // row in the real-time grid (on the UI thread), as median and 99th percentile; and the longest
 // time the UI thread stays blocked while monitoring, against the same window idle for as long
-// in the same run.
+// in the same run. The grid already lists 100,000 rows from earlier in the day when monitoring
+// starts, as after a long run: it has to stay quick with that many.
 //
 // The benchmark makes the records itself, through the simulator's state, so that each one's
 // making is timed to the microsecond; a terminal's own clock stamps records to the second only.
@@ -55,6 +56,8 @@ constexpr int kDefaultSeconds = 30;
 constexpr int kPersonsPerTerminal = 3 * kRecordsPerSecond;
 constexpr std::uint32_t kFirstSerial = 501;
 constexpr int kEndWaitMs = 60000;
+constexpr int kListedRows = 100000;
+constexpr int kListedBatch = 800; // what one poll of all terminals brings in 5 s
 const QSize kScreen(1280, 1024);
 
 std::uint64_t PersonOf(int terminal, int turn) {
@@ -184,6 +187,24 @@ void MakeRecords(sim::Simulator& simulator, MadeTimes& made, const QElapsedTimer
     }
 }
 
+// Rows of earlier polls, one a second up to an hour ago, handed to the grid as polls do.
+void ListEarlierRows(ui::MonitorGridModel& model) {
+    const QDateTime first = QDateTime::currentDateTime().addSecs(-3600 - kListedRows);
+    std::vector<monitoring::MonitorRow> batch;
+    for (int row = 0; row < kListedRows; ++row) {
+        monitoring::MonitorRow earlier;
+        earlier.userid = QString::number(PersonOf(row % kTerminals, row));
+        earlier.name = QStringLiteral("Person ") + earlier.userid;
+        earlier.time = first.addSecs(row);
+        earlier.terminalNo = row % kTerminals + 1;
+        batch.push_back(std::move(earlier));
+        if (batch.size() == std::size_t(kListedBatch) || row + 1 == kListedRows) {
+            model.addRows(std::move(batch));
+            batch.clear();
+        }
+    }
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -234,6 +255,8 @@ int main(int argc, char* argv[]) {
     window.terminalArea().model().setAllChecked(true);
     window.ribbon().tabs()->setCurrentIndex(ui::Ribbon::RealTimeTab);
     ui::MonitoringWorkArea& monitoring = window.monitoringArea();
+    ListEarlierRows(monitoring.model());
+    QCoreApplication::processEvents();
 
     QElapsedTimer clock;
     clock.start();
@@ -266,7 +289,7 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     QCoreApplication::processEvents();
-    const int rows = monitoring.model().rowCount();
+    const int rows = monitoring.model().rowCount() - kListedRows;
     // The same window, idle, starting with a repaint as monitoring started with a click.
     const Gaps idle = MeasureTicks([&] { window.update(); }, [] { return false; }, durationMs);
 
@@ -276,7 +299,7 @@ int main(int argc, char* argv[]) {
         << " records a second for " << seconds << " s; poll every "
         << ui::MonitoringWorkArea::kPollIntervalMs / 1000 << " s\n"
         << "records made: " << made.size() << ", stored while monitoring: " << database.size()
-        << ", rows in the grid: " << rows << "\n"
+        << ", new rows in the grid: " << rows << " (after " << kListedRows << " listed before)\n"
         << "made to database: " << Summary(database) << "\n"
         << "made to grid:     " << Summary(grid) << "\n"
         << "longest UI gap, monitoring: " << QString::number(busy.longestMs, 'f', 1)

@@ -6,3 +6,6 @@ target_include_directories(test_monitoring_tab PRIVATE ${CMAKE_CURRENT_LIST_DIR}
 target_compile_definitions(test_monitoring_tab PRIVATE
     TAVREL_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots"
     TAVREL_LANG_DIR="${CMAKE_SOURCE_DIR}/lang")
+
+tavrel_add_test(test_monitor_grid_model ${CMAKE_CURRENT_LIST_DIR}/test_monitor_grid_model.cpp)
+target_link_libraries(test_monitor_grid_model PRIVATE tavrel_ui)

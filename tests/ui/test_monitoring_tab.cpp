@@ -217,7 +217,8 @@ private slots:
 
     // Ending monitoring, by its button or by leaving its tab, stops the polls: the end time is
     // shown, the start button is the one to press again, and the records the terminal goes on
-    // making stay there; coming back to the tab does not start it again.
+    // making stay there; coming back to the tab does not start it again. Starting again resets
+    // the start time and the counters, not the grid.
     void endingStopsPolling_data() {
         QTest::addColumn<bool>("byButton");
         QTest::newRow("S_End") << true;
@@ -246,6 +247,16 @@ private slots:
         QVERIFY(!passes.wait(ui::MonitoringWorkArea::kPollIntervalMs + 2000));
         QCOMPARE(monitoring.model().rowCount(), rows);
         QVERIFY(!monitoring.pollTimer().isActive());
+
+        // A new start counts afresh; the grid keeps its rows.
+        const QString firstStart = field(session, "E_Start");
+        QTest::qWait(1000);
+        QVERIFY(startMonitoring(session));
+        QVERIFY(field(session, "E_Start") > firstStart);
+        QCOMPARE(field(session, "E_End"), QString());
+        for (const char* counter : {"E_IN", "E_Out", "E_Other"})
+            QCOMPARE(field(session, counter), QStringLiteral("0"));
+        QCOMPARE(monitoring.model().rowCount(), rows);
     }
 
     // The stop button ends the pass in progress; monitoring stays on and polls again.

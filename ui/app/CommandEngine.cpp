@@ -215,13 +215,14 @@ bool CommandEngine::startUsers(UserCommand command, std::vector<personnel::Perso
 }
 
 bool CommandEngine::startMonitoring(monitoring::MonitorSession& session, QObject* receiver,
-                                    std::function<void()> started) {
+                                    std::function<void(bool started)> started) {
     if (!m_records)
         return false;
     const bool posted = !busy() && !m_runner.operationRunning() &&
                         post([this, &session, receiver, started = std::move(started)] {
-                            if (engine::StartMonitoring(session, m_runner, m_view))
-                                QMetaObject::invokeMethod(receiver, started, Qt::QueuedConnection);
+                            const bool on = engine::StartMonitoring(session, m_runner, m_view);
+                            QMetaObject::invokeMethod(
+                                receiver, [started, on] { started(on); }, Qt::QueuedConnection);
                         });
     if (!posted)
         engine::WriteOtherOperationRunning(m_view);

@@ -93,9 +93,9 @@ public:
 
     // Real-time monitoring. `S_StartClick`: unless an operation runs (then the "Msg111" line
     // and false), `session` is started on the engine thread, whose connection counts the persons,
-    // and `started` is called on the window's thread through `receiver`.
+    // and `started` is called on the window's thread through `receiver` with whether it started.
     bool startMonitoring(monitoring::MonitorSession& session, QObject* receiver,
-                         std::function<void()> started);
+                         std::function<void(bool started)> started);
     // `Timer1Timer`: one poll of the checked terminals with `session` attached to the storage.
     // False when a job runs; a dialog holding its terminal makes the pass skip. `ended` is
     // called on the window's thread through `receiver` once the pass is over.

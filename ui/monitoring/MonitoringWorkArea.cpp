@@ -170,9 +170,13 @@ void MonitoringWorkArea::showCounts() {
 void MonitoringWorkArea::S_StartClick() {
     if (!m_session || m_on || m_starting)
         return;
-    m_starting = m_engine.startMonitoring(*m_session, this, [this] {
+    m_starting = m_engine.startMonitoring(*m_session, this, [this](bool started) {
         m_starting = false;
-        m_on = true;
+        m_on = started;
+        if (!started) {
+            showState();
+            return;
+        }
         showState();
         field(QStringLiteral("E_Start"))->setText(TimeText(m_session->startTime()));
         field(QStringLiteral("E_End"))->clear();
