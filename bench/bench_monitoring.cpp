@@ -298,8 +298,10 @@ int main(int argc, char* argv[]) {
     out << "terminals: " << kTerminals << ", each making " << kRecordsPerSecond
         << " records a second for " << seconds << " s; poll every "
         << ui::MonitoringWorkArea::kPollIntervalMs / 1000 << " s\n"
-        << "records made: " << made.size() << ", stored while monitoring: " << database.size()
-        << ", new rows in the grid: " << rows << " (after " << kListedRows << " listed before)\n"
+        << "records made: " << made.size()
+        << " (those made after the last poll wait for the next one), stored while monitoring: "
+        << database.size() << ", new rows in the grid: " << rows << " (after " << kListedRows
+        << " listed before)\n"
         << "made to database: " << Summary(database) << "\n"
         << "made to grid:     " << Summary(grid) << "\n"
         << "longest UI gap, monitoring: " << QString::number(busy.longestMs, 'f', 1)
