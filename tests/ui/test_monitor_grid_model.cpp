@@ -89,15 +89,15 @@ private slots:
         row.serialNo = 4294967295LL;
         row.terminalName = QStringLiteral("Gate");
         row.workType = 12;
-        row.attFlag = 1;
-        row.attFlagName = QStringLiteral("指纹");
+        row.attFlag = 5;
         MonitorGridModel model;
         model.addRows({row});
         QStringList shown;
         for (int column = 0; column < MonitorGridModel::ColumnCount; ++column)
             shown << model.index(0, column).data().toString();
-        QCOMPARE(shown, (QStringList{"1001", "Alice", "2026-03-05 08:00:07", "上班", "3",
-                                     "4294967295", "Gate", "Sales", "Clerk", "12", "1", "指纹"}));
+        QCOMPARE(shown,
+                 (QStringList{"1001", "Alice", "2026-03-05 08:00:07", "上班", "3", "4294967295",
+                              "Gate", "Sales", "Clerk", "12", "5", "密码+指纹1"}));
         QCOMPARE(model.headerData(MonitorGridModel::UdateColumn, Qt::Horizontal).toString(),
                  QStringLiteral("日期/时间"));
         QCOMPARE(MonitorGridModel::ColumnName(11), QStringLiteral("cxGrid1DBTableView1Column12"));

@@ -202,6 +202,9 @@ private slots:
         session.window->changeLanguage(QStringLiteral("English"));
         QCOMPARE(monitoring.model().headerData(0, Qt::Horizontal).toString(),
                  QStringLiteral("No."));
+        // The rows listed before name their verify mode in the new language too.
+        QCOMPARE(column(session, MonitorGridModel::AttFlagNameColumn),
+                 QStringList(rows, QStringLiteral("Fingerprint 1")));
         QCOMPARE(session.button("S_Start")->text().simplified(),
                  QStringLiteral("Start Monitoring"));
         QLineEdit* signIns = monitoring.field(QStringLiteral("E_IN"));

@@ -1,5 +1,7 @@
 #include "monitoring/MonitorGridModel.h"
 
+#include "records/VerifyModes.h"
+
 #include <algorithm>
 #include <iterator>
 
@@ -67,6 +69,11 @@ void MonitorGridModel::setCaption(int column, const QString& caption) {
     emit headerDataChanged(Qt::Horizontal, column, column);
 }
 
+void MonitorGridModel::languageChanged() {
+    if (!m_rows.empty())
+        emit dataChanged(index(0, AttFlagNameColumn), index(rowCount() - 1, AttFlagNameColumn));
+}
+
 int MonitorGridModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : int(m_rows.size());
 }
@@ -103,7 +110,8 @@ QVariant MonitorGridModel::data(const QModelIndex& index, int role) const {
     case AttFlagColumn:
         return row.attFlag;
     case AttFlagNameColumn:
-        return row.attFlagName;
+        // In the language shown now, as the record grid names it.
+        return records::VerifyModeName(row.attFlag);
     default:
         return {};
     }

@@ -47,6 +47,8 @@ public:
     const monitoring::MonitorRow& row(int index) const { return m_rows.at(std::size_t(index)); }
 
     void setCaption(int column, const QString& caption);
+    // The verify modes' names follow the active language.
+    void languageChanged();
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;

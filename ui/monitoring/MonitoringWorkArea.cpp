@@ -147,6 +147,7 @@ void MonitoringWorkArea::applyTexts() {
             column, app::LangText(QStringLiteral("FrmMain"),
                                   MonitorGridModel::ColumnName(column) + QStringLiteral(".Caption"),
                                   MonitorGridModel::DefaultCaption(column)));
+    m_model->languageChanged();
     FitColumns(*m_grid, *m_grid->horizontalHeader(), [this](int column) {
         const int designed = MonitorGridModel::DesignWidth(column);
         return column == MonitorGridModel::UdateColumn ? std::max(designed, TimeWidth(*m_grid))
