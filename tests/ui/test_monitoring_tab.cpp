@@ -14,6 +14,7 @@
 #include "app/WorkAreas.h"
 #include "monitoring/MonitorGridModel.h"
 #include "monitoring/MonitoringWorkArea.h"
+#include "terminal/UnitInfoCommand.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -298,6 +299,37 @@ private slots:
         QVERIFY2(closing.elapsed() < kCloseLimitMs, qPrintable(QString::number(closing.elapsed())));
         QVERIFY(!area(session).monitoring());
         QVERIFY(!area(session).pollTimer().isActive());
+    }
+
+    // A tick while a dialog holds its terminal is skipped without a line and without touching
+    // the other terminals (a pass would find every link refused); the next tick polls.
+    void tickSkippedWhileADialogHoldsItsTerminal() {
+        test::Session session(m_folder);
+        ui::MonitoringWorkArea& monitoring = area(session);
+        QSignalSpy passes(&monitoring, &ui::MonitoringWorkArea::passEnded);
+        QVERIFY(startMonitoring(session));
+        QVERIFY(passes.wait(kOnePollMs));
+        const int rowsBefore = monitoring.model().rowCount();
+        const QStringList reached{"1", "1", "0"};
+        QCOMPARE(session.reachedColumn(), reached);
+        int rowsWhileHeld = -1;
+        bool heldThroughATick = false;
+        QStringList marksWhileHeld;
+        session.window->unitInfoCommand()->setDialogRunner([&](QDialog&) {
+            heldThroughATick = passes.wait(kOnePollMs);
+            rowsWhileHeld = monitoring.model().rowCount();
+            marksWhileHeld = session.reachedColumn();
+            return 0;
+        });
+        QVERIFY(session.window->unitInfoCommand()->start(1));
+        QTRY_VERIFY_WITH_TIMEOUT(rowsWhileHeld >= 0, kOnePollMs + 1000);
+        QVERIFY(heldThroughATick);
+        QCOMPARE(rowsWhileHeld, rowsBefore);
+        QCOMPARE(marksWhileHeld, reached);
+        QVERIFY(monitoring.monitoring());
+        QVERIFY(passes.wait(kOnePollMs));
+        QVERIFY(monitoring.model().rowCount() > rowsBefore);
+        QCOMPARE(session.paneLines(), QStringList());
     }
 
     // While another operation runs, a start writes "Msg111" and leaves monitoring off.

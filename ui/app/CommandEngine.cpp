@@ -232,7 +232,8 @@ bool CommandEngine::startMonitoring(monitoring::MonitorSession& session, QObject
 bool CommandEngine::startMonitorPass(monitoring::MonitorSession& session,
                                      const engine::TerminalList& terminals, QObject* receiver,
                                      std::function<void()> ended) {
-    if (busy() || !m_records)
+    // A dialog holding its terminal keeps the engine for its own reads meanwhile.
+    if (busy() || m_runner.operationRunning() || !m_records)
         return false;
     return post([this, &session, items = terminals, receiver, ended = std::move(ended)]() mutable {
         // Afresh for every pass, so that a terminal's changed record status counts.

@@ -97,7 +97,7 @@ public:
     bool startMonitoring(monitoring::MonitorSession& session, QObject* receiver,
                          std::function<void(bool started)> started);
     // `Timer1Timer`: one poll of the checked terminals with `session` attached to the storage.
-    // False when a job runs; a dialog holding its terminal makes the pass skip. `ended` is
+    // False when a job runs or a dialog holds its terminal (the tick is skipped). `ended` is
     // called on the window's thread through `receiver` once the pass is over.
     bool startMonitorPass(monitoring::MonitorSession& session,
                           const engine::TerminalList& terminals, QObject* receiver,
