@@ -40,3 +40,4 @@ echo "== benchmark"
 for bench in exchange record_insert download query export ui_block startup user_transfer personnel_tab; do
     build/bench/bench_$bench
 done
+build/bench/bench_monitoring --seconds 10

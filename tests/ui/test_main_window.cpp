@@ -217,8 +217,9 @@ private slots:
                            "S_Set",    "S_SetRing", "S_SetGroup", "S_ReadNewRec", "S_ReadRec",
                            "S_DelRec", "S_Backup",  "S_Restore"}
             << QStringList{};
-        QTest::newRow("realtime") << 1 << "实时监控" << QStringList{}
-                                  << QStringList{"S_Start", "S_End"};
+        // Monitoring is off: its end button is the one down.
+        QTest::newRow("realtime") << 1 << "实时监控" << QStringList{"S_Start"}
+                                  << QStringList{"S_End"};
         QTest::newRow("personnel")
             << 2 << "人员管理"
             << QStringList{"S_DownFP", "S_UpFP", "S_DelU2", "S_SearchU", "S_AddU"}

@@ -4,6 +4,7 @@
 
 class QAbstractItemView;
 class QHeaderView;
+class QTableView;
 
 namespace tavrel::ui {
 
@@ -18,5 +19,12 @@ enum class ColumnFit {
 void FitColumns(QAbstractItemView& view, QHeaderView& header,
                 const std::function<int(int column)>& designWidth,
                 ColumnFit fit = ColumnFit::Exact);
+
+// Makes `grid` a read-only list of records as the window's record grids are: whole rows
+// selected, several at a time; no sorting, moving of columns or word wrap; no row numbers;
+// headings at the left; every row one line high, so that the view never measures its rows;
+// each column at its designed width (`designWidth(column)`, 0 for the view's default).
+void SetUpRecordGrid(QTableView& grid, int columnCount,
+                     const std::function<int(int column)>& designWidth);
 
 } // namespace tavrel::ui

@@ -1,6 +1,7 @@
 #include "CommandEngine.h"
 
 #include "app/ProgramFolder.h"
+#include "engine/BackgroundDownloads.h"
 #include "engine/RecordHandlers.h"
 #include "link/PortDirectory.h"
 
@@ -209,6 +210,36 @@ bool CommandEngine::startUsers(UserCommand command, std::vector<personnel::Perso
                                 std::move(selected));
             m_runner.runBatch((run.handlers.*command)(), items);
         }
+        QMetaObject::invokeMethod(receiver, ended, Qt::QueuedConnection);
+    });
+}
+
+bool CommandEngine::startMonitoring(monitoring::MonitorSession& session, QObject* receiver,
+                                    std::function<void(bool started)> started) {
+    if (!m_records)
+        return false;
+    const bool posted = !busy() && !m_runner.operationRunning() &&
+                        post([this, &session, receiver, started = std::move(started)] {
+                            const bool on = engine::StartMonitoring(session, m_runner, m_view);
+                            QMetaObject::invokeMethod(
+                                receiver, [started, on] { started(on); }, Qt::QueuedConnection);
+                        });
+    if (!posted)
+        engine::WriteOtherOperationRunning(m_view);
+    return posted;
+}
+
+bool CommandEngine::startMonitorPass(monitoring::MonitorSession& session,
+                                     const engine::TerminalList& terminals, QObject* receiver,
+                                     std::function<void()> ended) {
+    // A dialog holding its terminal keeps the engine for its own reads meanwhile.
+    if (busy() || m_runner.operationRunning() || !m_records)
+        return false;
+    return post([this, &session, items = terminals, receiver, ended = std::move(ended)]() mutable {
+        // Afresh for every pass, so that a terminal's changed record status counts.
+        openRecordRun();
+        if (m_records)
+            engine::RunMonitorPass(m_runner, m_link, *m_records, session, items);
         QMetaObject::invokeMethod(receiver, ended, Qt::QueuedConnection);
     });
 }

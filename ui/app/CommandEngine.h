@@ -15,6 +15,9 @@
 namespace tavrel::engine {
 struct RecordRun;
 }
+namespace tavrel::monitoring {
+class MonitorSession;
+}
 
 namespace tavrel::ui {
 
@@ -87,6 +90,18 @@ public:
     // The questions a batch asks before it starts ("Msg40" when nothing is checked, "Msg00"
     // with the checked labels), for a command on checked terminals that runs no job.
     bool confirmCheckedTerminals(const engine::TerminalList& terminals);
+
+    // Real-time monitoring. `S_StartClick`: unless an operation runs (then the "Msg111" line
+    // and false), `session` is started on the engine thread, whose connection counts the persons,
+    // and `started` is called on the window's thread through `receiver` with whether it started.
+    bool startMonitoring(monitoring::MonitorSession& session, QObject* receiver,
+                         std::function<void(bool started)> started);
+    // `Timer1Timer`: one poll of the checked terminals with `session` attached to the storage.
+    // False when a job runs or a dialog holds its terminal (the tick is skipped). `ended` is
+    // called on the window's thread through `receiver` once the pass is over.
+    bool startMonitorPass(monitoring::MonitorSession& session,
+                          const engine::TerminalList& terminals, QObject* receiver,
+                          std::function<void()> ended);
 
     // `SP_StopClick`; on the window's thread, which asks the confirmation.
     void stopClicked() { m_runner.stopClicked(); }

@@ -14,6 +14,7 @@
 #include "app/LanguageFiles.h"
 #include "app/TerminalRegistry.h"
 #include "engine/Handlers.h"
+#include "monitoring/MonitoringWorkArea.h"
 #include "personnel/PermissionCommands.h"
 #include "personnel/PersonEditorCommands.h"
 #include "personnel/PersonnelArea.h"
@@ -68,6 +69,8 @@ TFrmMain::TFrmMain(ProgramContext& context, Prompter& prompter, QWidget* parent)
     new PermissionCommands(m_context, *m_ribbon, *m_personnel, m_prompter, this);
     new PersonEditorCommands(m_context, *m_ribbon, *m_personnel, m_terminals->model(), *m_status,
                              m_prompter, this);
+    m_monitoring = new MonitoringWorkArea(m_context, *m_ribbon, *m_engine, m_terminals->model(),
+                                          m_workAreas->realTimeGrid(), this);
     wireCommands();
     applyStartSettings();
     applyDeviceProfile();
@@ -259,6 +262,8 @@ void TFrmMain::applyTexts() {
         m_records->applyTexts();
     if (m_personnel)
         m_personnel->applyTexts();
+    if (m_monitoring)
+        m_monitoring->applyTexts();
     setWindowTitle(app::LangText(kSection, QStringLiteral("FrmMain.Caption"),
                                  QString::fromUtf8(kDesignCaption)) +
                    QString::fromLatin1(kVersionSuffix));
@@ -332,6 +337,7 @@ void TFrmMain::tabChanged(int tab) {
     if (tab != Ribbon::RecordsTab)
         m_records->tabLeft();
     m_workAreas->showForTab(tab);
+    m_monitoring->tabChanged(tab);
 }
 
 bool TFrmMain::saveShutdownState() {
@@ -353,6 +359,7 @@ void TFrmMain::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    m_monitoring->S_EndClick();
     if (!saveShutdownState())
         qCWarning(lcWindow) << "the window settings cannot be written to" << m_context.folder;
     // Ends a running job at its next check and waits for it, before the window goes.

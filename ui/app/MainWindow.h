@@ -18,6 +18,7 @@ class InfoPane;
 class NetworkCommand;
 class ParametersCommand;
 class MessagesCommand;
+class MonitoringWorkArea;
 class PersonnelArea;
 class PersonnelCommands;
 class RecordsWorkArea;
@@ -62,6 +63,7 @@ public:
     CommandEngine* commandEngine() const { return m_engine.get(); }
     RecordsWorkArea& recordsArea() const { return *m_records; }
     PersonnelArea& personnelArea() const { return *m_personnel; }
+    MonitoringWorkArea& monitoringArea() const { return *m_monitoring; }
     // Whether a job is on the engine thread.
     bool operationBusy() const { return m_engine && m_engine->busy(); }
 
@@ -112,6 +114,7 @@ private:
     RecordsWorkArea* m_records = nullptr;
     PersonnelArea* m_personnel = nullptr;
     PersonnelCommands* m_personnelCommands = nullptr;
+    MonitoringWorkArea* m_monitoring = nullptr;
     std::unique_ptr<WindowOperationView> m_view;
     std::unique_ptr<CommandEngine> m_engine; // after m_view: it reports through it
 };

@@ -151,6 +151,7 @@ Ribbon::Ribbon(QWidget* parent)
     QWidget* realTime = addPage("dxRibbon1Tab2", "实时监控");
     addGroup(realTime, "dxBarManager1Bar3", "实时管理",
              {{"S_Start", "启用实时"}, {"S_End", "禁用实时"}});
+    addGroup(realTime, "dxBarManager1Bar4", "实时监控记录信息", {});
     QWidget* personnel = addPage("dxRibbon1Tab3", "人员管理");
     addGroup(personnel, "dxBarManager1Bar5", "数据库人员管理",
              {{"S_AddU", "增加人员"},

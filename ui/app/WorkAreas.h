@@ -19,6 +19,8 @@ public:
     explicit WorkAreas(QWidget* parent = nullptr);
 
     InfoPane& infoPane() const { return *m_info; }
+    // The real-time grid `cxGrid1`, which monitoring fills.
+    QTableView* realTimeGrid() const { return m_realTime; }
     void setRecordArea(QWidget* area);
     // The personnel panel in place of the empty one.
     void setPersonnelArea(QWidget* area);

@@ -131,21 +131,8 @@ RecordsWorkArea::~RecordsWorkArea() {
 void RecordsWorkArea::buildGrid() {
     m_grid->setObjectName(QStringLiteral("cxGrid3"));
     m_grid->setModel(m_model);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     // The rows come sorted from the query; no sorting, moving or filtering by the grid.
-    m_grid->setSortingEnabled(false);
-    m_grid->setWordWrap(false);
-    m_grid->verticalHeader()->hide();
-    m_grid->verticalHeader()->setDefaultSectionSize(m_grid->fontMetrics().height() + 6);
-    m_grid->horizontalHeader()->setSectionsMovable(false);
-    m_grid->horizontalHeader()->setHighlightSections(false);
-    m_grid->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    for (int column = 0; column < RecordGridModel::ColumnCount; ++column) {
-        if (const int width = RecordGridModel::DesignWidth(column); width > 0)
-            m_grid->horizontalHeader()->resizeSection(column, width);
-    }
+    SetUpRecordGrid(*m_grid, RecordGridModel::ColumnCount, &RecordGridModel::DesignWidth);
     fitTimeColumn();
     m_grid->setColumnHidden(RecordGridModel::AttFlagColumn, true);
 }

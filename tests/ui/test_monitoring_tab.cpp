@@ -1,0 +1,358 @@
+// The real-time monitoring tab of the main window over simulated terminals on real sockets
+// that make a record every second, with a program folder (and SQLite file) of its own.
+#include "DialogFixture.h"
+#include "LinkFixture.h"
+#include "SimConfig.h"
+#include "SimRecords.h"
+#include "Simulator.h"
+#include "WindowSession.h"
+#include "app/DatabaseConnection.h"
+#include "app/ProgramFolder.h"
+#include "app/SchemaUpgrade.h"
+#include "app/StatusArea.h"
+#include "app/TerminalRegistry.h"
+#include "app/WorkAreas.h"
+#include "monitoring/MonitorGridModel.h"
+#include "monitoring/MonitoringWorkArea.h"
+#include "terminal/UnitInfoCommand.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTabBar>
+#include <QTableView>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace tavrel;
+using ui::MonitorGridModel;
+
+namespace {
+
+// Two polls, five seconds apart, and the passes themselves.
+constexpr int kTwoPollsMs = 3 * ui::MonitoringWorkArea::kPollIntervalMs + 5000;
+constexpr int kOnePollMs = 2 * ui::MonitoringWorkArea::kPollIntervalMs + 5000;
+constexpr int kSlowReplyMs = 1500;
+// Closing while a pass waits for a slow terminal ends the pass at its next check.
+constexpr int kCloseLimitMs = 4 * kSlowReplyMs;
+const QString kOtherOperation = QStringLiteral("正在执行其他操作，本次定时下载被忽略！");
+
+// "Gate" makes a record every second, alternately for a known person and a stranger; "Quiet"
+// has nothing new.
+const char kTerminals[] = R"({"terminals": [
+    {"serial": 201, "model": "MK700",
+     "records": {"users": [1001, 1002], "everySeconds": 1}},
+    {"serial": 202, "model": "MK700"}]})";
+
+} // namespace
+
+class TestMonitoringTab : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<sim::Simulator> m_sim;
+    QTemporaryDir m_home;
+    QString m_folder;
+    std::unique_ptr<app::DatabaseConnection> m_db;
+
+    qint64 storedRecords() const {
+        QSqlQuery query(m_db->database());
+        return query.exec(QStringLiteral("Select count(*) from Checkinout")) && query.next()
+                   ? query.value(0).toLongLong()
+                   : -1;
+    }
+
+    static ui::MonitoringWorkArea& area(const test::Session& session) {
+        return session.window->monitoringArea();
+    }
+    static QString field(const test::Session& session, const char* name) {
+        return area(session).field(QString::fromLatin1(name))->text();
+    }
+    // Shows the tab and clicks S_Start; true once monitoring is on.
+    static bool startMonitoring(test::Session& session) {
+        session.window->ribbon().tabs()->setCurrentIndex(ui::Ribbon::RealTimeTab);
+        QTest::mouseClick(session.button("S_Start"), Qt::LeftButton);
+        return QTest::qWaitFor([&] { return area(session).monitoring(); });
+    }
+    static QStringList column(const test::Session& session, int column) {
+        QStringList values;
+        const MonitorGridModel& model = area(session).model();
+        for (int row = 0; row < model.rowCount(); ++row)
+            values << model.index(row, column).data().toString();
+        return values;
+    }
+    void slowQuietTerminal(bool slow) {
+        sim::FaultPlan faults;
+        faults.delayMs = slow ? kSlowReplyMs : 0;
+        m_sim->setFaults(202, faults);
+    }
+
+private slots:
+    void initTestCase() {
+        m_folder = app::ResolveProgramFolder(m_home.path());
+        QVERIFY(QFile::copy(QStringLiteral(TAVREL_LANG_DIR "/English.ini"),
+                            m_folder + QStringLiteral("English.ini")));
+        const sim::SimConfig config = sim::ParseSimConfig(kTerminals);
+        QVERIFY2(config.ok(), qPrintable(config.error));
+        m_sim = std::make_unique<sim::Simulator>(config.terminals);
+        QString error;
+        QVERIFY2(m_sim->start(&error), qPrintable(error));
+        const auto endpoints = m_sim->endpoints();
+
+        auto opened = app::OpenDatabase(app::LoadSystemSettings(m_folder).DBConnection, m_folder);
+        QVERIFY2(opened.ok(), qPrintable(opened.error));
+        m_db = std::move(opened.connection);
+        app::PrepareSchema(*m_db);
+        QSqlQuery query(m_db->database());
+        QVERIFY(query.exec(
+            QStringLiteral("Insert into Dept(Deptid,DeptName,SupDeptid) values(1,'Sales',0)")));
+        QVERIFY(query.exec(QStringLiteral("Insert into Userinfo(Userid,Name,Deptid,Duty) "
+                                          "values('1001','Alice',1,'Clerk')")));
+        const QList<app::TerminalInput> terminals{
+            {"1", "201", "Gate", 0, 0, app::kLinkModeNetwork, endpoints[0].address, 1},
+            {"2", "202", "Quiet", 0, 0, app::kLinkModeNetwork, endpoints[1].address, 1},
+            {"3", "203", "Ghost", 0, 0, app::kLinkModeNetwork,
+             QStringLiteral("127.0.0.1:%1").arg(test::closedPort()), 1}};
+        for (const app::TerminalInput& input : terminals) {
+            const auto result = app::AddTerminal(*m_db, input);
+            QVERIFY2(result.ok(), qPrintable(app::RegistryMessage(result)));
+        }
+    }
+    void init() {
+        QFile::remove(m_folder + QStringLiteral("RIRuzuz.dat"));
+        slowQuietTerminal(false);
+    }
+
+    // Two polls bring the records made meanwhile into the grid, sorted by time, with their
+    // persons and terminals; the counters follow the records' statuses as numbers the program
+    // holds (a field changed by hand does not change them); the unreachable terminal and the
+    // one without new records write nothing.
+    void twoPollsFillGridAndCounters() {
+        const QDateTime past = QDateTime::currentDateTime().addSecs(-3600);
+        m_sim->updateState(201, [&](sim::SimTerminalState& state) {
+            QVERIFY(sim::AddRecord(state, 1001, past, 1));
+            QVERIFY(sim::AddRecord(state, 1001, past.addSecs(1), 3));
+        });
+        const qint64 before = storedRecords();
+        test::Session session(m_folder);
+        ui::MonitoringWorkArea& monitoring = area(session);
+        int arrived = 0;
+        connect(&monitoring, &ui::MonitoringWorkArea::recordArrived, this,
+                [&](const monitoring::MonitorRow&, int) { ++arrived; });
+        int rowsAfterFirstPoll = -1;
+        int passes = 0;
+        connect(&monitoring, &ui::MonitoringWorkArea::passEnded, this, [&] {
+            if (++passes == 1) {
+                rowsAfterFirstPoll = monitoring.model().rowCount();
+                monitoring.field(QStringLiteral("E_IN"))->setText(QStringLiteral("100"));
+            }
+        });
+
+        QVERIFY(startMonitoring(session));
+        QCOMPARE(session.window->workAreas().currentWidget(), monitoring.grid());
+        QVERIFY(session.button("S_Start")->isChecked() && !session.button("S_Start")->isEnabled());
+        QVERIFY(!session.button("S_End")->isChecked() && session.button("S_End")->isEnabled());
+        QVERIFY(!field(session, "E_Start").isEmpty());
+        QCOMPARE(field(session, "E_End"), QString());
+        QCOMPARE(field(session, "E_UserCount"), QStringLiteral("1"));
+        for (const char* counter : {"E_IN", "E_Out", "E_Other"})
+            QCOMPARE(field(session, counter), QStringLiteral("0"));
+        QVERIFY(monitoring.pollTimer().isActive());
+        QCOMPARE(monitoring.pollTimer().interval(), 5000);
+
+        QTRY_COMPARE_WITH_TIMEOUT(passes, 2, kTwoPollsMs);
+        // Quiet: neither the terminal without new records nor the unreachable one writes a line.
+        QCOMPARE(session.paneLines(), QStringList());
+        QCOMPARE(session.reachedColumn(), (QStringList{"1", "1", "0"}));
+        const int rows = monitoring.model().rowCount();
+        QVERIFY2(rowsAfterFirstPoll > 2 && rows > rowsAfterFirstPoll,
+                 qPrintable(QStringLiteral("%1 then %2 rows").arg(rowsAfterFirstPoll).arg(rows)));
+        QCOMPARE(storedRecords() - before, qint64(rows));
+        QCOMPARE(arrived, rows);
+        QCOMPARE(field(session, "E_Out"), QStringLiteral("1"));
+        QCOMPARE(field(session, "E_Other"), QStringLiteral("1"));
+        QCOMPARE(field(session, "E_IN"), QString::number(rows - 2));
+
+        const QStringList times = column(session, MonitorGridModel::UdateColumn);
+        QStringList sorted = times;
+        sorted.sort();
+        QCOMPARE(times, sorted);
+        QCOMPARE(times.first(), past.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+        const QStringList ids = column(session, MonitorGridModel::UcodeColumn);
+        QVERIFY(ids.contains(QStringLiteral("1002")));
+        const QStringList names = column(session, MonitorGridModel::UnameColumn);
+        const QStringList departments = column(session, MonitorGridModel::UdeptColumn);
+        for (int row = 0; row < rows; ++row) {
+            const bool known = ids[row] == QStringLiteral("1001");
+            QCOMPARE(names[row], known ? QStringLiteral("Alice") : QString());
+            QCOMPARE(departments[row], known ? QStringLiteral("Sales") : QString());
+        }
+        QCOMPARE(column(session, MonitorGridModel::SensorNameColumn),
+                 QStringList(rows, QStringLiteral("Gate")));
+        QCOMPARE(column(session, MonitorGridModel::SensorNumberColumn),
+                 QStringList(rows, QStringLiteral("201")));
+        QVERIFY(monitoring.grid()->isColumnHidden(MonitorGridModel::AttFlagColumn));
+
+        QCOMPARE(session.window->statusArea().text(), QStringLiteral("读取考勤记录完成"));
+        QVERIFY(session.screenshot(QStringLiteral("monitoring-chinese")));
+
+        test::BuiltInLanguageGuard builtIn;
+        session.window->changeLanguage(QStringLiteral("English"));
+        QCOMPARE(monitoring.model().headerData(0, Qt::Horizontal).toString(),
+                 QStringLiteral("No."));
+        // The rows listed before name their verify mode in the new language too.
+        QCOMPARE(column(session, MonitorGridModel::AttFlagNameColumn),
+                 QStringList(rows, QStringLiteral("Fingerprint 1")));
+        QCOMPARE(session.button("S_Start")->text().simplified(),
+                 QStringLiteral("Start Monitoring"));
+        QLineEdit* signIns = monitoring.field(QStringLiteral("E_IN"));
+        QStringList captions;
+        for (const QLabel* label : signIns->parentWidget()->findChildren<QLabel*>())
+            if (label->buddy() == signIns)
+                captions << label->text();
+        QCOMPARE(captions, QStringList{QStringLiteral("Sign-Ins")});
+        // The ribbon's groups grow to the new captions through a chain of layout requests.
+        QTest::qWait(50);
+        QVERIFY(session.screenshot(QStringLiteral("monitoring-english")));
+    }
+
+    // Ending monitoring, by its button or by leaving its tab, stops the polls: the end time is
+    // shown, the start button is the one to press again, and the records the terminal goes on
+    // making stay there; coming back to the tab does not start it again. Starting again resets
+    // the start time and the counters, not the grid.
+    void endingStopsPolling_data() {
+        QTest::addColumn<bool>("byButton");
+        QTest::newRow("S_End") << true;
+        QTest::newRow("another tab") << false;
+    }
+    void endingStopsPolling() {
+        QFETCH(bool, byButton);
+        test::Session session(m_folder);
+        ui::MonitoringWorkArea& monitoring = area(session);
+        QSignalSpy passes(&monitoring, &ui::MonitoringWorkArea::passEnded);
+        QVERIFY(startMonitoring(session));
+        QVERIFY(passes.wait(kOnePollMs));
+        const int rows = monitoring.model().rowCount();
+        QVERIFY(rows > 0);
+        QTabBar* tabs = session.window->ribbon().tabs();
+        if (byButton)
+            QTest::mouseClick(session.button("S_End"), Qt::LeftButton);
+        else
+            tabs->setCurrentIndex(ui::Ribbon::RecordsTab);
+        QVERIFY(!monitoring.monitoring());
+        QVERIFY(!monitoring.pollTimer().isActive());
+        QVERIFY(!field(session, "E_End").isEmpty());
+        QVERIFY(session.button("S_End")->isChecked() && !session.button("S_End")->isEnabled());
+        QVERIFY(!session.button("S_Start")->isChecked() && session.button("S_Start")->isEnabled());
+        tabs->setCurrentIndex(ui::Ribbon::RealTimeTab);
+        QVERIFY(!passes.wait(ui::MonitoringWorkArea::kPollIntervalMs + 2000));
+        QCOMPARE(monitoring.model().rowCount(), rows);
+        QVERIFY(!monitoring.pollTimer().isActive());
+
+        // A new start counts afresh; the grid keeps its rows.
+        const QString firstStart = field(session, "E_Start");
+        QTest::qWait(1000);
+        QVERIFY(startMonitoring(session));
+        QVERIFY(field(session, "E_Start") > firstStart);
+        QCOMPARE(field(session, "E_End"), QString());
+        for (const char* counter : {"E_IN", "E_Out", "E_Other"})
+            QCOMPARE(field(session, counter), QStringLiteral("0"));
+        QCOMPARE(monitoring.model().rowCount(), rows);
+    }
+
+    // The stop button ends the pass in progress; monitoring stays on and polls again.
+    void stopButtonEndsOnlyThePass() {
+        slowQuietTerminal(true);
+        test::Session session(m_folder);
+        ui::MonitoringWorkArea& monitoring = area(session);
+        QSignalSpy passes(&monitoring, &ui::MonitoringWorkArea::passEnded);
+        QVERIFY(startMonitoring(session));
+        QPushButton* stop = session.window->statusArea().stopButton();
+        QTRY_VERIFY_WITH_TIMEOUT(stop->isEnabled(), kOnePollMs);
+        QTest::mouseClick(stop, Qt::LeftButton);
+        QCOMPARE(session.prompter.asked.last(),
+                 QStringLiteral("confirm:ok:确定要结束当前的操作吗？"));
+        QVERIFY(passes.wait(kOnePollMs));
+        QCOMPARE(session.window->statusArea().text(), QStringLiteral("结束当前操作"));
+        QVERIFY(session.paneLines().isEmpty());
+        QVERIFY(monitoring.monitoring());
+        QVERIFY(session.button("S_End")->isEnabled());
+        QVERIFY(monitoring.pollTimer().isActive());
+        slowQuietTerminal(false);
+        QVERIFY(passes.wait(kOnePollMs));
+        QCOMPARE(session.window->statusArea().text(), QStringLiteral("读取考勤记录完成"));
+    }
+
+    // Closing the window while a pass waits for a slow terminal ends the pass and the window
+    // without waiting for the rest of the terminals.
+    void closeWhilePolling() {
+        slowQuietTerminal(true);
+        test::Session session(m_folder);
+        QVERIFY(startMonitoring(session));
+        QTRY_VERIFY_WITH_TIMEOUT(session.window->operationBusy(), kOnePollMs);
+        QElapsedTimer closing;
+        closing.start();
+        QVERIFY(session.window->close());
+        QVERIFY2(closing.elapsed() < kCloseLimitMs, qPrintable(QString::number(closing.elapsed())));
+        QVERIFY(!area(session).monitoring());
+        QVERIFY(!area(session).pollTimer().isActive());
+    }
+
+    // A tick while a dialog holds its terminal is skipped without a line and without touching
+    // the other terminals (a pass would find every link refused); the next tick polls.
+    void tickSkippedWhileADialogHoldsItsTerminal() {
+        test::Session session(m_folder);
+        ui::MonitoringWorkArea& monitoring = area(session);
+        QSignalSpy passes(&monitoring, &ui::MonitoringWorkArea::passEnded);
+        QVERIFY(startMonitoring(session));
+        QVERIFY(passes.wait(kOnePollMs));
+        const int rowsBefore = monitoring.model().rowCount();
+        const QStringList reached{"1", "1", "0"};
+        QCOMPARE(session.reachedColumn(), reached);
+        int rowsWhileHeld = -1;
+        bool heldThroughATick = false;
+        QStringList marksWhileHeld;
+        session.window->unitInfoCommand()->setDialogRunner([&](QDialog&) {
+            heldThroughATick = passes.wait(kOnePollMs);
+            rowsWhileHeld = monitoring.model().rowCount();
+            marksWhileHeld = session.reachedColumn();
+            return 0;
+        });
+        QVERIFY(session.window->unitInfoCommand()->start(1));
+        QTRY_VERIFY_WITH_TIMEOUT(rowsWhileHeld >= 0, kOnePollMs + 1000);
+        QVERIFY(heldThroughATick);
+        QCOMPARE(rowsWhileHeld, rowsBefore);
+        QCOMPARE(marksWhileHeld, reached);
+        QVERIFY(monitoring.monitoring());
+        QVERIFY(passes.wait(kOnePollMs));
+        QVERIFY(monitoring.model().rowCount() > rowsBefore);
+        QCOMPARE(session.paneLines(), QStringList());
+    }
+
+    // While another operation runs, a start writes "Msg111" and leaves monitoring off.
+    void startRefusedWhileAnOperationRuns() {
+        slowQuietTerminal(true);
+        test::Session session(m_folder);
+        QTest::mouseClick(session.button("S_ReadRec"), Qt::LeftButton);
+        QVERIFY(session.window->operationBusy());
+        // The ribbon is locked meanwhile; the handler is what a click would run.
+        area(session).S_StartClick();
+        const QStringList lines = session.paneLines();
+        QVERIFY(!lines.isEmpty());
+        QCOMPARE(lines.last(), kOtherOperation);
+        QCOMPARE(lines.count(kOtherOperation), 1);
+        QVERIFY(!area(session).monitoring());
+        QVERIFY(session.button("S_End")->isChecked());
+        QCOMPARE(field(session, "E_Start"), QString());
+        QVERIFY(!area(session).pollTimer().isActive());
+        session.window->statusArea().stopButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!session.window->operationBusy(), kOnePollMs);
+        QVERIFY(!area(session).monitoring());
+    }
+};
+
+QTEST_MAIN(TestMonitoringTab)
+#include "test_monitoring_tab.moc"
