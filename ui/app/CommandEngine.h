@@ -45,6 +45,10 @@ public:
     // and reports every change to an item through the view.
     bool startBatch(const engine::BatchHandler& handler, const engine::TerminalList& terminals);
     bool startRecords(RecordCommand command, const engine::TerminalList& terminals);
+    // `Timer3Timer`'s run: the new records of every terminal of the list, checked or not,
+    // without a question. `done` as for startBatchThen.
+    bool startScheduled(const engine::TerminalList& terminals, QObject* receiver,
+                        std::function<void()> done);
     bool startSelected(const engine::SelectedHandler& handler,
                        const engine::TerminalList& terminals, int index);
     // A batch started from a dialog, which goes on when it has ended: `done` is called on the
