@@ -95,7 +95,10 @@ void TfrmPopUp::start() {
     m_title->setFont(m_settings.titleFont);
     m_title->adjustSize();
     m_title->move(m_settings.iconBitmap.isNull() ? kTitleLeftWithoutIcon : kTitleLeft, kIconTop);
-    m_gradient->setGeometry(0, 0, m_full.width(), m_full.height());
+    // Inside the bevel, which stays visible around it.
+    m_gradient->setGeometry(kBorderWidth, kBorderWidth, m_full.width() - 2 * kBorderWidth,
+                            m_full.height() - 2 * kBorderWidth);
+    m_gradient->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_gradient->setPixmap(QPixmap::fromImage(background()));
     if (m_settings.allowScroll) {
         setGeometry(m_motion.collapsed(m_full));
@@ -104,7 +107,6 @@ void TfrmPopUp::start() {
         m_exit->start();
     }
     show();
-    raise();
     // Laid out once with the hover font, as the link look would size it, then with the font
     // that stays.
     layOutText(m_settings.hoverFont);
