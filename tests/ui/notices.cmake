@@ -2,7 +2,7 @@
 # simulated terminals on real sockets and the program's SQLite database.
 tavrel_add_test(test_notice_geometry ${CMAKE_CURRENT_LIST_DIR}/test_notice_geometry.cpp)
 target_link_libraries(test_notice_geometry PRIVATE tavrel_ui)
-foreach(name record_notices)
+foreach(name record_notices schedule_window)
     tavrel_add_test(test_${name} ${CMAKE_CURRENT_LIST_DIR}/test_${name}.cpp
         ${PROJECT_SOURCE_DIR}/tests/app/PostgresCluster.cpp)
     target_link_libraries(test_${name} PRIVATE tavrel_ui tavrel_sim)

@@ -4,6 +4,7 @@
 #include "../records/DownloadRig.h"
 #include "WindowSession.h"
 #include "app/ProgramFolder.h"
+#include "app/SettingsCommands.h"
 #include "app/TerminalListModel.h"
 #include "app/TerminalRegistry.h"
 #include "engine/BackgroundDownloads.h"
@@ -12,9 +13,12 @@
 #include "notice/RecordNotices.h"
 
 #include <QBuffer>
+#include <QCheckBox>
+#include <QDialog>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
+#include <QPushButton>
 #include <QtTest>
 
 using namespace tavrel;
@@ -253,6 +257,36 @@ private slots:
         // The passive parts let the click through to the notice.
         QTest::mouseClick(widget, button, {}, QPoint(2, 2));
         QTRY_VERIFY_WITH_TIMEOUT(!popup, 500); // long before it would slide out by itself
+    }
+
+    // The base settings' speech switch starts a fresh voice thread and stops it; a start with
+    // speech on starts it, and closing the window stops it.
+    void voiceFollowsTheSpeechSwitch() {
+        ui::TFrmMain& window = *m_session->window;
+        QVERIFY(!window.voiceThread().running());
+        const auto switchSpeech = [&](bool on) {
+            window.settingsCommands()->setDialogRunner([on](QDialog& dialog) {
+                dialog.findChild<QCheckBox*>(QStringLiteral("CB2"))->setChecked(on);
+                QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("S_OK")),
+                                  Qt::LeftButton);
+                return dialog.result();
+            });
+            window.ribbon().menuEntry(QStringLiteral("S_BaseSet"))->trigger();
+        };
+        switchSpeech(true);
+        QVERIFY(window.voiceThread().running());
+        switchSpeech(false);
+        QVERIFY(!window.voiceThread().running());
+        switchSpeech(true);
+        QVERIFY(window.voiceThread().running());
+        {
+            test::Session started(m_folder); // reads the switch the dialog stored
+            QVERIFY(started.window->voiceThread().running());
+            QVERIFY(started.window->close());
+            QVERIFY(!started.window->voiceThread().running());
+        }
+        switchSpeech(false);
+        QVERIFY(!window.voiceThread().running());
     }
 
     // With speech on, each noticed record leaves the department and name to speak; a large
