@@ -168,6 +168,8 @@ private slots:
         QCOMPARE(schedule().nextDownloadTime(), QStringLiteral("12:00"));
         QVERIFY(schedule().timer().isActive());
         QCOMPARE(schedule().timer().interval(), 1000);
+        QAction* entry = m_session->window->ribbon().menuEntry(QStringLiteral("S_AutoDown"));
+        QCOMPARE(entry->statusTip(), QStringLiteral("下次定时下载：12:00"));
 
         // Shown again as stored; switched off, the times stay and the timer stops.
         openDialog([](QDialog& dialog) {
@@ -180,6 +182,7 @@ private slots:
         QCOMPARE(basePara(), QStringList{"总公司|0|08:00;12:00"});
         QCOMPARE(schedule().nextDownloadTime(), QString());
         QVERIFY(!schedule().timer().isActive());
+        QCOMPARE(entry->statusTip(), QString());
     }
 
     // Cancel keeps what was stored; the dialog follows the language.

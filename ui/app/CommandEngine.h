@@ -36,6 +36,8 @@ public:
     CommandEngine& operator=(const CommandEngine&) = delete;
 
     bool busy() const { return m_thread.busy(); }
+    // `OperationRunning`: also while a dialog holds a terminal between its jobs.
+    bool operationRunning() const { return m_runner.operationRunning(); }
     // What jobs report through; safe from the engine thread.
     engine::OperationView& view() const { return m_view; }
     bool hasRecordStorage() const { return m_records != nullptr; }

@@ -232,6 +232,13 @@ void TFrmMain::wireNoticesAndSchedule() {
     if (QAction* entry = m_ribbon->menuEntry(QStringLiteral("S_AutoDown"))) {
         entry->setEnabled(true);
         connect(entry, &QAction::triggered, m_schedule, &ScheduleCommands::S_AutoDownClick);
+        // The next time the records are fetched by themselves, in the status bar while the
+        // command is pointed at.
+        const auto showNext = [this, entry] {
+            entry->setStatusTip(m_schedule->nextDownloadText());
+        };
+        connect(m_schedule, &ScheduleCommands::nextDownloadTimeChanged, entry, showNext);
+        showNext();
     }
 }
 

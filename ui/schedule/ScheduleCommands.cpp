@@ -1,6 +1,7 @@
 #include "ScheduleCommands.h"
 
 #include "AutoDownDialog.h"
+#include "app/ActiveLanguage.h"
 #include "app/TerminalListModel.h"
 #include "engine/BackgroundDownloads.h"
 
@@ -57,10 +58,20 @@ void ScheduleCommands::loadDownloadSchedule() {
     emit nextDownloadTimeChanged(m_schedule.nextDownloadTime());
 }
 
+QString ScheduleCommands::nextDownloadText() const {
+    const QString time = nextDownloadTime();
+    if (time.isEmpty())
+        return {};
+    return app::LangText(QStringLiteral("Resource"), QStringLiteral("NextDownloadTime"),
+                         QStringLiteral("下次定时下载：")) +
+           time;
+}
+
 void ScheduleCommands::Timer3Timer() {
     if (!m_context.database || m_running)
         return;
-    const bool busy = m_engine.busy() || (m_monitoringOn && m_monitoringOn());
+    const bool busy =
+        m_engine.busy() || m_engine.operationRunning() || (m_monitoringOn && m_monitoringOn());
     engine::TickSchedule(m_schedule, *m_context.database, busy, m_engine.view(),
                          [this] { runEveryTerminal(); });
     if (!m_schedule.armed() || m_running)

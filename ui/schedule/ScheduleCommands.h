@@ -46,6 +46,8 @@ public:
     void stop();
 
     QString nextDownloadTime() const { return m_schedule.nextDownloadTime(); }
+    // "下次定时下载：12:00", for the command's hint; empty when nothing is scheduled.
+    QString nextDownloadText() const;
     const QTimer& timer() const { return *m_timer; } // `Timer3`
     // Whether a scheduled run is on the engine.
     bool running() const { return m_running; }
