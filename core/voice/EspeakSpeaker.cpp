@@ -63,6 +63,7 @@ private:
 } // namespace
 
 bool SystemHasAudioOutput() {
+#ifdef Q_OS_LINUX
     const QDir devices(QStringLiteral("/dev/snd"));
     // ALSA names playback devices pcmC<card>D<device>p.
     if (!devices.entryList({QStringLiteral("pcmC*p")}, QDir::System).isEmpty())
@@ -77,6 +78,10 @@ bool SystemHasAudioOutput() {
             return true;
     }
     return false;
+#else
+    // Elsewhere the synthesizer's own start is the only test there is.
+    return true;
+#endif
 }
 
 std::unique_ptr<Speaker> MakeEspeakSpeaker(const AudioProbe& hasAudio) {

@@ -11,7 +11,7 @@ namespace tavrel::voice {
 // without sound (a server, a remote session) quiet.
 using AudioProbe = std::function<bool()>;
 
-// A playback device or a sound server this user can reach.
+// A playback device or a sound server this user can reach (Linux); elsewhere always true.
 bool SystemHasAudioOutput();
 
 // espeak-ng speaking through the system's audio output, asynchronously: each text is queued
