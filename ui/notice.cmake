@@ -11,3 +11,7 @@ target_sources(tavrel_ui PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/notice/RecordNotices.cpp
 )
 target_link_libraries(tavrel_ui PUBLIC tavrel_voice)
+# The picture of a notice for a person without a photo sits beside the program, where the
+# notices look for it; an administrator may replace it there.
+configure_file(${CMAKE_CURRENT_LIST_DIR}/notice/NoPhoto.bmp ${CMAKE_CURRENT_BINARY_DIR}/NoPhoto.bmp
+    COPYONLY)

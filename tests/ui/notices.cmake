@@ -12,3 +12,5 @@ foreach(name record_notices schedule_window)
         TAVREL_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots"
         TAVREL_LANG_DIR="${CMAKE_CURRENT_LIST_DIR}/../../lang")
 endforeach()
+target_compile_definitions(test_record_notices PRIVATE
+    TAVREL_NO_PHOTO="${PROJECT_SOURCE_DIR}/ui/notice/NoPhoto.bmp")

@@ -75,7 +75,7 @@ class TestRecordNotices : public QObject {
     std::unique_ptr<sim::Simulator> m_sim;
     QTemporaryDir m_home;
     QString m_folder;
-    QImage m_noPhoto = Portrait(Qt::lightGray);
+    QImage m_noPhoto; // the picture shipped beside the program
     QImage m_photo = Portrait(QColor(200, 120, 60));
     std::unique_ptr<test::Session> m_session;
     QList<QPointer<ui::TfrmPopUp>> m_popups;
@@ -135,7 +135,10 @@ private slots:
                 QVERIFY2(person.exec(), qPrintable(person.lastError().text()));
             }
         }
-        QVERIFY(m_noPhoto.save(QDir(m_folder).filePath(QStringLiteral("NoPhoto.bmp"))));
+        const QString noPhoto = QDir(m_folder).filePath(QStringLiteral("NoPhoto.bmp"));
+        QVERIFY(QFile::copy(QStringLiteral(TAVREL_NO_PHOTO), noPhoto));
+        m_noPhoto = QImage(noPhoto).convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(m_noPhoto.size(), QSize(100, 120));
         for (const char* language : {"English.ini", "Chinese.ini"})
             QVERIFY(QFile::copy(QDir(QStringLiteral(TAVREL_LANG_DIR)).filePath(language),
                                 QDir(m_folder).filePath(QString::fromLatin1(language))));
@@ -220,6 +223,8 @@ private slots:
         const QImage drawn = m_popups.first()->grab().toImage();
         QCOMPARE(drawn.pixelColor(8 + 2, 8 + 2), m_photo.pixelColor(2, 2));
         QVERIFY(test::SaveShot(m_popups.first(), QStringLiteral("notice-chinese")));
+        QTRY_COMPARE(m_popups.value(1)->geometry().size(), kNoticeSize);
+        QVERIFY(test::SaveShot(m_popups.value(1), QStringLiteral("notice-no-photo")));
     }
 
     void noticeFollowsTheLanguage() {
