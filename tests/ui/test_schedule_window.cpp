@@ -244,18 +244,34 @@ private slots:
         QCOMPARE(schedule().nextDownloadTime(), QStringLiteral("12:00"));
     }
 
-    // While monitoring runs, the time is skipped with its line and nothing is downloaded; the
-    // schedule moves on to the next time.
-    void skippedWhileMonitoring() {
-        schedule().setMonitoringTest([] { return true; });
+    // While monitoring or another operation runs, the time is skipped with its line and
+    // nothing is downloaded; the schedule moves on to the next time.
+    void skippedWhileBusy_data() {
+        QTest::addColumn<bool>("monitoring");
+        QTest::newRow("monitoring on") << true;
+        QTest::newRow("operation running") << false;
+    }
+    void skippedWhileBusy() {
+        QFETCH(bool, monitoring);
+        if (monitoring) {
+            schedule().setMonitoringTest([] { return true; });
+        } else {
+            sim::FaultPlan slow;
+            slow.delayMs = 1500;
+            m_sim->setFaults(kChecked, slow);
+            QTest::mouseClick(m_session->button("S_SyncTime"), Qt::LeftButton);
+            QVERIFY(m_session->window->operationBusy());
+        }
         test::addRecords(*m_sim, kChecked, 2);
         setClock(QTime(11, 59, 59));
         setSchedule(true, QStringLiteral("12:00;17:30"));
         setClock(QTime(12, 0));
-        QTRY_COMPARE(m_session->paneLines(), QStringList{kSkipped});
+        QTRY_VERIFY(m_session->paneLines().contains(kSkipped));
         QCOMPARE(schedule().nextDownloadTime(), QStringLiteral("17:30"));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_session->window->operationBusy(), kRunTimeoutMs);
         QTest::qWait(kTickWaitMs);
-        QCOMPARE(m_session->paneLines(), QStringList{kSkipped});
+        QCOMPARE(m_session->paneLines().count(kSkipped), 1);
+        QVERIFY(!m_session->paneLines().contains(kReading));
         QCOMPARE(stored(kChecked), 0);
         QCOMPARE(test::requestsOf(*m_sim, kChecked, protocol::Command::ReadRecords), QStringList());
     }
