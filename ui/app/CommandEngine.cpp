@@ -103,6 +103,20 @@ bool CommandEngine::startRecords(RecordCommand command, const engine::TerminalLi
     });
 }
 
+bool CommandEngine::startScheduled(const engine::TerminalList& terminals, QObject* receiver,
+                                   std::function<void()> done) {
+    const bool posted =
+        !busy() && m_records && post([this, items = terminals, receiver, done]() mutable {
+            openRecordRun();
+            if (m_records)
+                m_runner.runBatch(m_records->handlers.scheduled(), items);
+            QMetaObject::invokeMethod(receiver, done, Qt::QueuedConnection);
+        });
+    if (!posted)
+        done();
+    return posted;
+}
+
 bool CommandEngine::post(std::function<void()> job) {
     // Every job keeps the ribbon's commands from starting another, whatever it disables
     // itself: the ribbon looks that way from the click on until the job has ended.

@@ -39,6 +39,8 @@ public:
     CommandEngine& operator=(const CommandEngine&) = delete;
 
     bool busy() const { return m_thread.busy(); }
+    // `OperationRunning`: also while a dialog holds a terminal between its jobs.
+    bool operationRunning() const { return m_runner.operationRunning(); }
     // What jobs report through; safe from the engine thread.
     engine::OperationView& view() const { return m_view; }
     bool hasRecordStorage() const { return m_records != nullptr; }
@@ -48,6 +50,10 @@ public:
     // and reports every change to an item through the view.
     bool startBatch(const engine::BatchHandler& handler, const engine::TerminalList& terminals);
     bool startRecords(RecordCommand command, const engine::TerminalList& terminals);
+    // `Timer3Timer`'s run: the new records of every terminal of the list, checked or not,
+    // without a question. `done` as for startBatchThen.
+    bool startScheduled(const engine::TerminalList& terminals, QObject* receiver,
+                        std::function<void()> done);
     bool startSelected(const engine::SelectedHandler& handler,
                        const engine::TerminalList& terminals, int index);
     // A batch started from a dialog, which goes on when it has ended: `done` is called on the

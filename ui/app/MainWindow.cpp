@@ -15,17 +15,20 @@
 #include "app/TerminalRegistry.h"
 #include "engine/Handlers.h"
 #include "monitoring/MonitoringWorkArea.h"
+#include "notice/RecordNotices.h"
 #include "personnel/PermissionCommands.h"
 #include "personnel/PersonEditorCommands.h"
 #include "personnel/PersonnelArea.h"
 #include "personnel/PersonnelCommands.h"
 #include "records/RecordsWorkArea.h"
+#include "schedule/ScheduleCommands.h"
 #include "settings/BellDoorCommands.h"
 #include "settings/MessagesCommand.h"
 #include "settings/NetworkCommand.h"
 #include "settings/ParametersCommand.h"
 #include "settings/StatusListCommand.h"
 #include "terminal/UnitInfoCommand.h"
+#include "voice/EspeakSpeaker.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -46,7 +49,8 @@ constexpr char kDesignCaption[] = "Tavrel 通讯软件";
 } // namespace
 
 TFrmMain::TFrmMain(ProgramContext& context, Prompter& prompter, QWidget* parent)
-    : QMainWindow(parent), m_context(context), m_prompter(prompter) {
+    : QMainWindow(parent), m_context(context), m_prompter(prompter),
+      m_voice(m_voiceText, [] { return voice::MakeEspeakSpeaker(); }) {
     setObjectName(QStringLiteral("FrmMain"));
     setWindowTitle(QString::fromUtf8(kDesignCaption));
     buildLayout();
@@ -74,6 +78,7 @@ TFrmMain::TFrmMain(ProgramContext& context, Prompter& prompter, QWidget* parent)
     wireCommands();
     applyStartSettings();
     applyDeviceProfile();
+    wireNoticesAndSchedule();
 }
 
 TFrmMain::~TFrmMain() = default;
@@ -212,6 +217,39 @@ void TFrmMain::wireApplicationMenu() {
     connect(m_settingsCommands, &SettingsCommands::endProgram, this,
             [] { QCoreApplication::exit(0); });
     onTrigger("S_Exit", [this] { close(); });
+}
+
+// The notices and the voice of monitoring, and scheduled download; like the rest of the
+// start-up after the database, nothing of it without one but the speech switch.
+void TFrmMain::wireNoticesAndSchedule() {
+    connect(m_settingsCommands, &SettingsCommands::speechSwitched, this, [this](bool on) {
+        if (on)
+            m_voice.start();
+        else
+            m_voice.stop();
+    });
+    if (!m_context.database)
+        return;
+    m_notices = new RecordNotices(m_context.folder, m_context.settings, m_voiceText, this);
+    m_voiceText.clear();
+    connect(m_monitoring, &MonitoringWorkArea::recordArrived, m_notices,
+            &RecordNotices::recordArrived);
+    if (m_context.settings.EnableTTS)
+        m_voice.start();
+    m_schedule = new ScheduleCommands(m_context, *m_engine, m_terminals->model(), m_prompter, this);
+    // A scheduled time that comes while monitoring is on is skipped, as during any operation.
+    m_schedule->setMonitoringTest([this] { return m_monitoring->monitoring(); });
+    if (QAction* entry = m_ribbon->menuEntry(QStringLiteral("S_AutoDown"))) {
+        entry->setEnabled(true);
+        connect(entry, &QAction::triggered, m_schedule, &ScheduleCommands::S_AutoDownClick);
+        // The next time the records are fetched by themselves, in the status bar while the
+        // command is pointed at.
+        const auto showNext = [this, entry] {
+            entry->setStatusTip(m_schedule->nextDownloadText());
+        };
+        connect(m_schedule, &ScheduleCommands::nextDownloadTimeChanged, entry, showNext);
+        showNext();
+    }
 }
 
 // The terminal parameters (ribbon), network settings (list pop-up) and status list
@@ -362,6 +400,9 @@ void TFrmMain::closeEvent(QCloseEvent* event) {
     m_monitoring->S_EndClick();
     if (!saveShutdownState())
         qCWarning(lcWindow) << "the window settings cannot be written to" << m_context.folder;
+    m_voice.stop();
+    if (m_schedule)
+        m_schedule->stop();
     // Ends a running job at its next check and waits for it, before the window goes.
     m_engine.reset();
     event->accept();

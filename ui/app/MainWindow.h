@@ -4,6 +4,8 @@
 #include "ProgramStart.h"
 #include "RegistryCommands.h"
 #include "WindowOperationView.h"
+#include "voice/PendingVoiceText.h"
+#include "voice/VoiceThread.h"
 
 #include <QMainWindow>
 #include <memory>
@@ -21,6 +23,8 @@ class MessagesCommand;
 class MonitoringWorkArea;
 class PersonnelArea;
 class PersonnelCommands;
+class RecordNotices;
+class ScheduleCommands;
 class RecordsWorkArea;
 class Ribbon;
 class SettingsCommands;
@@ -64,6 +68,12 @@ public:
     RecordsWorkArea& recordsArea() const { return *m_records; }
     PersonnelArea& personnelArea() const { return *m_personnel; }
     MonitoringWorkArea& monitoringArea() const { return *m_monitoring; }
+    // The notices of newly stored records while monitoring; nothing without a database.
+    RecordNotices* recordNotices() const { return m_notices; }
+    // `TVoiceThread`, running while speech is on.
+    const voice::VoiceThread& voiceThread() const { return m_voice; }
+    // Scheduled download; nothing without a database.
+    ScheduleCommands* scheduleCommands() const { return m_schedule; }
     // Whether a job is on the engine thread.
     bool operationBusy() const { return m_engine && m_engine->busy(); }
 
@@ -84,6 +94,7 @@ private:
     void wireCommands();
     void wireApplicationMenu();
     void wireSettingsDialogs();
+    void wireNoticesAndSchedule();
     void applyStartSettings();
     void applyDeviceProfile();
     // `ApplyMainWindowTexts`.
@@ -117,6 +128,10 @@ private:
     MonitoringWorkArea* m_monitoring = nullptr;
     std::unique_ptr<WindowOperationView> m_view;
     std::unique_ptr<CommandEngine> m_engine; // after m_view: it reports through it
+    voice::PendingVoiceText m_voiceText;     // outlives the voice thread
+    voice::VoiceThread m_voice;
+    RecordNotices* m_notices = nullptr;
+    ScheduleCommands* m_schedule = nullptr;
 };
 
 } // namespace tavrel::ui

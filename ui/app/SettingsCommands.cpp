@@ -21,6 +21,7 @@ void SettingsCommands::S_BaseSetClick() {
     BaseSettingsDialog dialog(
         m_context.settings, m_context.folder,
         [this](QWidget*, const QString& text) { m_prompter.notice(text); }, m_window);
+    connect(&dialog, &BaseSettingsDialog::speechSwitched, this, &SettingsCommands::speechSwitched);
     m_runDialog(dialog);
     // The time-outs take effect at once: the link takes them before its next job.
     m_engine.setLinkSettings(app::LinkSettingsFrom(m_context.settings));

@@ -36,6 +36,8 @@ public:
 signals:
     // The program must end at once, without the exit question or saving the window state.
     void endProgram();
+    // The base settings switched speech on or off.
+    void speechSwitched(bool on);
 
 private:
     ProgramContext& m_context;
