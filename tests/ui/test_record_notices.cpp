@@ -7,8 +7,8 @@
 #include "app/SettingsCommands.h"
 #include "app/TerminalListModel.h"
 #include "app/TerminalRegistry.h"
-#include "monitoring/MonitoringWorkArea.h"
 #include "engine/BackgroundDownloads.h"
+#include "monitoring/MonitoringWorkArea.h"
 #include "notice/PopupNotifier.h"
 #include "notice/PopupWindow.h"
 #include "notice/RecordNotices.h"
@@ -27,7 +27,7 @@ using namespace tavrel;
 namespace {
 
 constexpr std::uint32_t kSerial = 21;
-constexpr int kLifeMs = 5000; // sliding in, 1.5 s shown, sliding out, with room to spare
+constexpr int kLifeMs = 5000;      // sliding in, 1.5 s shown, sliding out, with room to spare
 constexpr int kPollWaitMs = 15000; // the tab's first poll comes within its 5-second interval
 const QSize kNoticeSize(250, 150);
 
