@@ -71,11 +71,6 @@ private:
 bool Importer::take(ImportRow& row, const QStringList& cells, ImportReport& report) {
     const qsizetype numberColumn = m_columns.front().index;
     row.userid = numberColumn < cells.size() ? cells[numberColumn].trimmed() : QString();
-    if (!row.userid.isEmpty() && m_numbers.contains(row.userid)) {
-        row.problem = ImportProblem::NumberRepeated;
-        return true;
-    }
-    m_numbers.insert(row.userid);
     const PersonRead stored = ReadPerson(m_db, row.userid);
     if (!stored.ok) {
         report.databaseError = QStringLiteral("the personnel cannot be read");
@@ -90,6 +85,9 @@ bool Importer::take(ImportRow& row, const QStringList& cells, ImportReport& repo
     QStringList terminals;
     applyRow(row, person, terminals, cells, m_columns, m_tree);
     row.name = person.name;
+    if (!row.userid.isEmpty() && m_numbers.contains(row.userid))
+        row.problem = ImportProblem::NumberRepeated;
+    m_numbers.insert(row.userid);
     if (row.problem != ImportProblem::None)
         return true;
     const SaveMode mode = stored.person ? SaveMode::Change : SaveMode::Add;

@@ -156,7 +156,8 @@ QString DepartmentPath(const DepartmentTree& tree, std::optional<int> id) {
     QStringList names;
     const DepartmentNode* node = id ? tree.find(*id) : nullptr;
     // The tree holds no cycles; the depth bounds the walk all the same.
-    for (int steps = 0; node && steps <= node->depth + 1; ++steps) {
+    const int depth = node ? node->depth : 0;
+    for (int steps = 0; node && steps <= depth; ++steps) {
         names.prepend(node->name);
         node = node->parentId == 0 ? nullptr : tree.find(node->parentId);
     }

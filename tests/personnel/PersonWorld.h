@@ -76,23 +76,28 @@ inline bool Execute(const app::DatabaseConnection& db, const QString& statement)
     return false;
 }
 
-// Makes the database refuse the statements on `UserPower` whose row meets `condition` (SQL on
+// Makes the database refuse the statements on `table` whose row meets `condition` (SQL on
 // NEW or OLD), as a real failure in the middle of a write. `event`: "INSERT" or "DELETE".
-inline bool RefuseOnUserPower(const app::DatabaseConnection& db, const QString& event,
-                              const QString& condition) {
-    const QString name = QStringLiteral("refuse_%1").arg(event.toLower());
+inline bool RefuseOnTable(const app::DatabaseConnection& db, const QString& table,
+                          const QString& event, const QString& condition) {
+    const QString name = QStringLiteral("refuse_%1_%2").arg(table.toLower(), event.toLower());
     if (db.dialect() == app::SqlDialect::Sqlite)
-        return Execute(db, QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON UserPower WHEN %3 "
+        return Execute(db, QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %4 WHEN %3 "
                                           "BEGIN SELECT RAISE(ABORT, 'refused'); END")
-                               .arg(name, event, condition));
+                               .arg(name, event, condition, table));
     return Execute(db, QStringLiteral("CREATE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS "
                                       "$$ BEGIN IF %2 THEN RAISE EXCEPTION 'refused'; END IF; "
                                       "IF TG_OP = 'DELETE' THEN RETURN OLD; END IF; RETURN NEW; "
                                       "END $$")
                            .arg(name, condition)) &&
-           Execute(db, QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON UserPower FOR EACH ROW "
+           Execute(db, QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 FOR EACH ROW "
                                       "EXECUTE FUNCTION %1()")
-                           .arg(name, event));
+                           .arg(name, event, table));
+}
+
+inline bool RefuseOnUserPower(const app::DatabaseConnection& db, const QString& event,
+                              const QString& condition) {
+    return RefuseOnTable(db, QStringLiteral("UserPower"), event, condition);
 }
 
 inline bool RefuseDeletingPairings(const app::DatabaseConnection& db) {
