@@ -143,10 +143,16 @@ void PersonImportDialog::showPass() {
         const personnel::ImportRow& row = report.rows[std::size_t(i)];
         const QString cells[] = {QString::number(row.line), actionText(row.action), row.userid,
                                  row.name, personnel::ImportRowReason(row)};
-        for (int column = 0; column < int(std::size(cells)); ++column)
-            m_table->setItem(i, column, new QTableWidgetItem(cells[column]));
+        for (int column = 0; column < int(std::size(cells)); ++column) {
+            auto* item = new QTableWidgetItem(cells[column]);
+            if (row.action == personnel::ImportAction::Refused)
+                item->setForeground(Qt::red);
+            m_table->setItem(i, column, item);
+        }
     }
-    m_table->resizeColumnsToContents();
+    // The reason takes what is left.
+    for (int column = 0; column + 1 < m_table->columnCount(); ++column)
+        m_table->resizeColumnToContents(column);
     QString summary;
     if (!report.error.isEmpty()) {
         summary =
