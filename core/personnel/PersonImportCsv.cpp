@@ -6,16 +6,26 @@
 namespace tavrel::personnel {
 namespace {
 
+// The separator of the heading line, quoted headings looked past.
 QChar separatorOf(QStringView text) {
-    const qsizetype lineEnd = text.indexOf(u'\n');
-    const QStringView heading = lineEnd < 0 ? text : text.first(lineEnd);
-    if (heading.contains(u','))
-        return u',';
-    if (heading.contains(u';'))
+    bool quoted = false;
+    bool semicolon = false;
+    bool tab = false;
+    for (const QChar c : text) {
+        if (c == u'"')
+            quoted = !quoted;
+        else if (quoted)
+            continue;
+        else if (c == u',')
+            return u',';
+        else if (c == u'\r' || c == u'\n')
+            break;
+        semicolon |= c == u';';
+        tab |= c == u'\t';
+    }
+    if (semicolon)
         return u';';
-    if (heading.contains(u'\t'))
-        return u'\t';
-    return u',';
+    return tab ? u'\t' : u',';
 }
 
 // Splits the text into records of fields; a quoted field may hold separators, doubled quotes

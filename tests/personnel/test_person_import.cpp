@@ -94,6 +94,8 @@ private slots:
         QTest::newRow("quoted separators, quotes and line breaks")
             << QByteArray("number,address\n1,\"A, \"\"B\"\"\r\nC\"\n2,\"\"\n")
             << QStringList{"number|address", "1|A, \"B\"\r\nC", "2|"};
+        QTest::newRow("separators inside a quoted heading")
+            << QByteArray("\"x;y\nz\",name\n1,2\n") << QStringList{"x;y\nz|name", "1|2"};
         QTest::newRow("short and blank rows kept")
             << QByteArray("number,name,card\n1\n\n2,,9\n")
             << QStringList{"number|name|card", "1", "", "2||9"};
