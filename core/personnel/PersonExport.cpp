@@ -28,14 +28,7 @@ public:
     explicit CsvFile(records::ExportEncoding encoding) : m_file(encoding) {}
     bool open(const QString& fileName) override { return m_file.open(fileName); }
     bool writeRow(const QStringList& cells) override {
-        QString& line = m_file.beginLine();
-        for (qsizetype i = 0; i < cells.size(); ++i) {
-            if (i > 0)
-                line += u',';
-            const qsizetype start = line.size();
-            line += cells[i];
-            records::QuoteCsvTail(line, start);
-        }
+        records::AppendCsvFields(m_file.beginLine(), cells);
         return m_file.endLine();
     }
     bool commit() override { return m_file.commit(); }

@@ -97,16 +97,7 @@ QString DecodeCsvText(const QByteArray& bytes) {
 }
 
 PersonTable ParseCsvTable(const QByteArray& bytes) {
-    PersonTable table;
-    std::vector<QStringList> records = splitRecords(DecodeCsvText(bytes));
-    if (records.empty()) {
-        table.error = QStringLiteral("the file is empty");
-        return table;
-    }
-    table.headings = records.front();
-    records.erase(records.begin());
-    table.rows = std::move(records);
-    return table;
+    return TableOfRows(splitRecords(DecodeCsvText(bytes)));
 }
 
 } // namespace tavrel::personnel

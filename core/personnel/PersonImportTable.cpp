@@ -12,6 +12,18 @@ constexpr qint64 kMaxCsvBytes = 256 * 1024 * 1024;
 
 } // namespace
 
+PersonTable TableOfRows(std::vector<QStringList> rows) {
+    PersonTable table;
+    if (rows.empty()) {
+        table.error = QStringLiteral("the file is empty");
+        return table;
+    }
+    table.headings = rows.front();
+    rows.erase(rows.begin());
+    table.rows = std::move(rows);
+    return table;
+}
+
 PersonTable ReadPersonTable(const QString& fileName) {
     const QString suffix = QFileInfo(fileName).suffix().toLower();
     if (suffix == QLatin1String("xlsx"))

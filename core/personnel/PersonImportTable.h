@@ -15,6 +15,9 @@ struct PersonTable {
     bool ok() const { return error.isEmpty(); }
 };
 
+// The rows of a file as a table: the first one the headings; an error for none.
+PersonTable TableOfRows(std::vector<QStringList> rows);
+
 // A CSV or spreadsheet file, chosen by its extension (.csv or .xlsx, any case).
 PersonTable ReadPersonTable(const QString& fileName);
 

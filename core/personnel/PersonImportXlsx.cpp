@@ -187,7 +187,6 @@ QString memberTarget(const QByteArray& workbookXml, const QByteArray& relationsX
 
 PersonTable ParseXlsxSheet(const QByteArray& sharedStringsXml, const QByteArray& sheetXml) {
     const QStringList shared = sharedStrings(sharedStringsXml);
-    PersonTable table;
     std::vector<QStringList> rows;
     QXmlStreamReader xml(sheetXml);
     int expectedRow = 1;
@@ -205,17 +204,11 @@ PersonTable ParseXlsxSheet(const QByteArray& sharedStringsXml, const QByteArray&
         ++expectedRow;
     }
     if (xml.hasError()) {
+        PersonTable table;
         table.error = QStringLiteral("the sheet is damaged: %1").arg(xml.errorString());
         return table;
     }
-    if (rows.empty()) {
-        table.error = QStringLiteral("the file is empty");
-        return table;
-    }
-    table.headings = rows.front();
-    rows.erase(rows.begin());
-    table.rows = std::move(rows);
-    return table;
+    return TableOfRows(std::move(rows));
 }
 
 PersonTable ReadXlsxTable(const QString& fileName) {

@@ -7,6 +7,7 @@
 #include "app/SchemaUpgrade.h"
 #include "app/TerminalRegistry.h"
 #include "personnel/PersonStore.h"
+#include "personnel/UserRecord.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -42,6 +43,31 @@ inline bool AddPerson(const app::DatabaseConnection& db, const personnel::Person
     if (!result.ok())
         qWarning() << person.userid << personnel::PersonSaveMessage(result);
     return result.ok();
+}
+
+// A person with every column filled, texts with quotes and wide characters.
+inline personnel::Person FullPerson() {
+    personnel::Person person = NewPerson(QStringLiteral("1024"), QStringLiteral("王小明"));
+    person.cardnum = QStringLiteral("1234567");
+    person.pwd = QStringLiteral("0012"); // leading zeros are part of the password
+    person.sex = QStringLiteral("男");
+    person.groupid = 16;
+    person.mgFlag = personnel::kAdministratorFlag;
+    person.userFlag = 3;
+    person.idCard = QStringLiteral("110101199001011234");
+    person.nation = QStringLiteral("汉");
+    person.polity = QStringLiteral("团员");
+    person.duty = QStringLiteral("Clerk");
+    person.educated = QStringLiteral("本科");
+    person.specialty = QStringLiteral("Physics");
+    person.telephone = QStringLiteral("010-12345678");
+    person.mobile = QStringLiteral("13800000000");
+    person.nativePlace = QStringLiteral("北京");
+    person.address = QStringLiteral("O'Hare Road 1");
+    person.birthday = QDate(1990, 1, 1);
+    person.employDate = QDate(2020, 2, 29);
+    person.picture = QByteArray("BM\x00\x01\xff", 5);
+    return person;
 }
 
 // Rows of a statement, each row's columns joined with ":".

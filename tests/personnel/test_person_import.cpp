@@ -6,7 +6,6 @@
 #include "personnel/PersonExport.h"
 #include "personnel/PersonImport.h"
 #include "personnel/PersonSearch.h"
-#include "personnel/UserRecord.h"
 
 #include <QFile>
 #include <QStringEncoder>
@@ -310,25 +309,11 @@ private slots:
         QVERIFY(sales);
         const auto east = department(*db, QStringLiteral("East, \"1\""), *sales);
         QVERIFY(east);
-        Person full = NewPerson(QStringLiteral("1024"), QStringLiteral("王小明"));
+        Person full = test::FullPerson();
         full.cardnum = QStringLiteral("0001234567"); // a card keeps its zeros
-        full.sex = QStringLiteral("男");
         full.deptid = east;
         full.groupid = 0;
-        full.mgFlag = kAdministratorFlag;
-        full.userFlag = 3;
-        full.idCard = QStringLiteral("110101199001011234");
-        full.nation = QStringLiteral("汉");
-        full.polity = QStringLiteral("团员");
         full.duty = QStringLiteral("Clerk, \"senior\"");
-        full.educated = QStringLiteral("本科");
-        full.specialty = QStringLiteral("Physics");
-        full.telephone = QStringLiteral("010-12345678");
-        full.mobile = QStringLiteral("13800000000");
-        full.nativePlace = QStringLiteral("北京");
-        full.address = QStringLiteral("O'Hare Road 1");
-        full.birthday = QDate(1990, 1, 1);
-        full.employDate = QDate(2020, 2, 29);
         Person bare = NewPerson(QStringLiteral("7"));
         bare.deptid.reset();
         QVERIFY(test::AddPerson(*db, full, {QStringLiteral("3"), QStringLiteral("10")}));
@@ -359,7 +344,10 @@ private slots:
         expectedBare.deptid = top->defaultDepartment();
         const std::vector<Person> again = everybody(*db);
         QCOMPARE(again.size(), std::size_t(2));
-        QCOMPARE(again[0], persons[0]);
+        // Passwords and photos stay out of the file.
+        Person expectedFull = persons[0];
+        expectedFull.pwd.clear();
+        QCOMPARE(again[0], expectedFull);
         QCOMPARE(again[1], expectedBare);
         QCOMPARE(test::PairingsOf(*db, QStringLiteral("1024")), (QStringList{"10:0", "3:0"}));
     }
