@@ -21,7 +21,7 @@ bool isPersonFile(const QString& fileName) {
     return suffix == QLatin1String("csv") || suffix == QLatin1String("xlsx");
 }
 
-// LINE, add|change|refused, number, name, and the reason of a refusal, tab-separated.
+// LINE, add|change|same|refused, number, name, and the reason of a refusal, tab-separated.
 QString rowLine(const personnel::ImportRow& row) {
     QStringList fields{QString::number(row.line), personnel::ImportActionWord(row.action),
                        row.userid, row.name};
@@ -57,8 +57,8 @@ int runImport(const ParsedOptions& options) {
     }
     const int refused = report.count(ImportAction::Refused);
     err() << report.count(ImportAction::Add) << " added, " << report.count(ImportAction::Change)
-          << " changed, " << refused << " refused"
-          << (importOptions.dryRun ? "; dry run: nothing was stored" : "") << "\n";
+          << " changed, " << report.count(ImportAction::Same) << " unchanged, " << refused
+          << " refused" << (importOptions.dryRun ? "; dry run: nothing was stored" : "") << "\n";
     return refused > 0 ? ExitFailure : ExitSuccess;
 }
 
@@ -92,7 +92,7 @@ Command PersonImportCommand() {
             .summary = QStringLiteral(
                 "add or change the persons of a file, columns named by their headings (number, "
                 "name, card, department path, group, verify mode, authority, phone, ...); "
-                "prints LINE, add|change|refused, number, name and the reason of a refusal; "
+                "prints LINE, add|change|same|refused, number, name and the reason of a refusal; "
                 "the valid rows are stored all or none; exit status 1 when a row is refused "
                 "or nothing could be stored"),
             .options = {{.name = kDept,

@@ -4,6 +4,8 @@
 #include "PersonImportColumns.h"
 #include "PersonSearch.h"
 #include "PersonStore.h"
+#include "PersonnelSql.h"
+#include "TerminalPairings.h"
 #include "app/ActiveLanguage.h"
 #include "app/AppLogging.h"
 #include "app/DatabaseTransaction.h"
@@ -45,6 +47,24 @@ void applyRow(ImportRow& row, Person& person, QStringList& terminals, const QStr
             return;
         }
     }
+}
+
+QStringList sorted(QStringList list) {
+    list.sort();
+    return list;
+}
+
+// The terminals the person is paired with, sorted; nothing on a database failure.
+std::optional<QStringList> pairedTerminals(const QSqlDatabase& db, const QString& userid) {
+    QSqlQuery query(db);
+    if (!RunBound(query,
+                  QStringLiteral("SELECT ClientNumber FROM UserPower WHERE Userid = :userid"),
+                  {{QStringLiteral(":userid"), userid}}))
+        return std::nullopt;
+    QStringList terminals;
+    while (query.next())
+        terminals << query.value(0).toString();
+    return sorted(terminals);
 }
 
 class Importer {
@@ -90,9 +110,24 @@ bool Importer::take(ImportRow& row, const QStringList& cells, ImportReport& repo
     m_numbers.insert(row.userid);
     if (row.problem != ImportProblem::None)
         return true;
+    std::optional<QStringList> newTerminals;
+    if (m_terminalsGiven) {
+        const auto paired = stored.person ? pairedTerminals(m_db.database(), row.userid)
+                                          : std::optional<QStringList>(QStringList());
+        if (!paired) {
+            report.databaseError = QStringLiteral("the pairings cannot be read");
+            return false;
+        }
+        // Pairings as they are keep how they were made.
+        if (!stored.person || sorted(CanonicalTerminals(terminals)) != *paired)
+            newTerminals = terminals;
+    }
+    if (stored.person && person == *stored.person && !newTerminals) {
+        row.action = ImportAction::Same;
+        return true;
+    }
     const SaveMode mode = stored.person ? SaveMode::Change : SaveMode::Add;
-    const PersonSaveResult saved = SavePersonIn(
-        m_db.database(), person, mode, m_terminalsGiven ? std::optional(terminals) : std::nullopt);
+    const PersonSaveResult saved = SavePersonIn(m_db.database(), person, mode, newTerminals);
     if (saved.check.problem == PersonProblem::DatabaseError) {
         report.databaseError = saved.check.detail;
         row.problem = ImportProblem::Person;
@@ -235,6 +270,8 @@ QString ImportActionWord(ImportAction action) {
         return QStringLiteral("add");
     case ImportAction::Change:
         return QStringLiteral("change");
+    case ImportAction::Same:
+        return QStringLiteral("same");
     case ImportAction::Refused:
         return QStringLiteral("refused");
     }

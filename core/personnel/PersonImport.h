@@ -12,7 +12,12 @@
 
 namespace tavrel::personnel {
 
-enum class ImportAction { Add, Change, Refused };
+enum class ImportAction {
+    Add,
+    Change,
+    Same, // the stored person is already as the row says: nothing to write
+    Refused,
+};
 
 // Why a row is refused beyond the person checks.
 enum class ImportProblem {
@@ -57,7 +62,8 @@ struct ImportReport {
 // editor's checks; a row that fails them is refused and reported. Every valid row is stored
 // in one transaction, all or none; a dry run goes through the same steps and then takes them
 // back, so that it reports exactly what the import would do (a later row sees the earlier
-// ones: a card given twice is refused the second time). Columns that are not in the file
+// ones: a card given twice is refused the second time). A row that changes nothing writes
+// nothing, so that pairings made elsewhere keep their kind. Columns that are not in the file
 // stay as they are when changing, and take the editor's defaults when adding.
 ImportReport ImportPersons(const app::DatabaseConnection& db, const PersonTable& table,
                            const ImportOptions& options);
@@ -67,7 +73,7 @@ QString ImportRowReason(const ImportRow& row);
 // Its language key ("Message" section).
 QString ImportRowKey(const ImportRow& row);
 
-// "add", "change", "refused": the word the CLI prints for an action.
+// "add", "change", "same", "refused": the word the CLI prints for an action.
 QString ImportActionWord(ImportAction action);
 
 } // namespace tavrel::personnel

@@ -67,7 +67,7 @@ private slots:
         const auto dryRun = run({"person", "import", file, "--dry-run"});
         QCOMPARE(dryRun.exitCode, 1); // rows were refused
         QCOMPARE(rows(dryRun), expected);
-        QVERIFY2(dryRun.err.contains("2 added, 0 changed, 4 refused; dry run"),
+        QVERIFY2(dryRun.err.contains("2 added, 0 changed, 0 unchanged, 4 refused; dry run"),
                  qPrintable(dryRun.err));
         QCOMPARE(listed(), QStringList());
 
@@ -76,7 +76,7 @@ private slots:
         QCOMPARE(rows(imported), expected);
         QCOMPARE(listed(), (QStringList{"1001", "1005"}));
 
-        // What was exported comes back as changes to the same persons, refused by nothing.
+        // What was exported comes back as the same persons, unchanged and refused by nothing.
         for (const QString name : {"out.csv", "out.xlsx"}) {
             const QString path = QDir(m_home.path()).filePath(name);
             const auto exported = run({"person", "export", path});
@@ -84,7 +84,7 @@ private slots:
             QCOMPARE(exported.out, "2 persons written to " + path + "\n");
             const auto again = run({"person", "import", path});
             QVERIFY2(again.exitCode == 0, qPrintable(again.err));
-            QCOMPARE(rows(again), (QStringList{"2 change 1001 Ann", "3 change 1005 Fay"}));
+            QCOMPARE(rows(again), (QStringList{"2 same 1001 Ann", "3 same 1005 Fay"}));
         }
         const auto sales = run({"person", "list", "--id", "1001"}).lines();
         QCOMPARE(sales.size(), 1);

@@ -330,10 +330,13 @@ private slots:
         const PersonTable read = ReadPersonTable(path);
         QVERIFY2(read.ok(), qPrintable(read.error));
 
-        // Read back over the stored persons: nothing to refuse, nothing that differs.
+        // Read back over the stored persons: nothing to refuse, nothing written; pairings a
+        // terminal made stay its own.
+        QVERIFY(test::Execute(*db, QStringLiteral("UPDATE UserPower SET PowerFlag = 1")));
         const QStringList before = test::Rows(*db, QStringLiteral("SELECT * FROM Userinfo"));
-        QCOMPARE(outcomes(ImportPersons(*db, read, {})), (QStringList{"2 change", "3 change"}));
+        QCOMPARE(outcomes(ImportPersons(*db, read, {})), (QStringList{"2 same", "3 same"}));
         QCOMPARE(test::Rows(*db, QStringLiteral("SELECT * FROM Userinfo")), before);
+        QCOMPARE(test::PairingsOf(*db, QStringLiteral("1024")), (QStringList{"10:1", "3:1"}));
 
         // Into a database that has the departments and terminals but not the persons.
         QVERIFY(test::Execute(*db, QStringLiteral("DELETE FROM UserPower")));

@@ -41,6 +41,8 @@ QString actionText(personnel::ImportAction action) {
         return formText("ActionAdd", "增加");
     case personnel::ImportAction::Change:
         return formText("ActionChange", "修改");
+    case personnel::ImportAction::Same:
+        return formText("ActionSame", "不变");
     case personnel::ImportAction::Refused:
         return formText("ActionRefused", "拒绝");
     }
