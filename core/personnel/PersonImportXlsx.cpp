@@ -9,7 +9,9 @@ namespace tavrel::personnel {
 namespace {
 
 // A part of the workbook larger than this is refused rather than inflated into memory.
-constexpr quint64 kMaxPartBytes = 512ULL * 1024 * 1024;
+constexpr quint64 kMaxPartBytes = 128ULL * 1024 * 1024;
+// The rows a sheet can have; a row numbered beyond them is no row of a real sheet.
+constexpr int kMaxRows = 1024 * 1024;
 // Columns beyond this are not personnel data; the limit keeps a forged reference from asking
 // for a huge row.
 constexpr int kMaxColumns = 1024;
@@ -196,7 +198,12 @@ PersonTable ParseXlsxSheet(const QByteArray& sharedStringsXml, const QByteArray&
         bool numbered = false;
         const int number = xml.attributes().value(QLatin1String("r")).toInt(&numbered);
         // Rows a sheet leaves out are empty ones; they keep their place for the line numbers.
-        if (numbered && number > expectedRow && number - expectedRow < 1024 * 1024) {
+        if ((numbered && number > kMaxRows) || rows.size() >= std::size_t(kMaxRows)) {
+            PersonTable table;
+            table.error = QStringLiteral("the sheet has more rows than a sheet can hold");
+            return table;
+        }
+        if (numbered && number > expectedRow) {
             for (; expectedRow < number; ++expectedRow)
                 rows.emplace_back();
         }

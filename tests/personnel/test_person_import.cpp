@@ -126,6 +126,10 @@ private slots:
         QCOMPARE(flattened(parsed),
                  (QStringList{"number|name|card", "1024||7.5", "", "1025|王伟|00123|"}));
         QVERIFY(!ParseXlsxSheet({}, "<worksheet><sheetData><row>").ok());
+        // A forged row number asks for no million empty rows.
+        QVERIFY(!ParseXlsxSheet({}, "<worksheet><sheetData><row r=\"1\"/><row r=\"2000000\"/>"
+                                    "</sheetData></worksheet>")
+                     .ok());
     }
 
     void unreadableFiles_data() {
