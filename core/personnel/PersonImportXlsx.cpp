@@ -38,7 +38,8 @@ public:
             info.uncompressed_size > kMaxPartBytes || unzOpenCurrentFile(m_file) != UNZ_OK)
             return std::nullopt;
         QByteArray bytes;
-        bytes.reserve(qsizetype(info.uncompressed_size));
+        // The size the archive claims is only a hint: a damaged one may claim anything.
+        bytes.reserve(qsizetype(std::min<quint64>(info.uncompressed_size, 16 * 1024 * 1024)));
         char buffer[64 * 1024];
         int got = 0;
         while ((got = unzReadCurrentFile(m_file, buffer, sizeof buffer)) > 0) {

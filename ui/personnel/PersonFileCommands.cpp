@@ -83,6 +83,10 @@ PersonFileCommands::PersonFileCommands(ProgramContext& context, Ribbon& ribbon, 
         entry->setObjectName(button->objectName());
         entry->setEnabled(button->isEnabled());
         connect(entry, &QAction::triggered, button, &QToolButton::click);
+        // In the language chosen since.
+        connect(m_area.gridMenu(), &QMenu::aboutToShow, entry, [entry, command] {
+            entry->setText(MainCaption(entry->objectName(), command.caption));
+        });
     }
 }
 
