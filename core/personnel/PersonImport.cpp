@@ -11,6 +11,7 @@
 #include "app/DatabaseTransaction.h"
 
 #include <QSet>
+#include <algorithm>
 
 namespace tavrel::personnel {
 namespace {

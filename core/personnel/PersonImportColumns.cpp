@@ -1,6 +1,7 @@
 #include "PersonImportColumns.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace tavrel::personnel {
 namespace {
