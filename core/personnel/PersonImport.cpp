@@ -106,6 +106,13 @@ bool Importer::take(ImportRow& row, const QStringList& cells, ImportReport& repo
     QStringList terminals;
     applyRow(row, person, terminals, cells, m_columns, m_tree);
     row.name = person.name;
+    // A number that no person can have is the row's first fault, whatever else it holds.
+    Person numberOnly;
+    numberOnly.userid = row.userid;
+    if (const PersonCheck number = CheckPerson(numberOnly, SaveMode::Add, {}); !number.ok()) {
+        row.problem = ImportProblem::Person;
+        row.check = number;
+    }
     if (!row.userid.isEmpty() && m_numbers.contains(row.userid))
         row.problem = ImportProblem::NumberRepeated;
     m_numbers.insert(row.userid);

@@ -190,7 +190,8 @@ private slots:
                   "1001,Ann again,,,,,,,,\n"        // the number of row 2
                   "\"1013\",\"Ned\tTab\",,,,,,,,\n" // a tab in the name
                   ",,,,,,,,,\n"                     // blank: skipped
-                  "1014,Oz,,Sales,,,,,,\n");        // a department by its name alone
+                  "1014,Oz,,Sales,,,,,,\n"          // a department by its name alone
+                  "0105,Pat,,,x,,,,,\n");           // the number's fault before the group's
         const QStringList expected{
             "2 add",
             "3 change",
@@ -211,6 +212,7 @@ private slots:
             "18 refused PersonImportRepeated",
             "19 refused PersonTextInvalid",
             "21 add",
+            "22 refused Msg159",
         };
         const QStringList before =
             test::Rows(*db, QStringLiteral("SELECT * FROM Userinfo ORDER BY Userid"));
