@@ -80,9 +80,9 @@ Option YesOption() {
 }
 
 ParsedOptions::ParsedOptions(const Command& command, QString path, QString home,
-                             QHash<QString, QStringList> given)
+                             QHash<QString, QStringList> given, QString argument)
     : m_command(&command), m_path(std::move(path)), m_home(std::move(home)),
-      m_given(std::move(given)) {}
+      m_given(std::move(given)), m_argument(std::move(argument)) {}
 
 bool ParsedOptions::isSet(const QString& name) const {
     return m_given.contains(name);
@@ -122,8 +122,13 @@ std::optional<ParsedOptions> ParseOptions(const Command& command, const QString&
     ParsedOptions parsed(command, path, home, {});
     // The parser takes the first argument for the program's name.
     QString problem = parser.parse(QStringList{path} + arguments) ? QString() : parser.errorText();
-    if (problem.isEmpty() && !parser.positionalArguments().isEmpty())
-        problem = QStringLiteral("unexpected \"%1\"").arg(parser.positionalArguments().join(u' '));
+    QStringList positional = parser.positionalArguments();
+    const QString argument =
+        command.argument.isEmpty() || positional.isEmpty() ? QString() : positional.takeFirst();
+    if (problem.isEmpty() && !positional.isEmpty())
+        problem = QStringLiteral("unexpected \"%1\"").arg(positional.join(u' '));
+    if (problem.isEmpty() && !command.argument.isEmpty() && argument.isEmpty())
+        problem = QStringLiteral("%1 is needed").arg(command.argument);
     if (problem.isEmpty())
         problem = tableProblem(command, parser);
     if (!problem.isEmpty()) {
@@ -135,7 +140,7 @@ std::optional<ParsedOptions> ParseOptions(const Command& command, const QString&
         if (parser.isSet(option.name))
             given.insert(option.name, parser.values(option.name));
     }
-    return ParsedOptions(command, path, home, std::move(given));
+    return ParsedOptions(command, path, home, std::move(given), argument);
 }
 
 } // namespace tavrel::cli

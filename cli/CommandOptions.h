@@ -27,6 +27,8 @@
 //
 // A command with sub-commands (`person add`, `person list`, ...) lists them in `subCommands`
 // instead of giving options and a run function; each sub-command is a Command of its own.
+// A command that takes one argument besides its options (`person import FILE`) names it in
+// `argument`; the run function reads it as options.argument().
 // --home DIR and --verbose are global; the run function reads --home as options.home().
 // Every command answers --help; `tavrel-cli help [COMMAND]` shows the same.
 
@@ -73,6 +75,8 @@ struct Command {
     QList<Choice> choices{};
     RunFunction run = nullptr;
     std::vector<Command> subCommands{};
+    QString argument{}; // the one required argument's name ("FILE"); empty: none
+    QString argumentDescription{};
 };
 
 // --terminal N, repeatable, and --yes, as most terminal commands take them.
@@ -83,7 +87,7 @@ Option YesOption();
 class ParsedOptions {
 public:
     ParsedOptions(const Command& command, QString path, QString home,
-                  QHash<QString, QStringList> given);
+                  QHash<QString, QStringList> given, QString argument = {});
 
     bool isSet(const QString& name) const;
     QString value(const QString& name) const; // the last one given; empty when not given
@@ -93,6 +97,8 @@ public:
     QList<qint64> integers(const QString& name) const;
 
     const QString& home() const { return m_home; }
+    // The command's argument, when it takes one.
+    const QString& argument() const { return m_argument; }
     // "exchange", "terminal add"
     const QString& commandPath() const { return m_path; }
 
@@ -105,6 +111,7 @@ private:
     QString m_path;
     QString m_home;
     QHash<QString, QStringList> m_given; // switches given have no values
+    QString m_argument;
 };
 
 // The usage line(s) of a command: "usage: tavrel-cli [--home DIR] PATH OPTIONS".

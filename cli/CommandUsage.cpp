@@ -46,6 +46,8 @@ QString optionsSyntax(const Command& command) {
         items << (choice->required ? QStringLiteral("(%1)") : QStringLiteral("[%1]"))
                      .arg(members.join(QStringLiteral(" | ")));
     }
+    if (!command.argument.isEmpty())
+        items << command.argument;
     return items.join(u' ');
 }
 
@@ -81,6 +83,8 @@ QString HelpText(const Command& command, const QString& path) {
     QString text = UsageText(command, path) + command.summary + u'\n';
     QList<std::pair<QString, QString>> rows;
     if (command.subCommands.empty()) {
+        if (!command.argument.isEmpty())
+            rows.append({command.argument, command.argumentDescription});
         for (const Option& option : command.options)
             rows.append({optionSyntax(option), option.description});
         rows.append({QStringLiteral("--help"), QStringLiteral("Show this help.")});

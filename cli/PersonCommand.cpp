@@ -183,22 +183,7 @@ int runList(const ParsedOptions& options) {
     const auto session = OpenCliSession(options.home(), false);
     if (!session)
         return ExitFailure;
-    personnel::PersonQuery query{options.value(kId), options.value(kName), options.value(kTerminal),
-                                 std::nullopt};
-    if (options.isSet(kDept)) {
-        const int id = int(options.integer(kDept));
-        const auto tree = personnel::LoadDepartmentTree(session->db());
-        if (!tree)
-            return ExitFailure;
-        if (!tree->find(id)) {
-            err() << personnel::DepartmentMessage(
-                         {personnel::DepartmentOutcome::NotFound, id, {}, {}})
-                  << "\n";
-            return ExitFailure;
-        }
-        query.departments = tree->personnelFilter(id);
-    }
-    const auto persons = personnel::SearchPersons(session->db(), query);
+    const auto persons = SearchedPersons(options, *session);
     if (!persons)
         return ExitFailure;
     return printPersons(*session, *persons) ? ExitSuccess : ExitFailure;
@@ -307,6 +292,38 @@ Command entryCommand(const QString& name, const QString& summary, RunFunction ru
 
 } // namespace
 
+QList<Option> PersonSearchOptions() {
+    return {textOption(kId, QStringLiteral("N"), QStringLiteral("This number.")),
+            textOption(kName, QStringLiteral("T"), QStringLiteral("This name.")),
+            {.name = kTerminal,
+             .valueName = QStringLiteral("N"),
+             .description = QStringLiteral("Paired with this terminal."),
+             .range = kUnsigned32},
+            numberOption(kDept, QStringLiteral("ID"),
+                         QStringLiteral("In this department or below it (a top-level one: "
+                                        "everybody)."))};
+}
+
+std::optional<std::vector<Person>> SearchedPersons(const ParsedOptions& options,
+                                                   const CliSession& session) {
+    personnel::PersonQuery query{options.value(kId), options.value(kName), options.value(kTerminal),
+                                 std::nullopt};
+    if (options.isSet(kDept)) {
+        const int id = int(options.integer(kDept));
+        const auto tree = personnel::LoadDepartmentTree(session.db());
+        if (!tree)
+            return std::nullopt;
+        if (!tree->find(id)) {
+            err() << personnel::DepartmentMessage(
+                         {personnel::DepartmentOutcome::NotFound, id, {}, {}})
+                  << "\n";
+            return std::nullopt;
+        }
+        query.departments = tree->personnelFilter(id);
+    }
+    return personnel::SearchPersons(session.db(), query);
+}
+
 std::optional<QStringList> PersonLines(const CliSession& session,
                                        const std::vector<Person>& persons) {
     const auto tree = personnel::LoadDepartmentTree(session.db());
@@ -338,7 +355,7 @@ std::optional<QStringList> PersonLines(const CliSession& session,
 const Command& PersonCommand() {
     static const Command command{
         .name = QStringLiteral("person"),
-        .summary = QStringLiteral("add, change, delete, list and pair persons"),
+        .summary = QStringLiteral("add, change, delete, list, pair, import and export persons"),
         .subCommands = {
             entryCommand(QStringLiteral("add"), QStringLiteral("add a person"), runAdd),
             entryCommand(QStringLiteral("change"),
@@ -351,15 +368,7 @@ const Command& PersonCommand() {
             {.name = QStringLiteral("list"),
              .summary = QStringLiteral("list persons: number, name, card, group, mode, "
                                        "authority, department, fingerprints 1 and 2, terminals"),
-             .options = {textOption(kId, QStringLiteral("N"), QStringLiteral("This number.")),
-                         textOption(kName, QStringLiteral("T"), QStringLiteral("This name.")),
-                         {.name = kTerminal,
-                          .valueName = QStringLiteral("N"),
-                          .description = QStringLiteral("Paired with this terminal."),
-                          .range = kUnsigned32},
-                         numberOption(kDept, QStringLiteral("ID"),
-                                      QStringLiteral("In this department or below it (a "
-                                                     "top-level one: everybody)."))},
+             .options = PersonSearchOptions(),
              .run = runList},
             {.name = QStringLiteral("pair"),
              .summary = QStringLiteral("pair persons with exactly the terminals given"),
@@ -378,7 +387,9 @@ const Command& PersonCommand() {
                           .repeatable = true,
                           .required = true},
                          YesOption()},
-             .run = runCopyPower}}};
+             .run = runCopyPower},
+            PersonImportCommand(),
+            PersonExportCommand()}};
     return command;
 }
 

@@ -8,9 +8,19 @@
 
 namespace tavrel::cli {
 
-// `person add|change|delete|list|pair|copy-power`: the personnel editor, the search and the
-// permission dialogs without windows, with their rules and messages.
+// `person add|change|delete|list|pair|copy-power|import|export`: the personnel editor, the search
+// and the permission dialogs without windows, with their rules and messages.
 const Command& PersonCommand();
+
+// `person import` and `person export`: personnel files.
+Command PersonImportCommand();
+Command PersonExportCommand();
+
+// --id, --name, --terminal and --dept of `person list`, and the persons they choose (after
+// saying why when they cannot be read).
+QList<Option> PersonSearchOptions();
+std::optional<std::vector<personnel::Person>> SearchedPersons(const ParsedOptions& options,
+                                                              const CliSession& session);
 
 // One line per person, tab-separated: number, name, card, group, verify mode, authority
 // (`MgFlag`), department name, fingerprint 1 and 2 present (0/1), paired terminals joined

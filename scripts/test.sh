@@ -20,7 +20,7 @@ echo "== fuzzing (${TAVREL_FUZZ_SECONDS:=30} s per target, ASan + UBSan)"
 CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DTAVREL_BUILD_FUZZ=ON -DTAVREL_SANITIZE=ON -DTAVREL_BUILD_TESTS=OFF -DTAVREL_BUILD_BENCH=OFF \
     -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link" >/dev/null
-fuzz_targets=(reply_assembler request_assembler payloads ini_file personnel settings photos)
+fuzz_targets=(reply_assembler request_assembler payloads ini_file personnel settings photos person_files)
 cmake --build build-fuzz --target "${fuzz_targets[@]/#/fuzz_}"
 for target in "${fuzz_targets[@]}"; do
     corpus="build-fuzz/corpus-$target"

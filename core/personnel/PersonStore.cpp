@@ -119,10 +119,8 @@ PersonSaveResult databaseError(const QSqlError& error) {
 
 } // namespace
 
-PersonSaveResult SavePerson(const app::DatabaseConnection& connection, const Person& person,
-                            SaveMode mode, const std::optional<QStringList>& terminals) {
-    const QSqlDatabase db = connection.database();
-    app::DatabaseTransaction transaction(db);
+PersonSaveResult SavePersonIn(const QSqlDatabase& db, const Person& person, SaveMode mode,
+                              const std::optional<QStringList>& terminals) {
     const QStringList numbers = CanonicalTerminals(terminals.value_or(QStringList()));
     QSqlError error;
     const auto facts = factsOf(db, person, numbers, &error);
@@ -139,9 +137,17 @@ PersonSaveResult SavePerson(const app::DatabaseConnection& connection, const Per
         if (!WritePairings(db, person.userid, rows, &error))
             return databaseError(error);
     }
-    if (!transaction.commit())
-        return databaseError(db.lastError());
     return {};
+}
+
+PersonSaveResult SavePerson(const app::DatabaseConnection& connection, const Person& person,
+                            SaveMode mode, const std::optional<QStringList>& terminals) {
+    const QSqlDatabase db = connection.database();
+    app::DatabaseTransaction transaction(db);
+    PersonSaveResult result = SavePersonIn(db, person, mode, terminals);
+    if (result.ok() && !transaction.commit())
+        return databaseError(db.lastError());
+    return result;
 }
 
 std::optional<PersonFacts> ReadPersonFacts(const app::DatabaseConnection& db, const Person& person,

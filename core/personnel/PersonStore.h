@@ -24,6 +24,11 @@ struct PersonSaveResult {
 PersonSaveResult SavePerson(const app::DatabaseConnection& db, const Person& person, SaveMode mode,
                             const std::optional<QStringList>& terminals = std::nullopt);
 
+// The same checks and writes inside a transaction the caller holds and commits, so that
+// several persons are stored all or none.
+PersonSaveResult SavePersonIn(const QSqlDatabase& db, const Person& person, SaveMode mode,
+                              const std::optional<QStringList>& terminals);
+
 // What the checks need to know from the database about an entry (the editor asks when the
 // number or card field is left); nothing on a database failure.
 std::optional<PersonFacts> ReadPersonFacts(const app::DatabaseConnection& db, const Person& person,

@@ -23,6 +23,16 @@ void QuoteCsvTail(QString& line, qsizetype start) {
     line += u'"';
 }
 
+void AppendCsvFields(QString& line, const QStringList& values) {
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        if (i > 0)
+            line += u',';
+        const qsizetype start = line.size();
+        line += values[i];
+        QuoteCsvTail(line, start);
+    }
+}
+
 QString CsvField(const QString& value) {
     QString field = value;
     QuoteCsvTail(field, 0);
@@ -36,14 +46,7 @@ CsvExportWriter::CsvExportWriter(const ExportSettings& settings)
 bool CsvExportWriter::open(const QString& fileName, const QStringList& headings) {
     if (!m_file.open(fileName))
         return fail(m_file.errorString());
-    QString& line = m_file.beginLine();
-    for (qsizetype i = 0; i < headings.size(); ++i) {
-        if (i > 0)
-            line += u',';
-        const qsizetype start = line.size();
-        line += headings[i];
-        QuoteCsvTail(line, start);
-    }
+    AppendCsvFields(m_file.beginLine(), headings);
     return m_file.endLine() || fail(m_file.errorString());
 }
 

@@ -30,6 +30,9 @@ private:
 // unchanged.
 QString CsvField(const QString& value);
 
+// Appends the values to the line as CSV fields joined by commas.
+void AppendCsvFields(QString& line, const QStringList& values);
+
 // The same for the value that makes up the end of line from `start` on, in place: the value
 // is looked at once, and copied only when it needs the quotes.
 void QuoteCsvTail(QString& line, qsizetype start);

@@ -3,14 +3,12 @@
 #include "records/ExportFields.h"
 #include "records/ExportWriter.h"
 #include "records/RecordTimePattern.h"
+#include "records/XlsxWorkbookFile.h"
 
-#include <QStringEncoder>
 #include <optional>
 #include <vector>
 
 struct lxw_format;
-struct lxw_workbook;
-struct lxw_worksheet;
 
 namespace tavrel::records {
 
@@ -23,7 +21,6 @@ namespace tavrel::records {
 class XlsxExportWriter final : public ExportWriter {
 public:
     explicit XlsxExportWriter(const ExportSettings& settings);
-    ~XlsxExportWriter() override;
 
     bool open(const QString& fileName, const QStringList& headings) override;
     bool writeRow(const ExportRow& row) override;
@@ -34,23 +31,16 @@ private:
     bool writeHeadings(const QStringList& values);
     bool writeText(int column, QStringView text);
     bool writeField(int column, const ExportRow& row, ExportField field);
-    void discard();
 
     ExportSettings m_settings;
     std::vector<ExportField> m_fields;
     RecordTimePattern m_timePattern;
     std::optional<QString> m_timeFormatCode;
     lxw_format* m_timeFormat = nullptr; // owned by the workbook
-    QStringEncoder m_utf8{QStringEncoder::Utf8};
-    QString m_text;    // a formatted field
-    QByteArray m_cell; // the text of a cell as the library takes it
+    QString m_text;                     // a formatted field
     QString m_fileName;
     QStringList m_headings;
-    // The workbook is written under a name of its own beside the target and moved over it
-    // only when complete.
-    QString m_partialName;
-    lxw_workbook* m_workbook = nullptr;
-    lxw_worksheet* m_sheet = nullptr;
+    XlsxWorkbookFile m_file;
     int m_sheetCount = 0;
     quint32 m_row = 0;
 };

@@ -21,4 +21,5 @@ target_sources(tavrel_core PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/TextExportWriter.cpp
     ${CMAKE_CURRENT_LIST_DIR}/VerifyModes.cpp
     ${CMAKE_CURRENT_LIST_DIR}/XlsxExportWriter.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/XlsxWorkbookFile.cpp
 )

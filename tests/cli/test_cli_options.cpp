@@ -96,6 +96,18 @@ private slots:
         QTest::newRow("unexpected word")
             << QStringList{"open-door", "now"} << "tavrel-cli open-door: unexpected \"now\""
             << "usage: tavrel-cli [--home DIR] open-door";
+        const QString personImport =
+            QStringLiteral("usage: tavrel-cli [--home DIR] person import [--dept ID] [--dry-run] "
+                           "FILE");
+        QTest::newRow("no file") << QStringList{"person", "import", "--dry-run"}
+                                 << "tavrel-cli person import: FILE is needed" << personImport;
+        QTest::newRow("two files")
+            << QStringList{"person", "import", "a.csv", "b.csv"}
+            << "tavrel-cli person import: unexpected \"b.csv\"" << personImport;
+        QTest::newRow("file of another kind")
+            << QStringList{"person", "export", "list.txt"}
+            << "tavrel-cli person export: list.txt is not a .csv or .xlsx file"
+            << "usage: tavrel-cli [--home DIR] person export [--id N]";
         QTest::newRow("option of another sub-command")
             << QStringList{"terminal", "list", "--number", "1"}
             << "tavrel-cli terminal list: Unknown option 'number'."
@@ -171,6 +183,8 @@ private slots:
                                                "--separator-count N",
                                                "--encoding gbk|utf8",
                                                "--yes"};
+        QTest::newRow("person import")
+            << QStringList{"person", "import"} << QStringList{"FILE", "--dept ID", "--dry-run"};
         // The settings commands, in the forms scripts drive them with.
         const QStringList one{"--terminal N"};
         QTest::newRow("params show") << QStringList{"params", "show"} << one;

@@ -7,6 +7,7 @@
 #include "app/SchemaUpgrade.h"
 #include "app/TerminalRegistry.h"
 #include "personnel/PersonStore.h"
+#include "personnel/UserRecord.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -44,6 +45,31 @@ inline bool AddPerson(const app::DatabaseConnection& db, const personnel::Person
     return result.ok();
 }
 
+// A person with every column filled, texts with quotes and wide characters.
+inline personnel::Person FullPerson() {
+    personnel::Person person = NewPerson(QStringLiteral("1024"), QStringLiteral("王小明"));
+    person.cardnum = QStringLiteral("1234567");
+    person.pwd = QStringLiteral("0012"); // leading zeros are part of the password
+    person.sex = QStringLiteral("男");
+    person.groupid = 16;
+    person.mgFlag = personnel::kAdministratorFlag;
+    person.userFlag = 3;
+    person.idCard = QStringLiteral("110101199001011234");
+    person.nation = QStringLiteral("汉");
+    person.polity = QStringLiteral("团员");
+    person.duty = QStringLiteral("Clerk");
+    person.educated = QStringLiteral("本科");
+    person.specialty = QStringLiteral("Physics");
+    person.telephone = QStringLiteral("010-12345678");
+    person.mobile = QStringLiteral("13800000000");
+    person.nativePlace = QStringLiteral("北京");
+    person.address = QStringLiteral("O'Hare Road 1");
+    person.birthday = QDate(1990, 1, 1);
+    person.employDate = QDate(2020, 2, 29);
+    person.picture = QByteArray("BM\x00\x01\xff", 5);
+    return person;
+}
+
 // Rows of a statement, each row's columns joined with ":".
 inline QStringList Rows(const app::DatabaseConnection& db, const QString& statement) {
     QSqlQuery query(db.database());
@@ -76,23 +102,28 @@ inline bool Execute(const app::DatabaseConnection& db, const QString& statement)
     return false;
 }
 
-// Makes the database refuse the statements on `UserPower` whose row meets `condition` (SQL on
+// Makes the database refuse the statements on `table` whose row meets `condition` (SQL on
 // NEW or OLD), as a real failure in the middle of a write. `event`: "INSERT" or "DELETE".
-inline bool RefuseOnUserPower(const app::DatabaseConnection& db, const QString& event,
-                              const QString& condition) {
-    const QString name = QStringLiteral("refuse_%1").arg(event.toLower());
+inline bool RefuseOnTable(const app::DatabaseConnection& db, const QString& table,
+                          const QString& event, const QString& condition) {
+    const QString name = QStringLiteral("refuse_%1_%2").arg(table.toLower(), event.toLower());
     if (db.dialect() == app::SqlDialect::Sqlite)
-        return Execute(db, QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON UserPower WHEN %3 "
+        return Execute(db, QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %4 WHEN %3 "
                                           "BEGIN SELECT RAISE(ABORT, 'refused'); END")
-                               .arg(name, event, condition));
+                               .arg(name, event, condition, table));
     return Execute(db, QStringLiteral("CREATE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS "
                                       "$$ BEGIN IF %2 THEN RAISE EXCEPTION 'refused'; END IF; "
                                       "IF TG_OP = 'DELETE' THEN RETURN OLD; END IF; RETURN NEW; "
                                       "END $$")
                            .arg(name, condition)) &&
-           Execute(db, QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON UserPower FOR EACH ROW "
+           Execute(db, QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 FOR EACH ROW "
                                       "EXECUTE FUNCTION %1()")
-                           .arg(name, event));
+                           .arg(name, event, table));
+}
+
+inline bool RefuseOnUserPower(const app::DatabaseConnection& db, const QString& event,
+                              const QString& condition) {
+    return RefuseOnTable(db, QStringLiteral("UserPower"), event, condition);
 }
 
 inline bool RefuseDeletingPairings(const app::DatabaseConnection& db) {

@@ -23,30 +23,6 @@ Q_DECLARE_METATYPE(tavrel::personnel::SaveMode)
 
 namespace {
 
-Person fullPerson() {
-    Person person = NewPerson(QStringLiteral("1024"), QStringLiteral("王小明"));
-    person.cardnum = QStringLiteral("1234567");
-    person.pwd = QStringLiteral("0012"); // leading zeros are part of the password
-    person.sex = QStringLiteral("男");
-    person.groupid = 16;
-    person.mgFlag = kAdministratorFlag;
-    person.userFlag = 3;
-    person.idCard = QStringLiteral("110101199001011234");
-    person.nation = QStringLiteral("汉");
-    person.polity = QStringLiteral("团员");
-    person.duty = QStringLiteral("Clerk");
-    person.educated = QStringLiteral("本科");
-    person.specialty = QStringLiteral("Physics");
-    person.telephone = QStringLiteral("010-12345678");
-    person.mobile = QStringLiteral("13800000000");
-    person.nativePlace = QStringLiteral("北京");
-    person.address = QStringLiteral("O'Hare Road 1");
-    person.birthday = QDate(1990, 1, 1);
-    person.employDate = QDate(2020, 2, 29);
-    person.picture = QByteArray("BM\x00\x01\xff", 5);
-    return person;
-}
-
 int count(const app::DatabaseConnection& db, const QString& table) {
     const QStringList rows = test::Rows(db, QStringLiteral("SELECT COUNT(*) FROM ") + table);
     return rows.size() == 1 ? rows.front().toInt() : -1;
@@ -80,7 +56,7 @@ private slots:
         TAVREL_PERSON_WORLD(m_databases, db);
         const auto dept = AddDepartmentRow(*db);
         QVERIFY(dept);
-        Person person = fullPerson();
+        Person person = test::FullPerson();
         person.deptid = *dept;
         QVERIFY(test::AddPerson(*db, person, {QStringLiteral("3"), QStringLiteral("010")}));
         PersonRead read = ReadPerson(*db, person.userid);

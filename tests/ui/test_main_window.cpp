@@ -190,7 +190,7 @@ private slots:
                 button->toolButtonStyle() != Qt::ToolButtonTextUnderIcon)
                 missing << button->objectName();
         }
-        QCOMPARE(commands, 27);
+        QCOMPARE(commands, 29); // with the import and export of personnel files
         auto* applicationButton =
             session.window->findChild<QToolButton*>(QStringLiteral("dxRibbon1ApplicationButton"));
         for (QMenu* menu :

@@ -4,6 +4,7 @@
 #include "app/Prompter.h"
 #include "app/Ribbon.h"
 #include "app/TerminalListModel.h"
+#include "personnel/PersonFileCommands.h"
 #include "personnel/PersonnelArea.h"
 #include "personnel/TerminalUserRows.h"
 
@@ -20,6 +21,7 @@ PersonnelCommands::PersonnelCommands(ProgramContext& context, Ribbon& ribbon, Co
                                      Prompter& prompter, QObject* parent)
     : QObject(parent), m_context(context), m_engine(engine), m_terminals(terminals), m_area(area),
       m_prompter(prompter) {
+    new PersonFileCommands(context, ribbon, area, prompter, this);
     if (!m_context.database)
         return;
     using Handlers = engine::UserHandlers;

@@ -1,0 +1,265 @@
+#include "PersonImportColumns.h"
+
+#include <QRegularExpression>
+#include <algorithm>
+
+namespace tavrel::personnel {
+namespace {
+
+struct ColumnName {
+    PersonColumn column;
+    const char* heading;
+    std::initializer_list<const char*> others; // already folded
+};
+
+const ColumnName kColumns[] = {
+    {PersonColumn::Number,
+     "number",
+     {"userid", "personnelnumber", "personnelno", "employeenumber", "employeeid", "id", "no"}},
+    {PersonColumn::Name, "name", {"fullname", "employeename"}},
+    {PersonColumn::Card, "card", {"cardnum", "cardnumber", "cardno"}},
+    {PersonColumn::Password, "password", {"pwd", "pin"}},
+    {PersonColumn::Department, "department path", {"department", "dept", "deptpath"}},
+    {PersonColumn::Group, "group", {"groupid"}},
+    {PersonColumn::VerifyMode, "verify mode", {"mode", "userflag", "verification"}},
+    {PersonColumn::Authority, "authority", {"mgflag", "privilege", "role"}},
+    {PersonColumn::Sex, "sex", {"gender"}},
+    {PersonColumn::Phone, "phone", {"telephone", "tel"}},
+    {PersonColumn::Mobile, "mobile", {"mobilephone", "cellphone"}},
+    {PersonColumn::IdCard, "id card", {"idcardnumber", "identitycard", "nationalid"}},
+    {PersonColumn::Nation, "nation", {"nationality", "ethnicity"}},
+    {PersonColumn::Polity, "polity", {"political"}},
+    {PersonColumn::Duty, "duty", {"position", "title", "jobtitle"}},
+    {PersonColumn::Education, "education", {"educated"}},
+    {PersonColumn::Specialty, "specialty", {"speciality", "major"}},
+    {PersonColumn::NativePlace, "native place", {"nativeplace", "birthplace", "hometown"}},
+    {PersonColumn::Address, "address", {}},
+    {PersonColumn::Birthday, "birthday", {"birthdate", "dateofbirth"}},
+    {PersonColumn::EmployDate, "employ date", {"employed", "hiredate", "startdate"}},
+    {PersonColumn::Terminals, "terminals", {"terminal"}},
+};
+
+QString fold(const QString& heading) {
+    QString folded;
+    for (const QChar c : heading.trimmed().toCaseFolded()) {
+        if (!c.isSpace() && c != u'_' && c != u'-' && c != u'.')
+            folded += c;
+    }
+    return folded;
+}
+
+QString Person::*textField(PersonColumn column) {
+    switch (column) {
+    case PersonColumn::Name:
+        return &Person::name;
+    case PersonColumn::Card:
+        return &Person::cardnum;
+    case PersonColumn::Password:
+        return &Person::pwd;
+    case PersonColumn::Sex:
+        return &Person::sex;
+    case PersonColumn::Phone:
+        return &Person::telephone;
+    case PersonColumn::Mobile:
+        return &Person::mobile;
+    case PersonColumn::IdCard:
+        return &Person::idCard;
+    case PersonColumn::Nation:
+        return &Person::nation;
+    case PersonColumn::Polity:
+        return &Person::polity;
+    case PersonColumn::Duty:
+        return &Person::duty;
+    case PersonColumn::Education:
+        return &Person::educated;
+    case PersonColumn::Specialty:
+        return &Person::specialty;
+    case PersonColumn::NativePlace:
+        return &Person::nativePlace;
+    case PersonColumn::Address:
+        return &Person::address;
+    default:
+        return nullptr;
+    }
+}
+
+int* wholeField(Person& person, PersonColumn column) {
+    switch (column) {
+    case PersonColumn::Group:
+        return &person.groupid;
+    case PersonColumn::VerifyMode:
+        return &person.userFlag;
+    case PersonColumn::Authority:
+        return &person.mgFlag;
+    default:
+        return nullptr;
+    }
+}
+
+QDate Person::*dateField(PersonColumn column) {
+    if (column == PersonColumn::Birthday)
+        return &Person::birthday;
+    return column == PersonColumn::EmployDate ? &Person::employDate : nullptr;
+}
+
+// A spreadsheet's day number counts from 30 December 1899; its last day is 31 December 9999.
+constexpr qint64 kLastSpreadsheetDay = 2958465;
+
+std::optional<QDate> dateOf(const QString& cell) {
+    bool whole = false;
+    const qint64 day = cell.toLongLong(&whole);
+    if (whole && day > 0 && day <= kLastSpreadsheetDay)
+        return QDate(1899, 12, 30).addDays(day);
+    for (const char* format : {"yyyy-MM-dd", "yyyy/M/d", "yyyy-M-d", "yyyy.M.d", "yyyyMMdd"}) {
+        const QDate date = QDate::fromString(cell, QString::fromLatin1(format));
+        if (date.isValid())
+            return date;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+QString PersonColumnHeading(PersonColumn column) {
+    for (const ColumnName& name : kColumns) {
+        if (name.column == column)
+            return QString::fromLatin1(name.heading);
+    }
+    return {};
+}
+
+std::optional<PersonColumn> PersonColumnOfHeading(const QString& heading) {
+    const QString folded = fold(heading);
+    for (const ColumnName& name : kColumns) {
+        if (folded == fold(QString::fromLatin1(name.heading)))
+            return name.column;
+        for (const char* other : name.others) {
+            if (folded == QLatin1String(other))
+                return name.column;
+        }
+    }
+    return std::nullopt;
+}
+
+const std::vector<PersonColumn>& ExportedPersonColumns() {
+    static const std::vector<PersonColumn> columns = [] {
+        std::vector<PersonColumn> all;
+        for (const ColumnName& name : kColumns) {
+            if (name.column != PersonColumn::Password)
+                all.push_back(name.column);
+        }
+        return all;
+    }();
+    return columns;
+}
+
+QString DepartmentPath(const DepartmentTree& tree, std::optional<int> id) {
+    QStringList names;
+    const DepartmentNode* node = id ? tree.find(*id) : nullptr;
+    // The tree holds no cycles; the depth bounds the walk all the same.
+    const int depth = node ? node->depth : 0;
+    for (int steps = 0; node && steps <= depth; ++steps) {
+        names.prepend(node->name);
+        node = node->parentId == 0 ? nullptr : tree.find(node->parentId);
+    }
+    return names.join(u'/');
+}
+
+std::optional<int> DepartmentOfPath(const DepartmentTree& tree, const QString& path) {
+    const QStringList names = path.split(u'/');
+    // Department names are unique: a name alone finds its department at any depth.
+    if (names.size() == 1) {
+        const auto found =
+            std::find_if(tree.nodes().begin(), tree.nodes().end(), [&](const DepartmentNode& node) {
+                return node.name.trimmed() == path.trimmed();
+            });
+        return found == tree.nodes().end() ? std::nullopt : std::optional(found->id);
+    }
+    int parent = 0;
+    for (qsizetype depth = 0; depth < names.size(); ++depth) {
+        const QString name = names[depth].trimmed();
+        const auto found =
+            std::find_if(tree.nodes().begin(), tree.nodes().end(), [&](const DepartmentNode& node) {
+                return node.parentId == parent && node.depth == depth &&
+                       node.name.trimmed() == name;
+            });
+        if (found == tree.nodes().end())
+            return std::nullopt;
+        parent = found->id;
+    }
+    return parent;
+}
+
+QString PersonCell(const Person& person, PersonColumn column, const DepartmentTree& tree,
+                   const QStringList& terminals) {
+    if (QString Person::*field = textField(column))
+        return person.*field;
+    if (QDate Person::*date = dateField(column))
+        return (person.*date).isValid() ? (person.*date).toString(Qt::ISODate) : QString();
+    switch (column) {
+    case PersonColumn::Number:
+        return person.userid;
+    case PersonColumn::Department:
+        return DepartmentPath(tree, person.deptid);
+    case PersonColumn::Group:
+        return QString::number(person.groupid);
+    case PersonColumn::VerifyMode:
+        return QString::number(person.userFlag);
+    case PersonColumn::Authority:
+        return QString::number(person.mgFlag);
+    case PersonColumn::Terminals:
+        return terminals.join(u' ');
+    default:
+        return {};
+    }
+}
+
+CellProblem ApplyPersonCell(Person& person, QStringList& terminals, PersonColumn column,
+                            const QString& cell, const DepartmentTree& tree) {
+    // Blanks around a cell are what a sheet or a typist left, never part of the value.
+    const QString value = cell.trimmed();
+    if (QString Person::*field = textField(column)) {
+        person.*field = value;
+        return CellProblem::None;
+    }
+    if (QDate Person::*date = dateField(column)) {
+        const auto parsed = value.isEmpty() ? std::optional<QDate>(QDate()) : dateOf(value);
+        if (!parsed)
+            return CellProblem::DateInvalid;
+        person.*date = *parsed;
+        return CellProblem::None;
+    }
+    if (int* whole = wholeField(person, column)) {
+        if (value.isEmpty())
+            return CellProblem::None;
+        bool ok = false;
+        const int number = value.toInt(&ok);
+        if (!ok)
+            return CellProblem::NotWholeNumber;
+        *whole = number;
+        return CellProblem::None;
+    }
+    switch (column) {
+    case PersonColumn::Number:
+        person.userid = value;
+        break;
+    case PersonColumn::Department:
+        if (!value.isEmpty()) {
+            const auto id = DepartmentOfPath(tree, value);
+            if (!id)
+                return CellProblem::DepartmentUnknown;
+            person.deptid = *id;
+        }
+        break;
+    case PersonColumn::Terminals: {
+        static const QRegularExpression separators(QStringLiteral("[\\s,;]+"));
+        terminals = value.split(separators, Qt::SkipEmptyParts);
+        break;
+    }
+    default:
+        break;
+    }
+    return CellProblem::None;
+}
+
+} // namespace tavrel::personnel

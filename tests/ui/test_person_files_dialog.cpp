@@ -1,0 +1,185 @@
+// Personnel files on the personnel tab of the real main window over a real SQLite program
+// folder: the import dialog's dry run, the import on confirmation and the grid listing the
+// result, and the export of the listed persons.
+#include "WindowSession.h"
+#include "app/ProgramFolder.h"
+#include "app/SchemaUpgrade.h"
+#include "app/SystemSettings.h"
+#include "app/WorkAreas.h"
+#include "personnel/DepartmentTree.h"
+#include "personnel/PersonFileCommands.h"
+#include "personnel/PersonGridModel.h"
+#include "personnel/PersonImportDialog.h"
+#include "personnel/PersonImportTable.h"
+#include "personnel/PersonSearch.h"
+#include "personnel/PersonStore.h"
+#include "personnel/PersonnelArea.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTabBar>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace tavrel;
+
+namespace {
+
+constexpr int kWaitMs = 20000;
+
+ui::PersonnelArea& area(const test::Session& session) {
+    return session.window->personnelArea();
+}
+
+QStringList listed(const test::Session& session) {
+    if (!QTest::qWaitFor([&] { return !area(session).listing(); }, kWaitMs))
+        return {QStringLiteral("still listing")};
+    const ui::PersonGridModel& model = area(session).model();
+    QStringList numbers;
+    for (int row = 0; row < model.personCount(); ++row)
+        numbers << model.person(row).userid;
+    numbers.sort();
+    return numbers;
+}
+
+// The dialog's table, a row per line: its cells joined with "|".
+QStringList tableRows(const QTableWidget* table) {
+    QStringList rows;
+    for (int row = 0; row < table->rowCount(); ++row) {
+        QStringList cells;
+        for (int column = 0; column < table->columnCount(); ++column)
+            cells << (table->item(row, column) ? table->item(row, column)->text() : QString());
+        rows << cells.join(u'|');
+    }
+    return rows;
+}
+
+} // namespace
+
+class TestPersonFilesDialog : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_home;
+    QString m_folder;
+    std::unique_ptr<app::DatabaseConnection> m_db;
+
+    int count() const {
+        QSqlQuery query(m_db->database());
+        return query.exec(QStringLiteral("SELECT COUNT(*) FROM Userinfo")) && query.next()
+                   ? query.value(0).toInt()
+                   : -1;
+    }
+
+    // Opens the personnel tab with the file chooser answering `path`.
+    ui::PersonFileCommands* commands(const test::Session& session, const QString& path) const {
+        session.window->ribbon().tabs()->setCurrentIndex(ui::Ribbon::PersonnelTab);
+        auto* found = session.window->findChild<ui::PersonFileCommands*>();
+        if (found)
+            found->setFileChooser([path](bool, const QString&) { return path; });
+        return found;
+    }
+
+private slots:
+    void initTestCase() {
+        m_folder = app::ResolveProgramFolder(m_home.path());
+        auto opened = app::OpenDatabase(app::LoadSystemSettings(m_folder).DBConnection, m_folder);
+        QVERIFY2(opened.ok(), qPrintable(opened.error));
+        m_db = std::move(opened.connection);
+        QVERIFY(app::PrepareSchema(*m_db).complete());
+        QVERIFY(app::EnsureProgramFolders(m_folder));
+        const auto tree = personnel::LoadDepartmentTree(*m_db);
+        QVERIFY(tree && tree->defaultDepartment());
+        QVERIFY(personnel::AddDepartment(*m_db, QStringLiteral("Sales"), *tree->defaultDepartment())
+                    .ok());
+        personnel::Person stored;
+        stored.userid = QStringLiteral("7");
+        stored.name = QStringLiteral("Ann");
+        stored.cardnum = QStringLiteral("555");
+        stored.deptid = tree->defaultDepartment();
+        QVERIFY(personnel::SavePerson(*m_db, stored, personnel::SaveMode::Add).ok());
+    }
+
+    void importShowsTheDryRunFirst() {
+        const QString file = QDir(m_home.path()).filePath(QStringLiteral("staff.csv"));
+        QFile csv(file);
+        QVERIFY(csv.open(QIODevice::WriteOnly));
+        csv.write("number,name,card,department path\n"
+                  "7,Ann Lee,555,\n"
+                  "8,Bob,,Sales\n"
+                  "09,Cid,,\n"
+                  "10,Dan,555,\n"
+                  "11,Eve,,Nowhere\n");
+        csv.close();
+
+        test::Session session(m_folder);
+        ui::PersonFileCommands* files = commands(session, file);
+        QVERIFY(files);
+        QCOMPARE(listed(session), QStringList{"7"});
+        ui::PersonImportDialog* dialog = nullptr;
+        connect(files, &ui::PersonFileCommands::importDialogOpened, this,
+                [&dialog](ui::PersonImportDialog* opened) { dialog = opened; });
+        QToolButton* button = session.button("S_ImportU");
+        QVERIFY(button && button->isEnabled());
+        button->click();
+        QVERIFY(dialog);
+        QVERIFY(QTest::qWaitFor([&] { return !dialog->busy() && dialog->table()->rowCount(); },
+                                kWaitMs));
+        QCOMPARE(tableRows(dialog->table()),
+                 (QStringList{"2|修改|7|Ann Lee|", "3|增加|8|Bob|",
+                              "4|拒绝|09|Cid|人员编号首位不能是0，请重新输入！",
+                              "5|拒绝|10|Dan|输入的卡号已经存在，请重新输入！",
+                              "6|拒绝|11|Eve|部门Nowhere不存在！"}));
+        QCOMPARE(dialog->summary()->text(), QStringLiteral("增加1人，修改1人，拒绝3行。"));
+        QVERIFY(test::SaveShot(dialog, QStringLiteral("person-import-dry-run")));
+        // Nothing is written before the confirmation.
+        QCOMPARE(count(), 1);
+        QVERIFY(!dialog->stored());
+
+        QVERIFY(dialog->importButton()->isEnabled());
+        QSignalSpy imported(dialog, &ui::PersonImportDialog::imported);
+        dialog->importButton()->click();
+        QVERIFY(imported.wait(kWaitMs));
+        QVERIFY(dialog->stored());
+        QVERIFY(!dialog->importButton()->isEnabled()); // once only
+        QCOMPARE(count(), 2);
+        QCOMPARE(personnel::ReadPerson(*m_db, QStringLiteral("7")).person->name,
+                 QStringLiteral("Ann Lee"));
+        QVERIFY(test::SaveShot(dialog, QStringLiteral("person-import-done")));
+        // The grid lists what was imported.
+        QVERIFY(QTest::qWaitFor([&] { return listed(session).size() == 2; }, kWaitMs));
+        QCOMPARE(listed(session), (QStringList{"7", "8"}));
+        dialog->close();
+    }
+
+    void exportWritesTheListedPersons() {
+        const QString file = QDir(m_home.path()).filePath(QStringLiteral("listed.xlsx"));
+        test::Session session(m_folder);
+        QVERIFY(commands(session, file));
+        const QStringList shown = listed(session);
+        QVERIFY(!shown.isEmpty());
+        QVERIFY(
+            test::SaveShot(&session.window->ribbon(), QStringLiteral("personnel-ribbon-files")));
+        // Also offered in the grid's pop-up menu.
+        QAction* entry = area(session).gridMenu()->findChild<QAction*>(QStringLiteral("S_ExportU"));
+        QVERIFY(entry && entry->isEnabled());
+        entry->trigger();
+        QCOMPARE(
+            session.prompter.asked,
+            QStringList{QStringLiteral("notice:已导出%1个人员到%2。").arg(shown.size()).arg(file)});
+        const personnel::PersonTable read = personnel::ReadPersonTable(file);
+        QVERIFY2(read.ok(), qPrintable(read.error));
+        QStringList numbers;
+        for (const QStringList& row : read.rows)
+            numbers << row.value(0);
+        numbers.sort();
+        QCOMPARE(numbers, shown);
+    }
+};
+
+QTEST_MAIN(TestPersonFilesDialog)
+#include "test_person_files_dialog.moc"

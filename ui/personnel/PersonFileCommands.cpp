@@ -1,0 +1,131 @@
+#include "personnel/PersonFileCommands.h"
+
+#include "app/ActiveLanguage.h"
+#include "app/MainTexts.h"
+#include "app/ProgramStart.h"
+#include "app/Prompter.h"
+#include "app/Ribbon.h"
+#include "personnel/DepartmentTreeWidget.h"
+#include "personnel/PersonExport.h"
+#include "personnel/PersonGridModel.h"
+#include "personnel/PersonImportDialog.h"
+#include "personnel/PersonnelArea.h"
+#include "records/ExportEncodingSetting.h"
+#include "terminal/Message.h"
+
+#include <QApplication>
+#include <QBoxLayout>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QMenu>
+#include <QStyle>
+#include <QToolButton>
+
+namespace tavrel::ui {
+namespace {
+
+const QString kGroup = QStringLiteral("dxBarManager1Bar5");
+
+QString message(const char* key, const char* defaultText) {
+    return app::LangText(QStringLiteral("Message"), QString::fromLatin1(key),
+                         QString::fromUtf8(defaultText));
+}
+
+// A button beside the group's own, looking like them.
+QToolButton* addButton(QGroupBox* group, const char* name, const char* caption,
+                       QStyle::StandardPixmap icon) {
+    auto* button = new QToolButton(group);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setText(QString::fromUtf8(caption));
+    const QToolButton* sibling = group->findChild<QToolButton*>();
+    button->setIcon(group->style()->standardIcon(icon));
+    if (sibling) {
+        button->setIconSize(sibling->iconSize());
+        button->setFixedHeight(sibling->height());
+        button->setMinimumWidth(sibling->width());
+    }
+    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    button->setAutoRaise(true);
+    if (auto* layout = qobject_cast<QBoxLayout*>(group->layout()))
+        layout->addWidget(button);
+    return button;
+}
+
+QString chooseWithDialog(bool save, const QString& filter) {
+    QWidget* parent = QApplication::activeWindow();
+    return save ? QFileDialog::getSaveFileName(parent, {}, {}, filter)
+                : QFileDialog::getOpenFileName(parent, {}, {}, filter);
+}
+
+} // namespace
+
+PersonFileCommands::PersonFileCommands(ProgramContext& context, Ribbon& ribbon, PersonnelArea& area,
+                                       Prompter& prompter, QObject* parent)
+    : QObject(parent), m_context(context), m_area(area), m_prompter(prompter),
+      m_choose(&chooseWithDialog) {
+    QGroupBox* group = ribbon.group(kGroup);
+    if (!group)
+        return;
+    const struct {
+        const char* name;
+        const char* caption;
+        QStyle::StandardPixmap icon;
+        void (PersonFileCommands::*handler)();
+    } commands[] = {
+        {"S_ImportU", "导入人员", QStyle::SP_DialogOpenButton, &PersonFileCommands::S_ImportUClick},
+        {"S_ExportU", "导出人员", QStyle::SP_DialogSaveButton, &PersonFileCommands::S_ExportUClick},
+    };
+    for (const auto& command : commands) {
+        QToolButton* button = addButton(group, command.name, command.caption, command.icon);
+        button->setEnabled(m_context.database != nullptr);
+        connect(button, &QToolButton::clicked, this, command.handler);
+        QAction* entry = m_area.gridMenu()->addAction(button->text());
+        entry->setObjectName(button->objectName());
+        entry->setEnabled(button->isEnabled());
+        connect(entry, &QAction::triggered, button, &QToolButton::click);
+        // In the language chosen since.
+        connect(m_area.gridMenu(), &QMenu::aboutToShow, entry, [entry, command] {
+            entry->setText(MainCaption(entry->objectName(), command.caption));
+        });
+    }
+}
+
+void PersonFileCommands::S_ImportUClick() {
+    const QString fileName =
+        m_choose(false, MainText(QStringLiteral("PersonFileFilter"), "人员文件 (*.csv *.xlsx)"));
+    if (fileName.isEmpty() || !m_context.database)
+        return;
+    auto* dialog =
+        new PersonImportDialog(m_context.settings.DBConnection, m_context.folder, fileName,
+                               m_area.tree().selectedDepartment(), m_area.window());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &PersonImportDialog::imported, &m_area, &PersonnelArea::refresh);
+    dialog->open();
+    emit importDialogOpened(dialog);
+}
+
+void PersonFileCommands::S_ExportUClick() {
+    if (!m_context.database)
+        return;
+    const QString fileName =
+        m_choose(true, MainText(QStringLiteral("PersonFileFilter"), "人员文件 (*.csv *.xlsx)"));
+    if (fileName.isEmpty())
+        return;
+    const PersonGridModel& model = m_area.model();
+    std::vector<personnel::Person> persons;
+    persons.reserve(std::size_t(model.personCount()));
+    for (int row = 0; row < model.personCount(); ++row)
+        persons.push_back(model.person(row));
+    const auto result = personnel::ExportPersons(*m_context.database, persons, fileName,
+                                                 records::LoadExportEncoding(m_context.folder));
+    if (!result.ok()) {
+        m_prompter.notice(message("PersonExportFailed", "导出人员失败：%s")
+                              .replace(QStringLiteral("%s"), result.error));
+        return;
+    }
+    m_prompter.notice(terminal::Message{"PersonExported", "已导出%d个人员到%s。"}
+                          .format({result.persons})
+                          .replace(QStringLiteral("%s"), fileName));
+}
+
+} // namespace tavrel::ui
