@@ -67,6 +67,11 @@ RecordStorage::RecordStorage(const app::DatabaseConnection& connection, app::Sta
       m_groupWindow(connection.dialect() == app::SqlDialect::Sqlite
                         ? kBlockGroupWindow
                         : std::chrono::milliseconds(0)) {
+    if (connection.dialect() == app::SqlDialect::Sqlite) {
+        m_blockInsert = std::make_unique<SqliteBlockInsert>(connection.database());
+        if (!m_blockInsert->available())
+            m_blockInsert.reset();
+    }
     if (const auto rows = app::ReadTerminalRecordStatus(connection)) {
         for (const app::TerminalRecordStatus& row : *rows)
             m_recStatus.insert(row.clientid.trimmed(), row.recStatus);
@@ -104,12 +109,70 @@ int RecordStorage::effectiveStatus(std::int64_t serialNo, int reportedStatus) co
     }
 }
 
+bool RecordStorage::storesDirectly(QByteArrayView blockData) const {
+    return m_blockInsert && !m_monitor &&
+           (blockData.size() - 1) / protocol::kAttendanceRecordSize <= m_blockInsert->mostRows();
+}
+
+const BlockRowRules& RecordStorage::rulesFor(terminal::TerminalSession& session) {
+    const link::TMachineInfo& machine = session.machine();
+    const auto encoding = machine.SecondsTimestamps ? protocol::RecordTimeEncoding::Seconds
+                                                    : protocol::RecordTimeEncoding::Legacy;
+    const QString& sensorid = session.item().record.clientNumber;
+    if (m_rulesFor && *m_rulesFor == std::tuple(machine.SerialNo, encoding, sensorid))
+        return m_rules;
+    m_rulesFor = std::tuple(machine.SerialNo, encoding, sensorid);
+    m_rules.encoding = encoding;
+    m_rules.sensorid = sensorid.isNull() ? QByteArray() : sensorid.toUtf8();
+    for (std::size_t status = 0; status < m_rules.checkType.size(); ++status) {
+        const app::StatusEntry* entry =
+            m_statuses.entry(effectiveStatus(machine.SerialNo, int(status)));
+        // A status the table does not know is stored without a character rather than under
+        // another state's character.
+        m_rules.checkType[status] =
+            entry && !entry->statusChar.isNull() ? entry->statusChar.toUtf8() : QByteArray();
+    }
+    return m_rules;
+}
+
+BlockStoreResult RecordStorage::storeDirectly(terminal::TerminalSession& session,
+                                              QByteArrayView blockData, BlockStoreResult result) {
+    if (!openGroup()) {
+        result.error = m_connection.database().lastError().text();
+        return result;
+    }
+    const BlockInsertOutcome outcome = m_blockInsert->insert(blockData, rulesFor(session));
+    if (!outcome.stored) {
+        result.error = outcome.error;
+        qCWarning(lcRecords) << "block from terminal" << session.item().record.clientNumber
+                             << "not stored:" << result.error;
+        commitBlocks(); // the statement left nothing behind; the blocks before it stay
+        return result;
+    }
+    result.inserted = outcome.inserted;
+    result.duplicates = outcome.duplicates;
+    if (m_groupAge.elapsed() >= m_groupWindow.count() && !commitBlocks()) {
+        result.error = m_connection.database().lastError().text();
+        return result;
+    }
+    result.stored = true;
+    return result;
+}
+
 BlockStoreResult RecordStorage::StoreRecordBlock(terminal::TerminalSession& session,
                                                  QByteArrayView blockData, int blockSizeAsked) {
     BlockStoreResult result;
+    result.claimed = blockData.isEmpty() ? 0 : std::uint8_t(blockData[0]);
+    if (storesDirectly(blockData)) {
+        result.received = int((blockData.size() - 1) / protocol::kAttendanceRecordSize);
+        if (result.received == 0) {
+            result.stored = true;
+            return result;
+        }
+        return storeDirectly(session, blockData, result);
+    }
     std::vector<StoredRecord> fresh;
     const std::vector<protocol::AttendanceRecord> records = WholeRecords(blockData);
-    result.claimed = blockData.isEmpty() ? 0 : std::uint8_t(blockData[0]);
     result.received = int(records.size());
     if (records.empty()) {
         result.stored = true;
@@ -219,15 +282,20 @@ RecordStorage::insertTogether(const std::vector<StoredRecord>& block, bool& bloc
     return std::nullopt;
 }
 
+bool RecordStorage::openGroup() {
+    if (m_group)
+        return true;
+    m_group = std::make_unique<app::DatabaseTransaction>(m_connection.database());
+    m_groupAge.start();
+    if (m_group->active())
+        return true;
+    m_group.reset();
+    return false;
+}
+
 bool RecordStorage::beginBlock() {
-    if (!m_group) {
-        m_group = std::make_unique<app::DatabaseTransaction>(m_connection.database());
-        m_groupAge.start();
-        if (!m_group->active()) {
-            m_group.reset();
-            return false;
-        }
-    }
+    if (!openGroup())
+        return false;
     QSqlQuery query(m_connection.database());
     if (m_groupWindow.count() == 0 || Run(query, kBeginBlock))
         return true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SqliteBlockInsert.h"
 #include "app/DatabaseConnection.h"
 #include "app/DatabaseQueries.h"
 #include "app/DatabaseTransaction.h"
@@ -106,6 +107,13 @@ public:
     int effectiveStatus(std::int64_t serialNo, int reportedStatus) const;
 
 private:
+    // A block stored with one statement straight from its bytes, without a savepoint: on
+    // SQLite while no monitor needs the records back.
+    bool storesDirectly(QByteArrayView blockData) const;
+    BlockStoreResult storeDirectly(terminal::TerminalSession& session, QByteArrayView blockData,
+                                   BlockStoreResult result);
+    const BlockRowRules& rulesFor(terminal::TerminalSession& session);
+    bool openGroup();
     std::optional<std::vector<app::InsertOutcome>>
     insertTogether(const std::vector<StoredRecord>& block, bool& blockOpen);
     bool beginBlock();
@@ -115,6 +123,10 @@ private:
     app::StatusTable m_statuses;
     QHash<QString, int> m_recStatus; // by `Clientid`
     app::CheckinoutWriter m_writer;
+    std::unique_ptr<SqliteBlockInsert> m_blockInsert;
+    // The rules of the terminal whose blocks came last, and which terminal that was.
+    BlockRowRules m_rules;
+    std::optional<std::tuple<std::int64_t, protocol::RecordTimeEncoding, QString>> m_rulesFor;
     RecordMonitor* m_monitor = nullptr;
     // Zero commits every block on its own.
     const std::chrono::milliseconds m_groupWindow;
