@@ -25,11 +25,11 @@ constexpr std::uint32_t kSecondsPerDay = 86400;
 constexpr int kTimeTextSize = 19; // yyyy-MM-dd HH:mm:ss
 constexpr int kDayTextSize = 11;  // yyyy-MM-dd and the space
 
-// Bound texts of one row; they must stay put until the statement has run.
+// Bound texts of one row, each ended by a zero byte; they must stay put until the statement
+// has run.
 struct RowText {
-    std::array<char, 20> userid;
-    std::array<char, kTimeTextSize> time;
-    int useridSize = 0;
+    std::array<char, 21> userid;
+    std::array<char, kTimeTextSize + 1> time;
 };
 
 void TwoDigits(char* at, std::uint32_t value) {
@@ -37,14 +37,17 @@ void TwoDigits(char* at, std::uint32_t value) {
     at[1] = char('0' + value % 10);
 }
 
-int BindText(sqlite3_stmt* statement, int column, const char* text, int size) {
-    return sqlite3_bind_text(statement, column, text, size, SQLITE_STATIC);
+// A text bound with its length SQLite has to copy to end it by a zero byte before the
+// table's check on `CheckTime` can read it, for every row; one bound up to its zero byte is
+// read where it lies.
+int BindTerminated(sqlite3_stmt* statement, int column, const char* text) {
+    return sqlite3_bind_text(statement, column, text, -1, SQLITE_STATIC);
 }
 
 int BindText(sqlite3_stmt* statement, int column, const QByteArray& text) {
     if (text.isNull())
         return sqlite3_bind_null(statement, column);
-    return BindText(statement, column, text.constData(), int(text.size()));
+    return sqlite3_bind_text(statement, column, text.constData(), int(text.size()), SQLITE_STATIC);
 }
 
 } // namespace
@@ -120,10 +123,9 @@ BlockInsertOutcome SqliteBlockInsert::insert(QByteArrayView blockData, const Blo
         const protocol::AttendanceRecord record = protocol::DecodeAttendanceRecord(blockData.sliced(
             1 + qsizetype(i) * protocol::kAttendanceRecordSize, protocol::kAttendanceRecordSize));
         RowText& text = texts[std::size_t(i)];
-        text.useridSize = int(std::to_chars(text.userid.data(),
-                                            text.userid.data() + text.userid.size(), record.userid)
-                                  .ptr -
-                              text.userid.data());
+        *std::to_chars(text.userid.data(), text.userid.data() + text.userid.size() - 1,
+                       record.userid)
+             .ptr = '\0';
         if (!dayText(record.checkTime / kSecondsPerDay, rules.encoding, text.time.data())) {
             outcome.error = QStringLiteral("invalid record time");
             sqlite3_clear_bindings(insert);
@@ -136,9 +138,10 @@ BlockInsertOutcome SqliteBlockInsert::insert(QByteArrayView blockData, const Blo
         TwoDigits(clock + 3, seconds / 60 % 60);
         clock[5] = ':';
         TwoDigits(clock + 6, seconds % 60);
+        clock[8] = '\0';
         const int at = i * kColumns;
-        if ((bound = BindText(insert, at + 1, text.userid.data(), text.useridSize)) != SQLITE_OK ||
-            (bound = BindText(insert, at + 2, text.time.data(), kTimeTextSize)) != SQLITE_OK ||
+        if ((bound = BindTerminated(insert, at + 1, text.userid.data())) != SQLITE_OK ||
+            (bound = BindTerminated(insert, at + 2, text.time.data())) != SQLITE_OK ||
             (bound = BindText(insert, at + 3, rules.checkType[record.status])) != SQLITE_OK ||
             (bound = BindText(insert, at + 4, rules.sensorid)) != SQLITE_OK ||
             (bound = sqlite3_bind_int(insert, at + 5, int(record.workType))) != SQLITE_OK)
