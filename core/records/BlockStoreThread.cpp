@@ -16,6 +16,8 @@ using Clock = std::chrono::steady_clock;
 // How long an idle storage thread sleeps before it looks again; a block or a request wakes it
 // at once.
 constexpr std::chrono::seconds kIdleWake{1};
+// Blocks stored with one statement at most: a statement costs a good deal beside its rows.
+constexpr std::size_t kMostBlocksPerStatement = 8;
 
 } // namespace
 
@@ -117,7 +119,15 @@ void BlockStoreThread::serve(const QSqlDatabase& db, SqliteBlockInsert& insert) 
         group.reset();
         return committed ? QString() : db.lastError().text();
     };
-    const auto store = [&](const Block& block) -> QString {
+    const auto insertBlocks = [&](std::span<const QByteArray> blocks,
+                                  const BlockRowRules& rules) -> QString {
+        const BlockInsertOutcome outcome = insert.insert(blocks, rules);
+        return outcome.stored ? QString() : outcome.error;
+    };
+    // The blocks taken from the queue, with one statement when it can; after a refusal
+    // block by block, so that the blocks before the refused one stay.
+    const auto store = [&](const std::vector<QByteArray>& blocks,
+                           const BlockRowRules& rules) -> QString {
         if (!group) {
             group = std::make_unique<app::DatabaseTransaction>(db);
             groupStart = Clock::now();
@@ -126,9 +136,15 @@ void BlockStoreThread::serve(const QSqlDatabase& db, SqliteBlockInsert& insert) 
                 return db.lastError().text();
             }
         }
-        const BlockInsertOutcome outcome = insert.insert(block.data, *block.rules);
-        if (!outcome.stored)
-            return outcome.error;
+        QString error = insertBlocks(blocks, rules);
+        if (!error.isEmpty() && blocks.size() > 1) {
+            for (const QByteArray& block : blocks) {
+                if (error = insertBlocks({&block, 1}, rules); !error.isEmpty())
+                    break;
+            }
+        }
+        if (!error.isEmpty())
+            return error;
         return Clock::now() - groupStart >= m_groupWindow ? commitGroup() : QString();
     };
 
@@ -142,12 +158,18 @@ void BlockStoreThread::serve(const QSqlDatabase& db, SqliteBlockInsert& insert) 
     };
     for (;;) {
         if (!m_queue.empty()) {
-            Block block = std::move(m_queue.front());
-            m_queue.pop_front();
+            // Blocks that queued up while the last ones were stored go in together.
+            const std::shared_ptr<const BlockRowRules> rules = m_queue.front().rules;
+            std::vector<QByteArray> blocks;
+            while (!m_queue.empty() && blocks.size() < kMostBlocksPerStatement &&
+                   m_queue.front().rules == rules) {
+                blocks.push_back(std::move(m_queue.front().data));
+                m_queue.pop_front();
+            }
             const bool skip = m_failed;
             lock.unlock();
             m_changed.notify_all();
-            const QString error = skip ? QString() : store(block);
+            const QString error = skip ? QString() : store(blocks, *rules);
             lock.lock();
             fail(error);
         } else if (m_request != Request::None) {

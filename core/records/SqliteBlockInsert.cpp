@@ -103,25 +103,34 @@ bool SqliteBlockInsert::dayText(std::uint32_t day, protocol::RecordTimeEncoding 
     return true;
 }
 
-BlockInsertOutcome SqliteBlockInsert::insert(QByteArrayView blockData, const BlockRowRules& rules) {
+BlockInsertOutcome SqliteBlockInsert::insert(std::span<const QByteArray> blocks,
+                                             const BlockRowRules& rules) {
     BlockInsertOutcome outcome;
-    const int rows =
-        blockData.isEmpty() ? 0 : int((blockData.size() - 1) / protocol::kAttendanceRecordSize);
+    int rows = 0;
+    for (const QByteArray& block : blocks)
+        rows += block.isEmpty() ? 0 : int((block.size() - 1) / protocol::kAttendanceRecordSize);
     if (rows == 0) {
         outcome.stored = true;
         return outcome;
     }
     sqlite3_stmt* const insert = m_handle && rows <= m_mostRows ? statement(rows) : nullptr;
     if (!insert) {
-        outcome.error = QStringLiteral("no statement for a block of %1 records").arg(rows);
+        outcome.error = QStringLiteral("no statement for %1 records").arg(rows);
         return outcome;
     }
     thread_local std::vector<RowText> texts;
     texts.resize(std::size_t(rows));
+    std::size_t block = 0;
+    qsizetype offset = 1; // of the next record in the block's data
     int bound = SQLITE_OK;
-    for (int i = 0; i < rows && bound == SQLITE_OK; ++i) {
-        const protocol::AttendanceRecord record = protocol::DecodeAttendanceRecord(blockData.sliced(
-            1 + qsizetype(i) * protocol::kAttendanceRecordSize, protocol::kAttendanceRecordSize));
+    for (int i = 0; i < rows && bound == SQLITE_OK;
+         ++i, offset += protocol::kAttendanceRecordSize) {
+        while (offset + protocol::kAttendanceRecordSize > blocks[block].size()) {
+            ++block;
+            offset = 1;
+        }
+        const protocol::AttendanceRecord record = protocol::DecodeAttendanceRecord(
+            QByteArrayView(blocks[block]).sliced(offset, protocol::kAttendanceRecordSize));
         RowText& text = texts[std::size_t(i)];
         *std::to_chars(text.userid.data(), text.userid.data() + text.userid.size() - 1,
                        record.userid)

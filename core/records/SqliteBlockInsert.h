@@ -8,6 +8,7 @@
 #include <QString>
 #include <array>
 #include <map>
+#include <span>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -32,13 +33,13 @@ struct BlockInsertOutcome {
     QString error; // why nothing of the block was stored
 };
 
-// Stores the records of a block into `Checkinout` with one statement, straight from the
-// bytes the terminal sent: no row object, no Qt string and no date-time per record. One
-// statement is atomic, so a refused block leaves nothing of itself behind and needs no
-// savepoint. Rows already stored are skipped by the unique index on (`Userid`, `CheckTime`)
-// alone and counted from the changes the statement made, so nothing is handed back per row.
-// Works inside whatever transaction the connection has open; its statements stay prepared,
-// so it must go before the connection is closed.
+// Stores the records of a block, or of a few blocks, into `Checkinout` with one statement,
+// straight from the bytes the terminal sent: no row object, no Qt string and no date-time
+// per record. One statement is atomic, so a refused statement leaves nothing of its blocks
+// behind and needs no savepoint. Rows already stored are skipped by the unique index on (`Userid`,
+// `CheckTime`) alone and counted from the changes the statement made, so nothing is handed back per
+// row. Works inside whatever transaction the connection has open; its statements stay prepared, so
+// it must go before the connection is closed.
 class SqliteBlockInsert {
 public:
     // Unavailable unless the connection runs on Qt's SQLite driver and the table has the
@@ -52,8 +53,9 @@ public:
     // The most records one block may carry to be stored this way.
     int mostRows() const { return m_mostRows; }
 
-    // The whole records of `blockData` (a record-read reply: the count byte, then records).
-    BlockInsertOutcome insert(QByteArrayView blockData, const BlockRowRules& rules);
+    // The whole records of `blocks` (record-read replies: the count byte, then records),
+    // with one statement.
+    BlockInsertOutcome insert(std::span<const QByteArray> blocks, const BlockRowRules& rules);
 
 private:
     sqlite3_stmt* statement(int rows);
