@@ -464,6 +464,36 @@ private slots:
                  QStringLiteral("02 00 00 02"));
     }
 
+    // Blocks stored while the terminal takes its time with the next one are committed once
+    // their time in a group is up, rather than holding the database until the next block:
+    // another connection sees them while the download still waits.
+    void groupCommittedWhileWaiting() {
+        TAVREL_REQUIRE_DIALECT(m_databases, app::SqlDialect::Sqlite);
+        auto db = openDatabase(app::SqlDialect::Sqlite);
+        QVERIFY(db);
+        test::addRecords(*m_sim, kSeconds, 50);
+        test::DownloadRig rig(m_home.path(), m_address[kSeconds], kSeconds, *db);
+        const auto other =
+            app::OpenDatabase(QStringLiteral("sqlite:") + db->database().databaseName(), {});
+        QVERIFY2(other.ok(), qPrintable(other.error));
+        QStringList seenWhileWaiting;
+        rig.job.progress = [&](int position, int) {
+            if (position != 25)
+                return;
+            QElapsedTimer waited;
+            waited.start();
+            do {
+                QThread::msleep(20);
+                seenWhileWaiting = test::column(*other.connection, kCount);
+            } while (seenWhileWaiting != QStringList{"25"} && waited.elapsed() < 5000);
+        };
+        QVERIFY(rig.connect(true));
+        auto session = rig.session();
+        QVERIFY(records::ReadNewRecords(session, rig.job));
+        QCOMPARE(seenWhileWaiting, QStringList{"25"});
+        QCOMPARE(test::column(*other.connection, kCount), QStringList{"50"});
+    }
+
     void stopBetweenBlocks() {
         TAVREL_REQUIRE_DIALECT(m_databases, app::SqlDialect::Sqlite);
         auto db = openDatabase(app::SqlDialect::Sqlite);
