@@ -108,7 +108,10 @@ void BlockStoreThread::run(const QString& sqliteFile) {
 }
 
 void BlockStoreThread::serve(const QSqlDatabase& db, SqliteBlockInsert& insert) {
-    QSqlQuery(db).exec(QStringLiteral("PRAGMA cache_size=-65536"));
+    // A long download touches pages all over both indexes of `Checkinout`; with the default
+    // 2 MB of cache it reads many of them again from the write-ahead log. 32 MB (a negative
+    // size is in KiB) keeps them for a backlog of several hundred thousand records.
+    QSqlQuery(db).exec(QStringLiteral("PRAGMA cache_size=-32768"));
     std::unique_ptr<app::DatabaseTransaction> group;
     Clock::time_point groupStart;
     // Everything here runs without the mutex; the error is what went wrong, if anything.
