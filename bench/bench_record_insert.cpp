@@ -120,20 +120,22 @@ int main(int argc, char* argv[]) {
     const std::atomic<bool> running{true};
     terminal::TerminalSession session(link, item, results, running);
 
-    int duplicates = 0;
+    bool allStored = true;
     const double storageRate = Measure(dir, [&](const app::DatabaseConnection& connection) {
         const auto statuses = app::EnsureStatusRows(connection);
         if (!statuses.table)
             return false;
         records::RecordStorage storage(connection, *statuses.table);
         for (const QByteArray& block : blocks) {
-            const records::BlockStoreResult stored =
-                storage.StoreRecordBlock(session, block, kBlockSize);
-            if (!stored.stored)
+            if (!storage.StoreRecordBlock(session, block, kBlockSize).stored)
                 return false;
-            duplicates += stored.duplicates;
         }
-        return storage.makeDurable();
+        if (!storage.makeDurable())
+            return false;
+        QSqlQuery count(connection.database());
+        allStored = allStored && count.exec(QStringLiteral("Select count(*) from Checkinout")) &&
+                    count.next() && count.value(0).toInt() == kRows;
+        return true;
     });
 
     out << "rows per run:                  " << kRows << " (median of " << kRepetitions
@@ -143,7 +145,7 @@ int main(int argc, char* argv[]) {
         << " rows/s (made durable at the end)\n";
     out << "ratio storage / bare:          " << (bareRate > 0 ? storageRate / bareRate : 0.0)
         << "\n";
-    if (bareRate <= 0 || storageRate <= 0 || duplicates != 0) {
+    if (bareRate <= 0 || storageRate <= 0 || !allStored) {
         out << "a run failed\n";
         return 1;
     }

@@ -39,11 +39,14 @@ QByteArray ColumnText(sqlite3_stmt* statement, int column) {
 
 } // namespace
 
-SqliteRowInsert::SqliteRowInsert(const QSqlDatabase& db) : m_db(db) {
+sqlite3* SqliteHandle(const QSqlDatabase& db) {
     const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
     if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
-        m_handle = *static_cast<sqlite3* const*>(handle.data());
+        return *static_cast<sqlite3* const*>(handle.data());
+    return nullptr;
 }
+
+SqliteRowInsert::SqliteRowInsert(const QSqlDatabase& db) : m_db(db), m_handle(SqliteHandle(db)) {}
 
 SqliteRowInsert::~SqliteRowInsert() {
     for (const auto& [count, statement] : m_statements)

@@ -12,6 +12,9 @@ struct sqlite3_stmt;
 
 namespace tavrel::app {
 
+// The SQLite handle under a connection of Qt's SQLite driver; null for any other driver.
+sqlite3* SqliteHandle(const QSqlDatabase& db);
+
 // Inserts `Checkinout` rows straight through the SQLite library the connection's driver runs
 // on, skipping the driver's per-value bookkeeping, which costs several times what SQLite
 // itself needs for a row. Works inside whatever transaction the connection has open. Its

@@ -1,6 +1,7 @@
 #include "RecordStorage.h"
 
 #include "RecordLogging.h"
+#include "SqliteDurability.h"
 #include "app/DatabaseTransaction.h"
 #include "app/TerminalRecord.h"
 #include "protocol/RecordTime.h"
@@ -12,34 +13,10 @@
 namespace tavrel::records {
 namespace {
 
-const QString kSynchronousFull = QStringLiteral("PRAGMA synchronous=FULL");
-const QString kSynchronousNormal = QStringLiteral("PRAGMA synchronous=NORMAL");
-const QString kUserVersion = QStringLiteral("PRAGMA user_version");
 const QString kBeginBlock = QStringLiteral("SAVEPOINT block");
 const QString kKeepBlock = QStringLiteral("RELEASE block");
 const QString kDropBlock = QStringLiteral("ROLLBACK TO block");
 const QString kStoredTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
-
-bool Run(QSqlQuery& query, const QString& statement) {
-    if (query.exec(statement))
-        return true;
-    qCWarning(lcRecords) << statement << "failed:" << query.lastError().text();
-    return false;
-}
-
-// One write transaction that is sure to write a page: the database's user version set to
-// what it is. Committed at synchronous=FULL it syncs the write-ahead log, and with it every
-// commit before it.
-bool SyncedCommit(const QSqlDatabase& db) {
-    app::DatabaseTransaction transaction(db);
-    QSqlQuery query(db);
-    if (!transaction.active() || !Run(query, kUserVersion) || !query.next())
-        return false;
-    const QString rewrite =
-        kUserVersion + QStringLiteral("=") + QString::number(query.value(0).toLongLong());
-    query.finish();
-    return Run(query, rewrite) && transaction.commit();
-}
 
 std::vector<protocol::AttendanceRecord> WholeRecords(QByteArrayView blockData) {
     std::vector<protocol::AttendanceRecord> records;
@@ -82,15 +59,9 @@ bool RecordStorage::makeDurable() {
         return false;
     if (m_connection.dialect() != app::SqlDialect::Sqlite)
         return true;
-    const QSqlDatabase db = m_connection.database();
-    QSqlQuery pragma(db);
-    if (!Run(pragma, kSynchronousFull))
-        return false;
-    const bool synced = SyncedCommit(db);
-    Run(pragma, kSynchronousNormal);
-    if (!synced)
-        qCWarning(lcRecords) << "stored records could not be made durable";
-    return synced;
+    if (m_storeThread)
+        return m_storeThread->makeDurable();
+    return MakeSqliteDurable(m_connection.database());
 }
 
 int RecordStorage::effectiveStatus(std::int64_t serialNo, int reportedStatus) const {
@@ -104,12 +75,65 @@ int RecordStorage::effectiveStatus(std::int64_t serialNo, int reportedStatus) co
     }
 }
 
+BlockStoreThread* RecordStorage::storeThread(qsizetype records) {
+    if (m_monitor || m_connection.dialect() != app::SqlDialect::Sqlite)
+        return nullptr;
+    if (!m_storeThreadTried) {
+        m_storeThreadTried = true;
+        // A database in memory cannot be opened a second time.
+        const QString file = m_connection.database().databaseName();
+        if (!file.isEmpty() && file != QLatin1String(":memory:") &&
+            !file.startsWith(QLatin1String("file:"))) {
+            m_storeThread = std::make_unique<BlockStoreThread>(file, m_groupWindow);
+            if (!m_storeThread->available())
+                m_storeThread.reset();
+        }
+    }
+    return m_storeThread && records <= m_storeThread->mostRows() ? m_storeThread.get() : nullptr;
+}
+
+std::shared_ptr<const BlockRowRules> RecordStorage::rulesFor(terminal::TerminalSession& session) {
+    const link::TMachineInfo& machine = session.machine();
+    const auto encoding = machine.SecondsTimestamps ? protocol::RecordTimeEncoding::Seconds
+                                                    : protocol::RecordTimeEncoding::Legacy;
+    const QString& sensorid = session.item().record.clientNumber;
+    if (m_rules && m_rulesFor == std::tuple(machine.SerialNo, encoding, sensorid))
+        return m_rules;
+    m_rulesFor = std::tuple(machine.SerialNo, encoding, sensorid);
+    // A fresh set: the storage thread may still be storing blocks with the one before.
+    auto rules = std::make_shared<BlockRowRules>();
+    rules->encoding = encoding;
+    rules->sensorid = sensorid.isNull() ? QByteArray() : sensorid.toUtf8();
+    for (std::size_t status = 0; status < rules->checkType.size(); ++status) {
+        const app::StatusEntry* entry =
+            m_statuses.entry(effectiveStatus(machine.SerialNo, int(status)));
+        // A status the table does not know is stored without a character rather than under
+        // another state's character.
+        rules->checkType[status] =
+            entry && !entry->statusChar.isNull() ? entry->statusChar.toUtf8() : QByteArray();
+    }
+    m_rules = std::move(rules);
+    return m_rules;
+}
+
 BlockStoreResult RecordStorage::StoreRecordBlock(terminal::TerminalSession& session,
                                                  QByteArrayView blockData, int blockSizeAsked) {
     BlockStoreResult result;
+    result.claimed = blockData.isEmpty() ? 0 : std::uint8_t(blockData[0]);
+    const qsizetype whole =
+        blockData.isEmpty() ? 0 : (blockData.size() - 1) / protocol::kAttendanceRecordSize;
+    if (BlockStoreThread* thread = whole > 0 ? storeThread(whole) : nullptr) {
+        result.received = int(whole);
+        result.stored = thread->queue(blockData.toByteArray(), rulesFor(session));
+        if (!result.stored) {
+            result.error = thread->error();
+            qCWarning(lcRecords) << "block from terminal" << session.item().record.clientNumber
+                                 << "not stored:" << result.error;
+        }
+        return result;
+    }
     std::vector<StoredRecord> fresh;
     const std::vector<protocol::AttendanceRecord> records = WholeRecords(blockData);
-    result.claimed = blockData.isEmpty() ? 0 : std::uint8_t(blockData[0]);
     result.received = int(records.size());
     if (records.empty()) {
         result.stored = true;
@@ -149,7 +173,7 @@ BlockStoreResult RecordStorage::StoreRecordBlock(terminal::TerminalSession& sess
     if (!blockOpen) {
         result.error = m_connection.database().lastError().text();
         qCWarning(lcRecords) << "block from terminal" << sensorid << "not stored:" << result.error;
-        commitBlocks();
+        commitGroup();
         return result;
     }
     for (std::size_t i = 0; i < block.size(); ++i) {
@@ -173,7 +197,7 @@ BlockStoreResult RecordStorage::StoreRecordBlock(terminal::TerminalSession& sess
                                  << "not stored:" << result.error;
             // The block goes, the blocks before it stay.
             endBlock(false);
-            commitBlocks();
+            commitGroup();
             return result;
         }
     }
@@ -214,24 +238,29 @@ RecordStorage::insertTogether(const std::vector<StoredRecord>& block, bool& bloc
         blockOpen = beginBlock();
     } else {
         QSqlQuery query(m_connection.database());
-        blockOpen = Run(query, kDropBlock);
+        blockOpen = RunStorageStatement(query, kDropBlock);
     }
     return std::nullopt;
 }
 
-bool RecordStorage::beginBlock() {
-    if (!m_group) {
-        m_group = std::make_unique<app::DatabaseTransaction>(m_connection.database());
-        m_groupAge.start();
-        if (!m_group->active()) {
-            m_group.reset();
-            return false;
-        }
-    }
-    QSqlQuery query(m_connection.database());
-    if (m_groupWindow.count() == 0 || Run(query, kBeginBlock))
+bool RecordStorage::openGroup() {
+    if (m_group)
         return true;
-    commitBlocks(); // keeps the blocks before this one and frees the database
+    m_group = std::make_unique<app::DatabaseTransaction>(m_connection.database());
+    m_groupAge.start();
+    if (m_group->active())
+        return true;
+    m_group.reset();
+    return false;
+}
+
+bool RecordStorage::beginBlock() {
+    if (!openGroup())
+        return false;
+    QSqlQuery query(m_connection.database());
+    if (m_groupWindow.count() == 0 || RunStorageStatement(query, kBeginBlock))
+        return true;
+    commitGroup(); // keeps the blocks before this one and frees the database
     return false;
 }
 
@@ -239,23 +268,32 @@ bool RecordStorage::beginBlock() {
 bool RecordStorage::endBlock(bool keep) {
     if (m_groupWindow.count() == 0) {
         if (keep)
-            return commitBlocks();
+            return commitGroup();
         m_group.reset(); // rolls back
         m_uncommitted.clear();
         return false;
     }
     QSqlQuery query(m_connection.database());
     if (!keep) {
-        Run(query, kDropBlock);
-        Run(query, kKeepBlock);
+        RunStorageStatement(query, kDropBlock);
+        RunStorageStatement(query, kKeepBlock);
         return false;
     }
-    if (!Run(query, kKeepBlock))
+    if (!RunStorageStatement(query, kKeepBlock))
         return false;
-    return m_groupAge.elapsed() < m_groupWindow.count() || commitBlocks();
+    return m_groupAge.elapsed() < m_groupWindow.count() || commitGroup();
 }
 
 bool RecordStorage::commitBlocks() {
+    bool committed = true;
+    if (m_storeThread && !m_storeThread->commit()) {
+        qCWarning(lcRecords) << "stored blocks not committed:" << m_storeThread->error();
+        committed = false;
+    }
+    return commitGroup() && committed;
+}
+
+bool RecordStorage::commitGroup() {
     if (!m_group)
         return true;
     const bool committed = m_group->commit();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BlockStoreThread.h"
 #include "app/DatabaseConnection.h"
 #include "app/DatabaseQueries.h"
 #include "app/DatabaseTransaction.h"
@@ -51,25 +52,31 @@ public:
 
 // What became of one block.
 struct BlockStoreResult {
-    bool stored = false; // every record that arrived is in the database
-    int claimed = 0;     // the block's count byte
-    int received = 0;    // records that arrived whole, whatever the count byte says
+    // Every record that arrived is in the database, or, when the block went to the storage
+    // thread, is on its way there with no block before it refused; commitBlocks() tells.
+    bool stored = false;
+    int claimed = 0;  // the block's count byte
+    int received = 0; // records that arrived whole, whatever the count byte says
+    // Known when the block was stored in turn; zero for a block the storage thread took.
     int inserted = 0;
     int duplicates = 0;
     QString error; // why the block is not stored
 };
 
-// Stores downloaded blocks into `Checkinout`, one transaction per block. Only a refusal by
-// the unique index on (`Userid`, `CheckTime`) counts as "already stored"; any other failure
-// rolls the block back and is reported, so that the caller sends the terminal no mark and no
-// clear and the records are fetched again next time.
+// Stores downloaded blocks into `Checkinout`. Only a refusal by the unique index on
+// (`Userid`, `CheckTime`) counts as "already stored"; any other failure drops the block and
+// is reported, so that the caller sends the terminal no mark and no clear and the records
+// are fetched again next time.
 //
 // On SQLite blocks commit at the connection's synchronous=NORMAL, the blocks of up to
-// kBlockGroupWindow in one transaction, each block in a savepoint of its own: a committed
-// block survives the program being killed, not yet a power cut. That is enough until the
-// terminal is told to forget records; before that, makeDurable() puts everything stored on
-// disk with one synced commit, instead of one per block. PostgreSQL and ODBC databases commit
-// every block by their own rules.
+// kBlockGroupWindow in one transaction: a committed block survives the program being
+// killed, not yet a power cut. That is enough until the terminal is told to forget records;
+// before that, makeDurable() puts everything stored on disk with one synced commit, instead
+// of one per block. While no monitor is attached, a storage thread with a connection of its
+// own stores each block with one statement while the download fetches the next one; a
+// monitor needs the stored rows back, and then each block is stored in turn, in a savepoint
+// of its own. PostgreSQL and ODBC databases store in turn and commit every block by their
+// own rules.
 class RecordStorage {
 public:
     // `statuses` is the status table of the program; the `RecStatus` of every terminal is read
@@ -91,9 +98,10 @@ public:
     BlockStoreResult StoreRecordBlock(terminal::TerminalSession& session, QByteArrayView blockData,
                                       int blockSizeAsked);
 
-    // Commits the blocks stored and not yet committed; a download ends with this, so that
-    // a stop or a lost terminal keeps what was stored. False when the commit failed: those
-    // blocks are lost, and the terminal must not be told to forget them.
+    // Waits for the storage thread to store what it was given, then commits the blocks
+    // stored and not yet committed; a download ends with this, so that a stop or a lost
+    // terminal keeps what was stored. False when a block was refused or the commit failed:
+    // the terminal must not be told to forget anything of this download.
     bool commitBlocks();
 
     // Commits, then makes every block stored so far durable on disk: on SQLite one commit at
@@ -106,6 +114,12 @@ public:
     int effectiveStatus(std::int64_t serialNo, int reportedStatus) const;
 
 private:
+    // The thread that stores blocks of this many records while the download goes on: on
+    // SQLite while no monitor needs the records back. Null when they are stored in turn.
+    BlockStoreThread* storeThread(qsizetype records);
+    std::shared_ptr<const BlockRowRules> rulesFor(terminal::TerminalSession& session);
+    bool commitGroup();
+    bool openGroup();
     std::optional<std::vector<app::InsertOutcome>>
     insertTogether(const std::vector<StoredRecord>& block, bool& blockOpen);
     bool beginBlock();
@@ -115,6 +129,11 @@ private:
     app::StatusTable m_statuses;
     QHash<QString, int> m_recStatus; // by `Clientid`
     app::CheckinoutWriter m_writer;
+    std::unique_ptr<BlockStoreThread> m_storeThread;
+    bool m_storeThreadTried = false;
+    // The rules of the terminal whose blocks came last, and which terminal that was.
+    std::shared_ptr<const BlockRowRules> m_rules;
+    std::optional<std::tuple<std::int64_t, protocol::RecordTimeEncoding, QString>> m_rulesFor;
     RecordMonitor* m_monitor = nullptr;
     // Zero commits every block on its own.
     const std::chrono::milliseconds m_groupWindow;

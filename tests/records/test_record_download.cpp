@@ -320,18 +320,26 @@ private slots:
 
     // The database refuses a record of the second block as a full disk or a lost server
     // would: the first block stays stored, the terminal hears no mark and no clear, and the
-    // next download brings every record.
+    // next download brings every record. With four blocks, the blocks after the refused one
+    // may be fetched before the refusal is known; none of them is stored.
     void refusedStoreKeepsRecordsNew_data() {
         TAVREL_DIALECT_COLUMN();
         QTest::addColumn<bool>("autoDelRec");
+        QTest::addColumn<int>("records");
+        QTest::addColumn<QString>("mark");
         for (const auto dialect : {app::SqlDialect::Sqlite, app::SqlDialect::PostgreSql}) {
-            QTest::addRow("%s: mark", qPrintable(test::DialectName(dialect))) << dialect << false;
-            QTest::addRow("%s: clear", qPrintable(test::DialectName(dialect))) << dialect << true;
+            const QString name = test::DialectName(dialect);
+            QTest::addRow("%s: mark", qPrintable(name)) << dialect << false << 30 << "02 00 00 1e";
+            QTest::addRow("%s: clear", qPrintable(name)) << dialect << true << 30 << "00 00 00 00";
+            QTest::addRow("%s: mark, four blocks", qPrintable(name))
+                << dialect << false << 100 << "02 00 00 64";
         }
     }
     void refusedStoreKeepsRecordsNew() {
         QFETCH(app::SqlDialect, dialect);
         QFETCH(bool, autoDelRec);
+        QFETCH(int, records);
+        QFETCH(QString, mark);
         TAVREL_REQUIRE_DIALECT(m_databases, dialect);
         auto db = openDatabase(dialect);
         QVERIFY(db);
@@ -347,7 +355,7 @@ private slots:
             QVERIFY(test::exec(*db, QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON "
                                                    "Checkinout FOR EACH ROW EXECUTE FUNCTION "
                                                    "refuse()")));
-        test::addRecords(*m_sim, kSeconds, 30);
+        test::addRecords(*m_sim, kSeconds, records);
         test::DownloadRig rig(m_home.path(), m_address[kSeconds], kSeconds, *db, autoDelRec);
         QVERIFY(rig.connect(true));
         auto session = rig.session();
@@ -355,14 +363,13 @@ private slots:
         QCOMPARE(rig.view.lines, QStringList{"1[T1]读取考勤记录失败"});
         QCOMPARE(test::requestsOf(*m_sim, kSeconds, ClearOrMarkRecords), QStringList{});
         QCOMPARE(test::column(*db, kCount), QStringList{"25"});
-        QCOMPARE(sim::NewRecordCount(*m_sim->state(kSeconds)), 30);
+        QCOMPARE(sim::NewRecordCount(*m_sim->state(kSeconds)), records);
 
         QVERIFY(test::exec(*db, sqlite ? QStringLiteral("DROP TRIGGER refuse")
                                        : QStringLiteral("DROP TRIGGER refuse ON Checkinout")));
         QVERIFY(records::ReadNewRecords(session, rig.job));
-        QCOMPARE(test::column(*db, kCount), QStringList{"30"});
-        QCOMPARE(test::requestsOf(*m_sim, kSeconds, ClearOrMarkRecords),
-                 QStringList{autoDelRec ? "00 00 00 00" : "02 00 00 1e"});
+        QCOMPARE(test::column(*db, kCount), QStringList{QString::number(records)});
+        QCOMPARE(test::requestsOf(*m_sim, kSeconds, ClearOrMarkRecords), QStringList{mark});
     }
 
     void storedValues_data() {
@@ -455,6 +462,36 @@ private slots:
         QCOMPARE(rig.view.lines, QStringList{"1[T1]读取考勤记录完成，记录总数：2 ，读取成功：2 "});
         QCOMPARE(test::requestsOf(*m_sim, kSeconds, ClearOrMarkRecords).first(),
                  QStringLiteral("02 00 00 02"));
+    }
+
+    // Blocks stored while the terminal takes its time with the next one are committed once
+    // their time in a group is up, rather than holding the database until the next block:
+    // another connection sees them while the download still waits.
+    void groupCommittedWhileWaiting() {
+        TAVREL_REQUIRE_DIALECT(m_databases, app::SqlDialect::Sqlite);
+        auto db = openDatabase(app::SqlDialect::Sqlite);
+        QVERIFY(db);
+        test::addRecords(*m_sim, kSeconds, 50);
+        test::DownloadRig rig(m_home.path(), m_address[kSeconds], kSeconds, *db);
+        const auto other =
+            app::OpenDatabase(QStringLiteral("sqlite:") + db->database().databaseName(), {});
+        QVERIFY2(other.ok(), qPrintable(other.error));
+        QStringList seenWhileWaiting;
+        rig.job.progress = [&](int position, int) {
+            if (position != 25)
+                return;
+            QElapsedTimer waited;
+            waited.start();
+            do {
+                QThread::msleep(20);
+                seenWhileWaiting = test::column(*other.connection, kCount);
+            } while (seenWhileWaiting != QStringList{"25"} && waited.elapsed() < 5000);
+        };
+        QVERIFY(rig.connect(true));
+        auto session = rig.session();
+        QVERIFY(records::ReadNewRecords(session, rig.job));
+        QCOMPARE(seenWhileWaiting, QStringList{"25"});
+        QCOMPARE(test::column(*other.connection, kCount), QStringList{"50"});
     }
 
     void stopBetweenBlocks() {
