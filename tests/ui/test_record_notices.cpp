@@ -20,6 +20,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QTabBar>
 #include <QtTest>
 
 using namespace tavrel;
