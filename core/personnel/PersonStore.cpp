@@ -4,6 +4,7 @@
 #include "TerminalPairings.h"
 #include "app/AppLogging.h"
 #include "app/DatabaseTransaction.h"
+#include "audit/AuditTrail.h"
 
 #include <QList>
 #include <QVariant>
@@ -119,8 +120,9 @@ PersonSaveResult databaseError(const QSqlError& error) {
 
 } // namespace
 
-PersonSaveResult SavePerson(const app::DatabaseConnection& connection, const Person& person,
-                            SaveMode mode, const std::optional<QStringList>& terminals) {
+static PersonSaveResult savePersonRows(const app::DatabaseConnection& connection,
+                                       const Person& person, SaveMode mode,
+                                       const std::optional<QStringList>& terminals) {
     const QSqlDatabase db = connection.database();
     app::DatabaseTransaction transaction(db);
     const QStringList numbers = CanonicalTerminals(terminals.value_or(QStringList()));
@@ -155,6 +157,20 @@ std::optional<PersonFacts> ReadPersonFacts(const app::DatabaseConnection& db, co
 
 QString PersonSaveMessage(const PersonSaveResult& result) {
     return PersonProblemText(result.check);
+}
+
+// Every save that reached the database leaves its row in the audit trail; a refusal changed
+// nothing and leaves none.
+PersonSaveResult SavePerson(const app::DatabaseConnection& db, const Person& person, SaveMode mode,
+                            const std::optional<QStringList>& terminals) {
+    const PersonSaveResult result = savePersonRows(db, person, mode, terminals);
+    if (result.ok() || result.error.isValid())
+        audit::AppendAudit(db,
+                           (mode == SaveMode::Add ? QStringLiteral("person add ")
+                                                  : QStringLiteral("person change ")) +
+                               person.userid,
+                           {}, audit::ResultText(result.ok(), result.error.text()));
+    return result;
 }
 
 } // namespace tavrel::personnel
