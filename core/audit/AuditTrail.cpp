@@ -7,6 +7,11 @@
 #include <QVariant>
 #include <atomic>
 
+#ifdef Q_OS_UNIX
+#include <pwd.h>
+#include <unistd.h>
+#endif
+
 namespace tavrel::audit {
 namespace {
 
@@ -40,6 +45,10 @@ QString OperatingSystemUser() {
         if (!user.isEmpty())
             return user;
     }
+#ifdef Q_OS_UNIX
+    if (const passwd* entry = getpwuid(geteuid()))
+        return QString::fromLocal8Bit(entry->pw_name);
+#endif
     return QStringLiteral("?");
 }
 
