@@ -30,7 +30,8 @@ std::optional<int> intFrom(const QVariant& value) {
 bool run(QSqlQuery& query, const QString& what) {
     if (query.exec())
         return true;
-    qCWarning(lcFleet) << what << query.lastError().text();
+    // The caller says once that the health is not kept; each statement only in the debug log.
+    qCDebug(lcFleet) << what << query.lastError().text();
     return false;
 }
 

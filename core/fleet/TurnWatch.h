@@ -10,8 +10,8 @@
 namespace tavrel::fleet {
 
 // What a terminal's exchanges in one turn tell about its memory and its record alarm: the
-// counts it answered with (the first and the last of the turn) and the alarm threshold it
-// reported or accepted.
+// counts it answered with (the first of the turn, and the last as the marks and clears sent
+// after it changed them) and the alarm threshold it reported or accepted.
 class TurnWatch {
 public:
     void observe(std::uint8_t command, QByteArrayView data, const protocol::ReplyFrame& reply);
