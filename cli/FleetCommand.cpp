@@ -32,12 +32,16 @@ QString countText(const std::optional<protocol::RecordCounts>& counts,
 }
 
 QString stateText(const fleet::FleetRow& row) {
-    if (!row.lastContact.isValid() && row.failureStreak == 0)
+    switch (fleet::HealthOf(row)) {
+    case fleet::Health::Unknown:
         return QStringLiteral("unknown");
-    if (fleet::Unreachable(row))
+    case fleet::Health::Unreachable:
         return QStringLiteral("unreachable x%1").arg(row.failureStreak);
-    if (fleet::MemoryFill(row) >= fleet::kNearlyFull)
+    case fleet::Health::NearlyFull:
         return QStringLiteral("nearly full");
+    case fleet::Health::Ok:
+        break;
+    }
     return QStringLiteral("ok");
 }
 

@@ -34,6 +34,14 @@ bool Unreachable(const FleetRow& row) {
     return row.failureStreak > 0 || !row.lastContact.isValid();
 }
 
+Health HealthOf(const FleetRow& row) {
+    if (!row.lastContact.isValid() && row.failureStreak == 0)
+        return Health::Unknown;
+    if (Unreachable(row))
+        return Health::Unreachable;
+    return MemoryFill(row) >= kNearlyFull ? Health::NearlyFull : Health::Ok;
+}
+
 std::optional<double> HoursSinceContact(const FleetRow& row, const QDateTime& now) {
     if (!row.lastContact.isValid())
         return std::nullopt;

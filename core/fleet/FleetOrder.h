@@ -14,6 +14,15 @@ double MemoryFill(const FleetRow& row);
 // Not reached by its last operation, or never reached at all.
 bool Unreachable(const FleetRow& row);
 
+// What the list says of a terminal at a glance.
+enum class Health {
+    Unknown,     // no operation has met it yet
+    Unreachable, // its last operation did not reach it
+    NearlyFull,  // reached, its memory at kNearlyFull or more
+    Ok,
+};
+Health HealthOf(const FleetRow& row);
+
 // Hours since the terminal last answered; nothing when it never did.
 std::optional<double> HoursSinceContact(const FleetRow& row, const QDateTime& now);
 

@@ -13,10 +13,13 @@
 #include "app/ActiveLanguage.h"
 #include "app/LanguageFiles.h"
 #include "app/TerminalRegistry.h"
+#include "audit/AuditTrail.h"
 #include "engine/Handlers.h"
+#include "fleet/FleetDock.h"
 #include "personnel/PermissionCommands.h"
 #include "personnel/PersonnelArea.h"
 #include "personnel/PersonnelCommands.h"
+#include "records/AuditDock.h"
 #include "records/RecordsWorkArea.h"
 #include "settings/BellDoorCommands.h"
 #include "settings/MessagesCommand.h"
@@ -30,6 +33,7 @@
 #include <QLoggingCategory>
 #include <QScreen>
 #include <QSplitter>
+#include <QTabBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -46,6 +50,8 @@ constexpr char kDesignCaption[] = "Tavrel 通讯软件";
 TFrmMain::TFrmMain(ProgramContext& context, Prompter& prompter, QWidget* parent)
     : QMainWindow(parent), m_context(context), m_prompter(prompter) {
     setObjectName(QStringLiteral("FrmMain"));
+    // What this process changes is the window's doing in the audit trail.
+    audit::SetAuditProgram(QStringLiteral("window"));
     setWindowTitle(QString::fromUtf8(kDesignCaption));
     buildLayout();
 
@@ -65,6 +71,7 @@ TFrmMain::TFrmMain(ProgramContext& context, Prompter& prompter, QWidget* parent)
     m_personnelCommands = new PersonnelCommands(
         m_context, *m_ribbon, *m_engine, m_terminals->model(), *m_personnel, m_prompter, this);
     new PermissionCommands(m_context, *m_ribbon, *m_personnel, m_prompter, this);
+    buildDocks();
     wireCommands();
     applyStartSettings();
     applyDeviceProfile();
@@ -96,6 +103,25 @@ void TFrmMain::buildLayout() {
 
     m_status = new StatusArea(this);
     setStatusBar(m_status);
+}
+
+// The fleet's health on the terminal tab and the audit trail on the records tab, each in a
+// dock of its own under the work areas, where the ribbon keeps its width; the trail follows
+// the dates of the record query.
+void TFrmMain::buildDocks() {
+    m_fleet = new FleetDock(m_context.database.get(), this);
+    addDockWidget(Qt::BottomDockWidgetArea, m_fleet);
+    m_audit = new AuditDock(m_context.database.get(), this);
+    addDockWidget(Qt::BottomDockWidgetArea, m_audit);
+    connect(m_records, &RecordsWorkArea::queried, this, [this] {
+        m_audit->showRange(m_records->queriedRange().from, m_records->queriedRange().to);
+    });
+    showDocksForTab(m_ribbon->tabs()->currentIndex());
+}
+
+void TFrmMain::showDocksForTab(int tab) {
+    m_fleet->setVisible(tab == Ribbon::TerminalsTab);
+    m_audit->setVisible(tab == Ribbon::RecordsTab);
 }
 
 // `LoadSystemSettings`' share of the window: scheme, size, docking and language.
@@ -256,6 +282,10 @@ void TFrmMain::applyTexts() {
         m_records->applyTexts();
     if (m_personnel)
         m_personnel->applyTexts();
+    if (m_fleet)
+        m_fleet->applyTexts();
+    if (m_audit)
+        m_audit->applyTexts();
     setWindowTitle(app::LangText(kSection, QStringLiteral("FrmMain.Caption"),
                                  QString::fromUtf8(kDesignCaption)) +
                    QString::fromLatin1(kVersionSuffix));
@@ -287,6 +317,9 @@ void TFrmMain::setControlsEnabled(engine::Controls controls, bool enabled) {
         m_ribbon->setEnabled(enabled);
         m_terminals->setCommandsEnabled(enabled);
         m_status->showRunning(!enabled);
+        // Every job has ended here; what it did to the terminals shows at once.
+        if (enabled && m_fleet)
+            m_fleet->refresh();
     }
     if (controls.testFlag(engine::Control::TerminalList))
         m_terminals->setListEnabled(enabled);
@@ -329,6 +362,7 @@ void TFrmMain::tabChanged(int tab) {
     if (tab != Ribbon::RecordsTab)
         m_records->tabLeft();
     m_workAreas->showForTab(tab);
+    showDocksForTab(tab);
 }
 
 bool TFrmMain::saveShutdownState() {

@@ -13,7 +13,9 @@ class QSplitter;
 
 namespace tavrel::ui {
 
+class AuditDock;
 class BellDoorCommands;
+class FleetDock;
 class InfoPane;
 class NetworkCommand;
 class ParametersCommand;
@@ -62,6 +64,8 @@ public:
     CommandEngine* commandEngine() const { return m_engine.get(); }
     RecordsWorkArea& recordsArea() const { return *m_records; }
     PersonnelArea& personnelArea() const { return *m_personnel; }
+    FleetDock& fleetDock() const { return *m_fleet; }
+    AuditDock& auditDock() const { return *m_audit; }
     // Whether a job is on the engine thread.
     bool operationBusy() const { return m_engine && m_engine->busy(); }
 
@@ -79,6 +83,8 @@ protected:
 
 private:
     void buildLayout();
+    void buildDocks();
+    void showDocksForTab(int tab);
     void wireCommands();
     void wireApplicationMenu();
     void wireSettingsDialogs();
@@ -112,6 +118,8 @@ private:
     RecordsWorkArea* m_records = nullptr;
     PersonnelArea* m_personnel = nullptr;
     PersonnelCommands* m_personnelCommands = nullptr;
+    FleetDock* m_fleet = nullptr;
+    AuditDock* m_audit = nullptr;
     std::unique_ptr<WindowOperationView> m_view;
     std::unique_ptr<CommandEngine> m_engine; // after m_view: it reports through it
 };
