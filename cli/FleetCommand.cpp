@@ -23,14 +23,6 @@ QString timeText(const QDateTime& time) {
     return time.isValid() ? time.toString(kTimeFormat) : QStringLiteral("never");
 }
 
-QString countText(const std::optional<protocol::RecordCounts>& counts,
-                  std::int32_t protocol::RecordCounts::*field, const std::optional<int>& limit) {
-    if (!counts)
-        return QStringLiteral("-");
-    const QString used = QString::number((*counts).*field);
-    return limit ? used + u'/' + QString::number(*limit) : used;
-}
-
 QString stateText(const fleet::FleetRow& row) {
     switch (fleet::HealthOf(row)) {
     case fleet::Health::Unknown:
@@ -48,17 +40,17 @@ QString stateText(const fleet::FleetRow& row) {
 // number, name, state, last contact, last download (count), new records, users, templates,
 // records (each "used/capacity" when a capacity is set), memory use, the last failure line
 QString textLine(const fleet::FleetRow& row) {
-    using C = protocol::RecordCounts;
+    using fleet::Memory;
     return QStringList{row.number,
                        row.name,
                        stateText(row),
                        timeText(row.lastContact),
                        timeText(row.lastDownload) +
                            QStringLiteral(" (%1)").arg(row.lastDownloadCount),
-                       countText(row.counts, &C::NewRecordCount, std::nullopt),
-                       countText(row.counts, &C::UserCount, row.capacity.users),
-                       countText(row.counts, &C::FingerprintCount, row.capacity.templates),
-                       countText(row.counts, &C::RecordCount, row.capacity.records),
+                       fleet::UsageText(row, Memory::NewRecords),
+                       fleet::UsageText(row, Memory::Users),
+                       fleet::UsageText(row, Memory::Templates),
+                       fleet::UsageText(row, Memory::Records),
                        QStringLiteral("%1%").arg(qRound(fleet::MemoryFill(row) * 100)),
                        row.failureStreak > 0 ? row.lastFailure : QString()}
         .join(u'\t');

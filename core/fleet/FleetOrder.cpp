@@ -34,6 +34,26 @@ bool Unreachable(const FleetRow& row) {
     return row.failureStreak > 0 || !row.lastContact.isValid();
 }
 
+QString UsageText(const FleetRow& row, Memory memory) {
+    if (!row.counts)
+        return QStringLiteral("-");
+    const protocol::RecordCounts& c = *row.counts;
+    const auto text = [](int used, const std::optional<int>& limit) {
+        return limit ? QStringLiteral("%1/%2").arg(used).arg(*limit) : QString::number(used);
+    };
+    switch (memory) {
+    case Memory::Users:
+        return text(c.UserCount, row.capacity.users);
+    case Memory::Templates:
+        return text(c.FingerprintCount, row.capacity.templates);
+    case Memory::Records:
+        return text(c.RecordCount, row.capacity.records);
+    case Memory::NewRecords:
+        break;
+    }
+    return QString::number(c.NewRecordCount);
+}
+
 Health HealthOf(const FleetRow& row) {
     if (!row.lastContact.isValid() && row.failureStreak == 0)
         return Health::Unknown;

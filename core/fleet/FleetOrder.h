@@ -23,6 +23,11 @@ enum class Health {
 };
 Health HealthOf(const FleetRow& row);
 
+// One part of a terminal's memory.
+enum class Memory { Users, Templates, Records, NewRecords };
+// How much of it is used, "used/capacity" when a capacity is set; "-" without counts.
+QString UsageText(const FleetRow& row, Memory memory);
+
 // Hours since the terminal last answered; nothing when it never did.
 std::optional<double> HoursSinceContact(const FleetRow& row, const QDateTime& now);
 

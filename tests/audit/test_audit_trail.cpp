@@ -1,6 +1,7 @@
 // The audit trail: the rows each kind of operation leaves (terminal operations through a real
 // runner against simulated terminals over TCP, person and department edits through their
 // store), on SQLite and on PostgreSQL; and rows that cannot be changed afterwards.
+#include "../fleet/JournalRig.h"
 #include "../records/DownloadRig.h"
 #include "audit/AuditTrail.h"
 #include "engine/BackgroundDownloads.h"
@@ -196,18 +197,13 @@ private slots:
         const auto db = test::openPrepared(m_databases, dialect);
         QVERIFY(db);
         test::resetTerminal(*m_sim, kFront);
-        test::RecordingView view;
-        link::TerminalLink link(test::fastSettings(), link::PortDirectory({}, {}),
-                                std::make_shared<link::FrameLog>(m_home.path()));
-        engine::OperationRunner runner(link, view);
-        engine::DatabaseJournal journal([&db] { return db.get(); });
-        runner.setJournal(&journal);
-        engine::RecordRun records(*db, *app::EnsureStatusRows(*db).table, false, view);
+        test::JournalRig journal(m_home.path(), *db);
+        engine::RecordRun records(*db, *app::EnsureStatusRows(*db).table, false, journal.view);
         engine::TerminalList terminals{
             test::recordTerminalItem(kFront, m_sim->endpoints()[0].address),
             test::recordTerminalItem(kGhost,
                                      QStringLiteral("127.0.0.1:%1").arg(test::closedPort()))};
-        Rig rig{*db, *m_sim, runner, records, view, terminals, m_home.path()};
+        Rig rig{*db, *m_sim, journal.runner, records, journal.view, terminals, m_home.path()};
 
         const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
         operation(rig);

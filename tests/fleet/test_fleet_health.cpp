@@ -1,6 +1,7 @@
 // Terminal health as operations leave it: simulated terminals over real TCP, a real runner
 // with the programs' journal, on SQLite and on PostgreSQL; and the order of trouble.
 #include "../records/DownloadRig.h"
+#include "JournalRig.h"
 #include "engine/OperationRunner.h"
 #include "engine/RecordHandlers.h"
 #include "fleet/FleetOrder.h"
@@ -93,12 +94,9 @@ private slots:
         test::resetTerminal(*m_sim, kFront);
         test::addRecords(*m_sim, kFront, 30);
 
-        test::RecordingView view;
-        link::TerminalLink link(test::fastSettings(), link::PortDirectory({}, {}),
-                                std::make_shared<link::FrameLog>(m_home.path()));
-        engine::OperationRunner runner(link, view);
-        engine::DatabaseJournal journal([&db] { return db.get(); });
-        runner.setJournal(&journal);
+        test::JournalRig rig(m_home.path(), *db);
+        engine::OperationRunner& runner = rig.runner;
+        test::RecordingView& view = rig.view;
         engine::RecordRun run(*db, *app::EnsureStatusRows(*db).table, false, view);
 
         // The back terminal is away twice; the front one is downloaded.
@@ -160,12 +158,9 @@ private slots:
         const auto db = test::openPrepared(m_databases, app::SqlDialect::Sqlite);
         QVERIFY(db);
         QVERIFY(test::exec(*db, QStringLiteral("DROP TABLE FleetHealth")));
-        test::RecordingView view;
-        link::TerminalLink link(test::fastSettings(), link::PortDirectory({}, {}),
-                                std::make_shared<link::FrameLog>(m_home.path()));
-        engine::OperationRunner runner(link, view);
-        engine::DatabaseJournal journal([&db] { return db.get(); });
-        runner.setJournal(&journal);
+        test::JournalRig rig(m_home.path(), *db);
+        engine::OperationRunner& runner = rig.runner;
+        test::RecordingView& view = rig.view;
         engine::TerminalList list = items(*db, true);
         // Said once, however many terminals' rows are refused.
         QTest::ignoreMessage(QtWarningMsg,

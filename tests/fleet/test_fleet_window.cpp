@@ -70,8 +70,7 @@ private slots:
         session.button("S_SyncTime")->click();
         QTRY_VERIFY_WITH_TIMEOUT(!window.operationBusy(), kJobTimeoutMs);
         QTRY_COMPARE(fleet.numbers(), (QStringList{"2", "1"}));
-        const auto* model = qobject_cast<QStandardItemModel*>(fleet.table()->model());
-        QVERIFY(model);
+        const QStandardItemModel* model = &fleet.model();
         QCOMPARE(model->item(0, 1)->text(), QStringLiteral("连接不到 ×1"));
         QCOMPARE(model->item(1, 1)->text(), QStringLiteral("正常"));
         QVERIFY(test::SaveShot(&window, QStringLiteral("fleet-dock")));

@@ -1,12 +1,9 @@
 #pragma once
 
+#include "ReadOnlyTable.h"
 #include "fleet/FleetHealth.h"
 
-#include <QDockWidget>
 #include <vector>
-
-class QStandardItemModel;
-class QTableView;
 
 namespace tavrel::app {
 class DatabaseConnection;
@@ -17,17 +14,16 @@ namespace tavrel::ui {
 // The fleet beside the terminal list: every terminal's health, most trouble first (away the
 // longest, records waiting the longest, memory the fullest), refreshed after each operation.
 // It only reads.
-class FleetDock : public QDockWidget {
+class FleetDock : public ReadOnlyTableDock {
     Q_OBJECT
 public:
     // `database` is the window's connection; none: the list stays empty.
-    FleetDock(const app::DatabaseConnection* database, QWidget* parent = nullptr);
+    explicit FleetDock(const app::DatabaseConnection* database, QWidget* parent = nullptr);
 
     // Reads the health rows again; false when the database refused.
     bool refresh();
     void applyTexts();
 
-    QTableView* table() const { return m_table; }
     // The terminal numbers in the order shown.
     QStringList numbers() const;
 
@@ -35,8 +31,6 @@ private:
     void fill();
 
     const app::DatabaseConnection* m_database;
-    QStandardItemModel* m_model;
-    QTableView* m_table;
     std::vector<fleet::FleetRow> m_rows;
 };
 

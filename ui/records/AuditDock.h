@@ -1,10 +1,8 @@
 #pragma once
 
-#include <QDate>
-#include <QDockWidget>
+#include "fleet/ReadOnlyTable.h"
 
-class QStandardItemModel;
-class QTableView;
+#include <QDate>
 
 namespace tavrel::app {
 class DatabaseConnection;
@@ -15,23 +13,18 @@ namespace tavrel::ui {
 // The audit trail beside the record grid: what was changed on terminals and in the database,
 // by which program and user, with what result, between the dates of the record query. Only
 // shown, never edited.
-class AuditDock : public QDockWidget {
+class AuditDock : public ReadOnlyTableDock {
     Q_OBJECT
 public:
     // `database` is the window's connection; none: the list stays empty.
-    AuditDock(const app::DatabaseConnection* database, QWidget* parent = nullptr);
+    explicit AuditDock(const app::DatabaseConnection* database, QWidget* parent = nullptr);
 
     // Reads the rows of the days from `from` to `to`; false when the database refused.
     bool showRange(const QDate& from, const QDate& to);
     void applyTexts();
 
-    QTableView* table() const { return m_table; }
-    QStandardItemModel& model() const { return *m_model; }
-
 private:
     const app::DatabaseConnection* m_database;
-    QStandardItemModel* m_model;
-    QTableView* m_table;
 };
 
 } // namespace tavrel::ui
