@@ -8,6 +8,7 @@
 #include "engine/OperationRunner.h"
 #include "engine/RecordHandlers.h"
 #include "engine/UserHandlers.h"
+#include "fleet/FleetHealth.h"
 #include "personnel/DepartmentTree.h"
 #include "personnel/PersonDeletion.h"
 #include "personnel/PersonStore.h"
@@ -240,6 +241,26 @@ private slots:
         QVERIFY(entries);
         QCOMPARE(entries->size(), std::size_t(1));
         QCOMPARE(entries->front().result, QStringLiteral("done"));
+    }
+
+    // A database made before the trail and the health rows gets both at its next start,
+    // without its upgrade running again.
+    void olderDatabaseGetsTheTables_data() {
+        TAVREL_DIALECT_COLUMN();
+        QTest::newRow("sqlite") << app::SqlDialect::Sqlite;
+        QTest::newRow("postgresql") << app::SqlDialect::PostgreSql;
+    }
+    void olderDatabaseGetsTheTables() {
+        QFETCH(app::SqlDialect, dialect);
+        TAVREL_REQUIRE_DIALECT(m_databases, dialect);
+        const auto db = test::openPrepared(m_databases, dialect);
+        QVERIFY(db);
+        QVERIFY(test::exec(*db, QStringLiteral("DROP TABLE AuditTrail")));
+        QVERIFY(test::exec(*db, QStringLiteral("DROP TABLE FleetHealth")));
+        const app::UpgradeResult upgrade = app::PrepareSchema(*db);
+        QVERIFY(!upgrade.ran);
+        QVERIFY(audit::AppendAudit(*db, QStringLiteral("S_InitClick"), {}, QStringLiteral("done")));
+        QVERIFY(fleet::SetCapacity(*db, QStringLiteral("1"), {7, std::nullopt, std::nullopt}));
     }
 
     // The days of --from and --to take whole days, either end open.
