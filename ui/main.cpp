@@ -5,7 +5,6 @@
 #include "app/ProgramLock.h"
 #include "app/ProgramStart.h"
 #include "app/Prompter.h"
-#include "audit/AuditTrail.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -19,7 +18,6 @@ using namespace tavrel;
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tavrel 管理软件"));
-    tavrel::audit::SetAuditProgram(QStringLiteral("window"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/tavrel.svg")));
     QGuiApplication::setDesktopFileName(QStringLiteral("tavrel"));
 

@@ -53,8 +53,8 @@ bool RecordTurn(const app::DatabaseConnection& db, const TurnReport& turn);
 bool SetCapacity(const app::DatabaseConnection& db, const QString& number,
                  const Capacity& capacity);
 
-// Every registered terminal with its health (an empty one when nothing is known yet), in
-// registry order; nothing when the database cannot be read.
+// Every registered terminal with its health (an empty one when nothing is known yet), in no
+// particular order; nothing when the database cannot be read.
 std::optional<std::vector<FleetRow>> LoadFleet(const app::DatabaseConnection& db);
 
 } // namespace tavrel::fleet
