@@ -5,7 +5,9 @@
 #include "engine/OperationRunner.h"
 #include "engine/RecordHandlers.h"
 #include "fleet/FleetOrder.h"
+#include "settings/MachineInfoFile.h"
 #include "settings/SettingsOperations.h"
+#include "settings/TerminalParameters.h"
 
 #include <QtTest>
 
@@ -143,14 +145,25 @@ private slots:
         QCOMPARE(back->counts->RecordCount, 7);
         QCOMPARE(back->counts->NewRecordCount, 0); // marked read after the download
 
-        // The record alarm the terminal reports is kept with the rest.
         const engine::SelectedHandler readParameters{
             "params load", std::nullopt, [](terminal::TerminalSession& session) {
                 return settings::ReadParameters(session).has_value();
             }};
+        // The record alarm the terminal accepts, and then reports, is kept with the rest.
+        settings::TerminalParameters parameters = settings::ButtonDefaultParameters();
+        parameters.recordAlarm = 2500;
+        settings::MachineInfoFile file(settings::MachineInfoPath(m_home.path()));
+        const engine::SelectedHandler writeParameters{
+            "params write", std::nullopt, [&parameters, &file](terminal::TerminalSession& session) {
+                return settings::WriteParameters(session, parameters, file);
+            }};
+        QVERIFY(runner.runSelected(writeParameters, list, 0));
+        rows = fleet::LoadFleet(*db);
+        QCOMPARE(rowOf(*rows, kFront)->recordAlarm, std::optional<int>(2500));
+        test::exec(*db, QStringLiteral("UPDATE FleetHealth SET RecordAlarm = NULL"));
         QVERIFY(runner.runSelected(readParameters, list, 0));
         rows = fleet::LoadFleet(*db);
-        QVERIFY(rowOf(*rows, kFront)->recordAlarm);
+        QCOMPARE(rowOf(*rows, kFront)->recordAlarm, std::optional<int>(2500));
     }
 
     // A database that refuses the health rows does not fail the operation, and says so once.
