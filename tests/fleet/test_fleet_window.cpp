@@ -8,6 +8,7 @@
 #include "app/SchemaUpgrade.h"
 #include "app/SettingsCommands.h"
 #include "app/SystemSettings.h"
+#include "app/TerminalListModel.h"
 #include "app/TerminalRegistry.h"
 #include "fleet/FleetDock.h"
 #include "records/AuditDock.h"
@@ -66,13 +67,21 @@ private slots:
         QVERIFY(fleet.isVisible());
         QVERIFY(!audit.isVisible());
 
-        // Reading the terminal's information tells its memory; the unreachable one leads.
+        // The unreachable terminal leads; a download tells the other's memory.
         session.button("S_SyncTime")->click();
         QTRY_VERIFY_WITH_TIMEOUT(!window.operationBusy(), kJobTimeoutMs);
         QTRY_COMPARE(fleet.numbers(), (QStringList{"2", "1"}));
         const QStandardItemModel* model = &fleet.model();
         QCOMPARE(model->item(0, 1)->text(), QStringLiteral("连接不到 ×1"));
         QCOMPARE(model->item(1, 1)->text(), QStringLiteral("正常"));
+        QCOMPARE(model->item(1, 5)->text(), QStringLiteral("-"));
+        ui::TerminalListModel& terminals = window.terminalArea().model();
+        QVERIFY(terminals.setData(terminals.index(1, ui::TerminalListModel::kLabelColumn),
+                                  Qt::Unchecked, Qt::CheckStateRole));
+        session.button("S_ReadNewRec")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!window.operationBusy(), kJobTimeoutMs);
+        QTRY_COMPARE(model->item(1, 5)->text(), QStringLiteral("12"));
+        QCOMPARE(model->item(1, 6)->text(), QStringLiteral("34"));
         QVERIFY(test::SaveShot(&window, QStringLiteral("fleet-dock")));
 
         // A database that does not open: the change stays in the trail of the one in use.
@@ -89,12 +98,13 @@ private slots:
         window.recordsArea().fromEdit()->setDate(QDate::currentDate());
         window.recordsArea().toEdit()->setDate(QDate::currentDate());
         session.button("S_Search")->click();
-        QTRY_COMPARE(audit.model().rowCount(), 2);
-        QCOMPARE(column(audit.model(), 1), (QStringList{"window", "window"}));
-        QCOMPARE(column(audit.model(), 3), (QStringList{"S_SyncTimeClick", "database connection"}));
-        QCOMPARE(column(audit.model(), 4), (QStringList{"1[Hall], 2[Gone]", ""}));
-        QCOMPARE(column(audit.model(), 5),
-                 (QStringList{"2[Gone] unreachable", "failed: the new database does not open"}));
+        QTRY_COMPARE(audit.model().rowCount(), 3);
+        QCOMPARE(column(audit.model(), 1), (QStringList{"window", "window", "window"}));
+        QCOMPARE(column(audit.model(), 3),
+                 (QStringList{"S_SyncTimeClick", "S_ReadNewRecClick", "database connection"}));
+        QCOMPARE(column(audit.model(), 4), (QStringList{"1[Hall], 2[Gone]", "1[Hall]", ""}));
+        QCOMPARE(column(audit.model(), 5), (QStringList{"2[Gone] unreachable", "done; 0 records",
+                                                        "failed: the new database does not open"}));
         QCOMPARE(audit.table()->editTriggers(), QAbstractItemView::NoEditTriggers);
         QVERIFY(test::SaveShot(&window, QStringLiteral("audit-dock")));
 
