@@ -95,7 +95,7 @@ int RunCommandLine(const std::vector<Command>& commands, const QStringList& argu
     while (!command->subCommands.empty()) {
         const ParsedOptions bare(*command, path, home, {});
         const qsizetype subAt = firstWord(rest, valuedOptions(*command));
-        if (subAt < 0 && !wantsHelp)
+        if (subAt < 0 && !wantsHelp && !command->run)
             return bare.usageError(
                 QStringLiteral("name one of %1").arg(names(command->subCommands)));
         if (subAt < 0)

@@ -72,6 +72,12 @@ QString UsageText(const Command& command, const QString& path) {
                (options.isEmpty() ? QString() : u' ' + options) + u'\n';
     }
     QString text;
+    // A command that also runs on its own shows its own usage first.
+    if (command.run) {
+        Command own = command;
+        own.subCommands.clear();
+        text = UsageText(own, path);
+    }
     for (const Command& sub : command.subCommands) {
         text += (text.isEmpty() ? QStringLiteral("usage: ") : QStringLiteral("       ")) +
                 UsageText(sub, path + u' ' + sub.name).section(QStringLiteral("usage: "), 1);
@@ -89,6 +95,12 @@ QString HelpText(const Command& command, const QString& path) {
             rows.append({optionSyntax(option), option.description});
         rows.append({QStringLiteral("--help"), QStringLiteral("Show this help.")});
         return text + QStringLiteral("options:\n") + table(rows);
+    }
+    if (command.run) {
+        QList<std::pair<QString, QString>> own;
+        for (const Option& option : command.options)
+            own.append({optionSyntax(option), option.description});
+        text += QStringLiteral("options:\n") + table(own);
     }
     for (const Command& sub : command.subCommands)
         rows.append({sub.name, sub.summary});

@@ -39,13 +39,15 @@ QString unitInfoText(const terminal::UnitInfo& info) {
 // `info` as a selected-terminal command: the information dialog's reading, shown as a line.
 const engine::SelectedHandler& unitInfoHandler() {
     static const engine::SelectedHandler handler{
-        "S_UnitInfoClick", std::nullopt, [](terminal::TerminalSession& session) {
+        "S_UnitInfoClick", std::nullopt,
+        [](terminal::TerminalSession& session) {
             const auto info = terminal::ReadUnitInfo(session);
             session.writeResult(
                 info ? unitInfoText(*info)
                      : terminal::MessageText("Msg139", QStringLiteral("获取终端信息失败！")));
             return info.has_value();
-        }};
+        },
+        true};
     return handler;
 }
 

@@ -16,20 +16,22 @@ int RunRestorePreview(TerminalRun& run, const personnel::UserJob& job) {
         .endText = {"Msg69", "恢复人员完成"},
         .disabled = {},
         .before = {},
-        .operation = [&job, &out](terminal::TerminalSession& session) {
-            const auto format = personnel::SelectUserFormat(session);
-            const auto lines =
-                format ? personnel::PreviewRestore(session, job, *format) : std::nullopt;
-            if (!lines)
-                return false;
-            const QString terminal = session.item().record.clientNumber;
-            for (const auto& line : *lines)
-                out << terminal << '\t' << line.userid << '\t'
-                    << personnel::RestoreChangeWord(line.change) << '\t' << line.details.join(u',')
-                    << '\n';
-            out.flush();
-            return true;
-        }};
+        .operation =
+            [&job, &out](terminal::TerminalSession& session) {
+                const auto format = personnel::SelectUserFormat(session);
+                const auto lines =
+                    format ? personnel::PreviewRestore(session, job, *format) : std::nullopt;
+                if (!lines)
+                    return false;
+                const QString terminal = session.item().record.clientNumber;
+                for (const auto& line : *lines)
+                    out << terminal << '\t' << line.userid << '\t'
+                        << personnel::RestoreChangeWord(line.change) << '\t'
+                        << line.details.join(u',') << '\n';
+                out.flush();
+                return true;
+            },
+        .readsOnly = true};
     // Nothing is written, so nothing is confirmed; with no terminal checked the batch's own
     // preparation says so.
     if (engine::OperationRunner::CountCheckedTerminals(run.items()) == 0)

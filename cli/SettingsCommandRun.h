@@ -38,7 +38,8 @@ int ReadNamedTerminal(const ParsedOptions& options, const char* name, Read read,
                                           [&](terminal::TerminalSession& session) {
                                               value = read(session);
                                               return value.has_value();
-                                          }};
+                                          },
+                                          true};
     exitCode = RunOnNamedTerminal(*run, options, handler);
     if (value)
         print(*value, *run);

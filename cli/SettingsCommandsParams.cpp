@@ -131,11 +131,13 @@ int runSet(const ParsedOptions& options) {
         // terminal cannot even be connected to.
         parameters = file.readParameters();
         const engine::SelectedHandler load{
-            "params load", std::nullopt, [&parameters, &file](terminal::TerminalSession& session) {
+            "params load", std::nullopt,
+            [&parameters, &file](terminal::TerminalSession& session) {
                 const settings::LoadedParameters loaded = settings::LoadParameters(session, file);
                 parameters = loaded.parameters;
                 return loaded.fromTerminal;
-            }};
+            },
+            true};
         RunOnNamedTerminal(*run, options, load);
     } else {
         parameters = file.readParameters();

@@ -69,7 +69,9 @@ TerminalRun::TerminalRun(std::unique_ptr<app::ProgramLock> lock,
       m_link(app::LinkSettingsFrom(m_context->settings),
              link::PortDirectory::fromSystem(m_context->settings.SerialPorts),
              std::make_shared<link::FrameLog>(app::LogFolder(m_context->folder))),
-      m_view(assumeYes), m_runner(m_link, m_view) {
+      m_view(assumeYes), m_runner(m_link, m_view),
+      m_journal([this] { return m_context->database.get(); }) {
+    m_runner.setJournal(&m_journal);
     g_runner = &m_runner;
     std::signal(SIGINT, onInterrupt);
 }

@@ -50,6 +50,7 @@ private:
     link::TerminalLink m_link;
     CliView m_view;
     engine::OperationRunner m_runner;
+    engine::DatabaseJournal m_journal;
 };
 
 } // namespace tavrel::cli

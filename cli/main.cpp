@@ -1,8 +1,10 @@
+#include "AuditCommand.h"
 #include "CommandOptions.h"
 #include "DeptCommand.h"
 #include "ExchangeCommand.h"
 #include "ExitCode.h"
 #include "ExportCommand.h"
+#include "FleetCommand.h"
 #include "MonitorCommand.h"
 #include "OperationCommand.h"
 #include "PersonCommand.h"
@@ -39,6 +41,8 @@ std::vector<Command> allCommands() {
     commands.push_back(MessagesCommand());
     commands.push_back(MonitorCommand());
     commands.push_back(ScheduleCommand());
+    commands.push_back(FleetCommand());
+    commands.push_back(AuditCommand());
     return commands;
 }
 

@@ -14,6 +14,9 @@ using MessageRef = terminal::Message;
 
 using Operation = std::function<bool(terminal::TerminalSession&)>;
 
+// Which records an operation downloads, so that the runner can note how many came.
+enum class Download { None, NewRecords, AllRecords };
+
 // What the runner shows for each terminal before connecting to it: in the status panel, and
 // as a result line. The label goes before the text ("1[Front]读取考勤记录...") or after it
 // ("恢复记录：1[Front]").
@@ -41,6 +44,11 @@ struct BatchHandler {
     bool everyTerminal = false;
     // The end text is also written as a line.
     bool endLine = false;
+    Download download = Download::None;
+    // Reads only: changes neither the terminals nor the database, so leaves no audit row.
+    bool readsOnly = false;
+    // A terminal that could be asked counts as reached whatever the operation brought.
+    bool reachedWhateverResult = false;
 };
 
 // A command for the one highlighted terminal of the list.
@@ -48,6 +56,7 @@ struct SelectedHandler {
     const char* name;
     std::optional<MessageRef> confirmation; // asked with Cancel as the default button
     Operation operation;
+    bool readsOnly = false; // as for a batch
 };
 
 // The handlers of the terminal commands.

@@ -13,8 +13,51 @@ const MessageRef kStopped{"Msg110", "结束当前操作"};
 
 } // namespace
 
+// One terminal's turn: its lines go on to the view, the last one kept as the turn's
+// failure line, and its replies are watched for what they tell of the terminal.
+class OperationRunner::Turn : public terminal::ResultLog {
+public:
+    Turn(OperationView& view, const app::TerminalItem& item) : m_view(view) {
+        outcome.number = item.record.clientNumber;
+        outcome.label = item.label();
+    }
+    void appendResultLine(const QString& line) override {
+        outcome.lastLine = line;
+        m_view.appendResultLine(line);
+    }
+    void watch(terminal::TerminalSession& session) {
+        session.observeExchanges(
+            [this](std::uint8_t command, QByteArrayView data, const protocol::ReplyFrame& reply) {
+                outcome.watch.observe(command, data, reply);
+            });
+    }
+    // The records a finished download brought: the new ones, or all of them when the whole
+    // memory was read.
+    void noteDownload(bool wholeMemory) {
+        if (const auto& counts = outcome.watch.firstCounts())
+            outcome.downloaded = wholeMemory ? counts->RecordCount : counts->NewRecordCount;
+    }
+
+    TurnOutcome outcome;
+
+private:
+    OperationView& m_view;
+};
+
 OperationRunner::OperationRunner(link::TerminalLink& link, OperationView& view)
     : m_link(link), m_view(view) {}
+
+OperationRunner::~OperationRunner() = default;
+
+void OperationRunner::endTurn(Turn& turn) {
+    if (m_journal)
+        m_journal->turnEnded(turn.outcome);
+}
+
+void OperationRunner::endOperation(OperationSummary& summary) {
+    if (m_journal)
+        m_journal->operationEnded(summary);
+}
 
 int OperationRunner::CountCheckedTerminals(const TerminalList& items) {
     return int(std::count_if(items.begin(), items.end(),
@@ -41,7 +84,7 @@ void OperationRunner::mark(TerminalList& items, int index, bool reached) {
     m_view.terminalChanged(index, items[std::size_t(index)]);
 }
 
-bool OperationRunner::connect(TerminalList& items, int index, bool quiet) {
+bool OperationRunner::connect(TerminalList& items, int index, bool quiet, Turn* turn) {
     const app::TerminalItem& item = items[std::size_t(index)];
     link::TMachineInfo& machine = m_link.machineInfo();
     machine.TerminalNo = item.record.clientNumber.toInt();
@@ -50,11 +93,19 @@ bool OperationRunner::connect(TerminalList& items, int index, bool quiet) {
     machine.LinkMode = static_cast<link::Transport>(item.record.linkMode);
     machine.Address = item.record.ipAddress;
     machine.Connected = false;
-    if (m_link.ConnectTerminal())
+    if (m_link.ConnectTerminal()) {
+        if (turn)
+            turn->outcome.connected = true;
         return true;
+    }
+    const QString line = terminal::ResultLine(item.label(), kCannotConnect.text());
     if (!quiet)
-        m_view.appendResultLine(terminal::ResultLine(item.label(), kCannotConnect.text()));
+        m_view.appendResultLine(line);
     mark(items, index, false);
+    if (turn) {
+        turn->outcome.lastLine = line;
+        endTurn(*turn);
+    }
     return false;
 }
 
@@ -87,6 +138,8 @@ void OperationRunner::runBatch(const BatchHandler& handler, TerminalList& items)
         if (handler.progressCountsTerminals)
             m_view.setProgress(++progress, count);
     };
+    OperationSummary summary{
+        QString::fromLatin1(handler.name), handler.readsOnly, handler.quiet, {}};
     for (int index = 0; index < int(items.size()); ++index) {
         if (handler.stoppable && !m_running)
             break;
@@ -98,20 +151,34 @@ void OperationRunner::runBatch(const BatchHandler& handler, TerminalList& items)
         // A bus needs a pause between terminals as between commands.
         if (items[std::size_t(index)].record.linkMode == int(link::Transport::Serial))
             QThread::msleep(static_cast<unsigned long>(m_link.settings().delayTime.count()));
-        if (!connect(items, index, handler.quiet)) {
+        Turn turn(m_view, items[std::size_t(index)]);
+        if (!connect(items, index, handler.quiet, &turn)) {
+            summary.turns.push_back(turn.outcome);
             advance();
             continue;
         }
-        terminal::TerminalSession session(m_link, items[std::size_t(index)], m_view, m_running);
+        terminal::TerminalSession session(m_link, items[std::size_t(index)], turn, m_running);
+        turn.watch(session);
         bool ok = !handler.before || handler.before(session);
         const bool beforeFailed = !ok;
+        // Whether a download reads the whole memory is decided by the step before it.
+        const bool wholeMemory =
+            handler.download == Download::AllRecords || !m_link.machineInfo().NewRecordsOnly;
         if (ok)
             ok = handler.operation(session);
+        if (ok && handler.download != Download::None)
+            turn.noteDownload(wholeMemory);
         // A terminal whose operation was cut short by a stop was reached all the same.
-        mark(items, index, ok || (!beforeFailed && !m_running));
+        turn.outcome.stopped = !ok && !beforeFailed && !m_running;
+        turn.outcome.reached =
+            ok || (!beforeFailed && (handler.reachedWhateverResult || !m_running));
+        mark(items, index, turn.outcome.reached);
         m_link.DisconnectTerminal();
+        endTurn(turn);
+        summary.turns.push_back(turn.outcome);
         advance();
     }
+    endOperation(summary);
 
     if (m_running || !handler.stoppable) {
         m_view.setStatusText(handler.endText.text());
@@ -129,8 +196,12 @@ void OperationRunner::runBatch(const BatchHandler& handler, TerminalList& items)
 }
 
 bool OperationRunner::holdSelected(TerminalList& items, int index) {
-    if (index < 0 || index >= int(items.size()) || !connect(items, index))
+    if (index < 0 || index >= int(items.size()))
         return false;
+    auto turn = std::make_unique<Turn>(m_view, items[std::size_t(index)]);
+    if (!connect(items, index, false, turn.get()))
+        return false;
+    m_heldTurn = std::move(turn);
     m_running = true;
     return true;
 }
@@ -138,15 +209,26 @@ bool OperationRunner::holdSelected(TerminalList& items, int index) {
 void OperationRunner::runHeld(TerminalList& items, int index, const HeldJob& job) {
     if (!m_link.LinkBusy() || index < 0 || index >= int(items.size()))
         return;
-    terminal::TerminalSession session(m_link, items[std::size_t(index)], m_view, m_running);
+    terminal::ResultLog& log = m_heldTurn ? static_cast<terminal::ResultLog&>(*m_heldTurn)
+                                          : static_cast<terminal::ResultLog&>(m_view);
+    terminal::TerminalSession session(m_link, items[std::size_t(index)], log, m_running);
+    if (m_heldTurn)
+        m_heldTurn->watch(session);
     job(session);
     // The dialog's reads mark the terminal reached or not.
+    if (m_heldTurn)
+        m_heldTurn->outcome.reached = items[std::size_t(index)].reached;
     m_view.terminalChanged(index, items[std::size_t(index)]);
 }
 
 void OperationRunner::releaseHeld() {
     m_link.DisconnectTerminal();
     m_running = false;
+    if (m_heldTurn) {
+        m_heldTurn->outcome.reached = m_heldTurn->outcome.reached || m_heldTurn->outcome.connected;
+        endTurn(*m_heldTurn);
+        m_heldTurn.reset();
+    }
 }
 
 void OperationRunner::runStoppable(const StoppableJob& job, Controls disabled) {
@@ -167,15 +249,26 @@ bool OperationRunner::prepareSelected(const SelectedHandler& handler) {
 }
 
 bool OperationRunner::runSelected(const SelectedHandler& handler, TerminalList& items, int index) {
-    if (index < 0 || index >= int(items.size()) || !connect(items, index))
+    if (index < 0 || index >= int(items.size()))
         return false;
-    // One operation at a time: the timers see this terminal's turn as a running operation.
-    m_running = true;
-    terminal::TerminalSession session(m_link, items[std::size_t(index)], m_view, m_running);
-    const bool ok = handler.operation(session);
-    m_running = false;
-    mark(items, index, ok);
-    m_link.DisconnectTerminal();
+    OperationSummary summary{QString::fromLatin1(handler.name), handler.readsOnly, false, {}};
+    Turn turn(m_view, items[std::size_t(index)]);
+    const bool connected = connect(items, index, false, &turn);
+    bool ok = false;
+    if (connected) {
+        // One operation at a time: the timers see this terminal's turn as a running operation.
+        m_running = true;
+        terminal::TerminalSession session(m_link, items[std::size_t(index)], turn, m_running);
+        turn.watch(session);
+        ok = handler.operation(session);
+        m_running = false;
+        turn.outcome.reached = ok;
+        mark(items, index, ok);
+        m_link.DisconnectTerminal();
+        endTurn(turn);
+    }
+    summary.turns.push_back(turn.outcome);
+    endOperation(summary);
     return ok;
 }
 

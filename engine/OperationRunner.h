@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Handlers.h"
+#include "OperationJournal.h"
 #include "OperationView.h"
 #include "app/TerminalItem.h"
 #include "link/TerminalLink.h"
@@ -8,6 +9,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace tavrel::engine {
@@ -25,6 +27,7 @@ using TerminalList = std::vector<app::TerminalItem>;
 class OperationRunner {
 public:
     OperationRunner(link::TerminalLink& link, OperationView& view);
+    ~OperationRunner();
 
     // `OperationRunning`: set while a batch runs; the stop clears it.
     bool operationRunning() const { return m_running.load(); }
@@ -60,10 +63,18 @@ public:
     // program shutting down).
     void stop() { m_running = false; }
 
+    // Told about every terminal's turn and every operation's end; none by default. Set while
+    // no operation runs.
+    void setJournal(OperationJournal* journal) { m_journal = journal; }
+
 private:
+    class Turn;
+    // Hands the turn to the journal.
+    void endTurn(Turn& turn);
+    void endOperation(OperationSummary& summary);
     // Fills the current terminal from the item and connects; "Msg42" and the mark when the
     // terminal cannot be reached.
-    bool connect(TerminalList& items, int index, bool quiet = false);
+    bool connect(TerminalList& items, int index, bool quiet = false, Turn* turn = nullptr);
     void mark(TerminalList& items, int index, bool reached);
     void announceTerminal(const TerminalStartText& start, const QString& label, bool quiet);
 
@@ -71,6 +82,8 @@ private:
     OperationView& m_view;
     std::atomic<bool> m_running{false};
     std::atomic<bool> m_stoppable{false};
+    OperationJournal* m_journal = nullptr;
+    std::unique_ptr<Turn> m_heldTurn;
 };
 
 } // namespace tavrel::engine

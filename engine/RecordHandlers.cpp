@@ -74,13 +74,12 @@ RecordHandlers::RecordHandlers(records::RecordJob& job) {
                        return records::RestoreRecordsToTerminal(session, job);
                    },
                    TerminalStartText{MessageRef{"Msg681111", "恢复记录："}, false}};
+    m_readNew.download = Download::NewRecords;
+    m_readAll.download = Download::AllRecords;
     // The polls of real-time monitoring and the scheduled runs download as the button does.
     m_monitorPass = m_readNew;
     m_monitorPass.name = "Timer1Timer";
-    m_monitorPass.operation = [download = m_readNew.operation](terminal::TerminalSession& session) {
-        download(session);
-        return true;
-    };
+    m_monitorPass.reachedWhateverResult = true;
     m_monitorPass.quiet = true;
     m_scheduled = m_readNew;
     m_scheduled.name = "Timer3Timer";

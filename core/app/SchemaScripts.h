@@ -62,6 +62,8 @@ QList<UpgradeStep> PostgresUpgradeSteps();
 QList<UpgradeStep> AccessUpgradeSteps();
 
 QList<BaseTableScript> BaseTablesFor(SqlDialect dialect);
+// The program's own tables beside the shared ones (terminal health, audit trail).
+QList<BaseTableScript> AddedTables(SqlDialect dialect);
 QList<UpgradeStep> UpgradeStepsFor(SqlDialect dialect);
 
 } // namespace tavrel::app

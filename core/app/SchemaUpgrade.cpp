@@ -147,9 +147,9 @@ UpgradeResult PrepareSchema(const DatabaseConnection& connection) {
 QList<BaseTableScript> BaseTablesFor(SqlDialect dialect) {
     switch (dialect) {
     case SqlDialect::Sqlite:
-        return SqliteBaseTables();
+        return SqliteBaseTables() + AddedTables(dialect);
     case SqlDialect::PostgreSql:
-        return PostgresBaseTables();
+        return PostgresBaseTables() + AddedTables(dialect);
     case SqlDialect::Odbc:
         return {};
     }

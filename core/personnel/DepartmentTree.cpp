@@ -5,6 +5,7 @@
 #include "app/ActiveLanguage.h"
 #include "app/AppLogging.h"
 #include "app/DatabaseTransaction.h"
+#include "audit/AuditTrail.h"
 
 #include <QVariant>
 #include <algorithm>
@@ -160,8 +161,8 @@ std::optional<DepartmentTree> LoadDepartmentTree(const app::DatabaseConnection& 
     return DepartmentTree(*rows);
 }
 
-DepartmentResult AddDepartment(const app::DatabaseConnection& connection, const QString& name,
-                               int parentId) {
+static DepartmentResult addDepartment(const app::DatabaseConnection& connection,
+                                      const QString& name, int parentId) {
     if (const auto problem = nameProblem(name); problem != DepartmentOutcome::Done)
         return outcome(problem);
     const QSqlDatabase db = connection.database();
@@ -190,8 +191,8 @@ DepartmentResult AddDepartment(const app::DatabaseConnection& connection, const 
     return {DepartmentOutcome::Done, id, {}, {}};
 }
 
-DepartmentResult RenameDepartment(const app::DatabaseConnection& connection, int id,
-                                  const QString& name) {
+static DepartmentResult renameDepartment(const app::DatabaseConnection& connection, int id,
+                                         const QString& name) {
     if (const auto problem = nameProblem(name); problem != DepartmentOutcome::Done)
         return outcome(problem);
     const QSqlDatabase db = connection.database();
@@ -212,7 +213,7 @@ DepartmentResult RenameDepartment(const app::DatabaseConnection& connection, int
     return {DepartmentOutcome::Done, id, {}, {}};
 }
 
-DepartmentResult DeleteDepartment(const app::DatabaseConnection& connection, int id) {
+static DepartmentResult deleteDepartment(const app::DatabaseConnection& connection, int id) {
     const QSqlDatabase db = connection.database();
     app::DatabaseTransaction transaction(db);
     QSqlError error;
@@ -240,8 +241,8 @@ DepartmentResult DeleteDepartment(const app::DatabaseConnection& connection, int
     return {DepartmentOutcome::Done, department->parentId, {}, {}};
 }
 
-DepartmentResult MovePersons(const app::DatabaseConnection& connection, const QStringList& userids,
-                             int departmentId) {
+static DepartmentResult movePersons(const app::DatabaseConnection& connection,
+                                    const QStringList& userids, int departmentId) {
     const QSqlDatabase db = connection.database();
     app::DatabaseTransaction transaction(db);
     QSqlError error;
@@ -293,6 +294,38 @@ QString DepartmentMessage(const DepartmentResult& result) {
 
 bool IsEntryRefusal(DepartmentOutcome outcome) {
     return outcome == DepartmentOutcome::NameEmpty || outcome == DepartmentOutcome::NameInvalid;
+}
+
+namespace {
+// A change that reached the database leaves its row in the audit trail; a refusal changed
+// nothing and leaves none.
+DepartmentResult audited(const app::DatabaseConnection& db, const QString& operation,
+                         const DepartmentResult& result) {
+    if (result.ok() || result.outcome == DepartmentOutcome::DatabaseError)
+        audit::AppendAudit(db, operation, {}, audit::ResultText(result.ok(), result.error.text()));
+    return result;
+}
+} // namespace
+
+DepartmentResult AddDepartment(const app::DatabaseConnection& db, const QString& name,
+                               int parentId) {
+    return audited(db, QStringLiteral("department add ") + name, addDepartment(db, name, parentId));
+}
+
+DepartmentResult RenameDepartment(const app::DatabaseConnection& db, int id, const QString& name) {
+    return audited(db, QStringLiteral("department rename %1 ").arg(id) + name,
+                   renameDepartment(db, id, name));
+}
+
+DepartmentResult DeleteDepartment(const app::DatabaseConnection& db, int id) {
+    return audited(db, QStringLiteral("department delete %1").arg(id), deleteDepartment(db, id));
+}
+
+DepartmentResult MovePersons(const app::DatabaseConnection& db, const QStringList& userids,
+                             int departmentId) {
+    return audited(
+        db, QStringLiteral("department move %1 to %2").arg(userids.join(u',')).arg(departmentId),
+        movePersons(db, userids, departmentId));
 }
 
 } // namespace tavrel::personnel

@@ -4,6 +4,7 @@
 #include "PersonnelSql.h"
 #include "app/AppLogging.h"
 #include "app/DatabaseTransaction.h"
+#include "audit/AuditTrail.h"
 
 #include <QFile>
 #include <QSet>
@@ -17,8 +18,8 @@ constexpr const char* kTables[] = {"Checkinout", "CheckLog",  "Usershift", "User
 
 } // namespace
 
-PersonDeletionResult DeletePersonData(const app::DatabaseConnection& connection,
-                                      const QString& programFolder, const QString& userid) {
+static PersonDeletionResult deletePersonRows(const app::DatabaseConnection& connection,
+                                             const QString& programFolder, const QString& userid) {
     const QSqlDatabase db = connection.database();
     PersonDeletionResult result;
     QSet<QString> present;
@@ -62,6 +63,14 @@ QStringList DiscardUnsavedTemplates(const app::DatabaseConnection& db, const QSt
             removed << path;
     }
     return removed;
+}
+
+PersonDeletionResult DeletePersonData(const app::DatabaseConnection& db,
+                                      const QString& programFolder, const QString& userid) {
+    const PersonDeletionResult result = deletePersonRows(db, programFolder, userid);
+    audit::AppendAudit(db, QStringLiteral("person delete ") + userid, {},
+                       audit::ResultText(result.ok, result.error.text()));
+    return result;
 }
 
 } // namespace tavrel::personnel

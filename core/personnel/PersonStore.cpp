@@ -4,6 +4,7 @@
 #include "TerminalPairings.h"
 #include "app/AppLogging.h"
 #include "app/DatabaseTransaction.h"
+#include "audit/AuditTrail.h"
 
 #include <QList>
 #include <QVariant>
@@ -140,13 +141,28 @@ PersonSaveResult SavePersonIn(const QSqlDatabase& db, const Person& person, Save
     return {};
 }
 
-PersonSaveResult SavePerson(const app::DatabaseConnection& connection, const Person& person,
-                            SaveMode mode, const std::optional<QStringList>& terminals) {
+static PersonSaveResult savePersonRows(const app::DatabaseConnection& connection,
+                                       const Person& person, SaveMode mode,
+                                       const std::optional<QStringList>& terminals) {
     const QSqlDatabase db = connection.database();
     app::DatabaseTransaction transaction(db);
     PersonSaveResult result = SavePersonIn(db, person, mode, terminals);
     if (result.ok() && !transaction.commit())
         return databaseError(db.lastError());
+    return result;
+}
+
+// Every save that reached the database leaves its row in the audit trail; a refusal changed
+// nothing and leaves none.
+PersonSaveResult SavePerson(const app::DatabaseConnection& db, const Person& person, SaveMode mode,
+                            const std::optional<QStringList>& terminals) {
+    const PersonSaveResult result = savePersonRows(db, person, mode, terminals);
+    if (result.ok() || result.error.isValid())
+        audit::AppendAudit(db,
+                           (mode == SaveMode::Add ? QStringLiteral("person add ")
+                                                  : QStringLiteral("person change ")) +
+                               person.userid,
+                           {}, audit::ResultText(result.ok(), result.error.text()));
     return result;
 }
 

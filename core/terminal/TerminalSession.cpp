@@ -21,7 +21,10 @@ bool TerminalSession::exchange(std::uint8_t command, QByteArrayView data,
                                protocol::ReplyFrame& reply) {
     const auto id = protocol::TerminalIdFor(machine().SerialNo);
     const auto frame = id ? protocol::EncodeRequest(*id, command, data) : std::nullopt;
-    return frame && m_link.ExchangeFrame(*frame, reply);
+    const bool arrived = frame && m_link.ExchangeFrame(*frame, reply);
+    if (arrived && m_observer)
+        m_observer(command, data, reply);
+    return arrived;
 }
 
 } // namespace tavrel::terminal

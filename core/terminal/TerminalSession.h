@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QString>
 #include <atomic>
+#include <functional>
 
 namespace tavrel::terminal {
 
@@ -50,11 +51,18 @@ public:
     // more than success or failure.
     bool exchange(std::uint8_t command, QByteArrayView data, protocol::ReplyFrame& reply);
 
+    // Sees every exchange made through this session that brought a reply (the runner keeps
+    // what it learns of the terminal's memory and settings).
+    using ExchangeObserver = std::function<void(std::uint8_t command, QByteArrayView data,
+                                                const protocol::ReplyFrame& reply)>;
+    void observeExchanges(ExchangeObserver observer) { m_observer = std::move(observer); }
+
 private:
     link::TerminalLink& m_link;
     app::TerminalItem& m_item;
     ResultLog& m_results;
     const std::atomic<bool>& m_running;
+    ExchangeObserver m_observer;
 };
 
 } // namespace tavrel::terminal

@@ -121,7 +121,7 @@ void TestDatabaseSchema::emptyDatabaseGetsEveryObject_data() {
 void TestDatabaseSchema::emptyDatabaseGetsEveryObject() {
     QFETCH(SqlDialect, dialect);
     TAVREL_OPEN_EMPTY(m_databases, dialect, connection);
-    QCOMPARE(app::CreateMissingBaseTables(*connection).size(), 9);
+    QCOMPARE(app::CreateMissingBaseTables(*connection).size(), 11);
     const app::UpgradeResult upgrade = app::UpgradeDatabase(*connection);
     QVERIFY(upgrade.ran);
     // The column additions find the columns of the fresh tables there and are skipped.

@@ -31,6 +31,7 @@ CommandEngine::CommandEngine(const ProgramContext& context, engine::OperationVie
              link::PortDirectory::fromSystem(context.settings.SerialPorts),
              std::make_shared<link::FrameLog>(app::LogFolder(context.folder))),
       m_runner(m_link, view) {
+    m_runner.setJournal(&m_journal);
     if (context.database && context.statuses) {
         m_thread.post([this] { openRecordRun(); });
         if (!m_thread.waitIdle(kDatabaseOpenWaitMs))

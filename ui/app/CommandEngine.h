@@ -124,6 +124,8 @@ private:
     engine::OperationView& m_view;
     link::TerminalLink m_link;
     engine::OperationRunner m_runner;
+    // Writes over the engine's own connection, on the engine thread.
+    engine::DatabaseJournal m_journal{[this] { return m_engineDatabase.get(); }};
     engine::EngineThread m_thread;
     // Made and destroyed on the engine thread; read on the window's thread only while no job
     // runs (for the confirmation's default button).

@@ -13,13 +13,16 @@
 #include "app/ActiveLanguage.h"
 #include "app/LanguageFiles.h"
 #include "app/TerminalRegistry.h"
+#include "audit/AuditTrail.h"
 #include "engine/Handlers.h"
 #include "monitoring/MonitoringWorkArea.h"
 #include "notice/RecordNotices.h"
+#include "fleet/FleetDock.h"
 #include "personnel/PermissionCommands.h"
 #include "personnel/PersonEditorCommands.h"
 #include "personnel/PersonnelArea.h"
 #include "personnel/PersonnelCommands.h"
+#include "records/AuditDock.h"
 #include "records/RecordsWorkArea.h"
 #include "schedule/ScheduleCommands.h"
 #include "settings/BellDoorCommands.h"
@@ -35,6 +38,7 @@
 #include <QLoggingCategory>
 #include <QScreen>
 #include <QSplitter>
+#include <QTabBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -52,6 +56,8 @@ TFrmMain::TFrmMain(ProgramContext& context, Prompter& prompter, QWidget* parent)
     : QMainWindow(parent), m_context(context), m_prompter(prompter),
       m_voice(m_voiceText, [] { return voice::MakeEspeakSpeaker(); }) {
     setObjectName(QStringLiteral("FrmMain"));
+    // What this process changes is the window's doing in the audit trail.
+    audit::SetAuditProgram(QStringLiteral("window"));
     setWindowTitle(QString::fromUtf8(kDesignCaption));
     buildLayout();
 
@@ -75,6 +81,7 @@ TFrmMain::TFrmMain(ProgramContext& context, Prompter& prompter, QWidget* parent)
                              m_prompter, this);
     m_monitoring = new MonitoringWorkArea(m_context, *m_ribbon, *m_engine, m_terminals->model(),
                                           m_workAreas->realTimeGrid(), this);
+    buildDocks();
     wireCommands();
     applyStartSettings();
     applyDeviceProfile();
@@ -107,6 +114,25 @@ void TFrmMain::buildLayout() {
 
     m_status = new StatusArea(this);
     setStatusBar(m_status);
+}
+
+// The fleet's health on the terminal tab and the audit trail on the records tab, each in a
+// dock of its own under the work areas, where the ribbon keeps its width; the trail follows
+// the dates of the record query.
+void TFrmMain::buildDocks() {
+    m_fleet = new FleetDock(m_context.database.get(), this);
+    addDockWidget(Qt::BottomDockWidgetArea, m_fleet);
+    m_audit = new AuditDock(m_context.database.get(), this);
+    addDockWidget(Qt::BottomDockWidgetArea, m_audit);
+    connect(m_records, &RecordsWorkArea::queried, this, [this] {
+        m_audit->showRange(m_records->queriedRange().from, m_records->queriedRange().to);
+    });
+    showDocksForTab(m_ribbon->tabs()->currentIndex());
+}
+
+void TFrmMain::showDocksForTab(int tab) {
+    m_fleet->setVisible(tab == Ribbon::TerminalsTab);
+    m_audit->setVisible(tab == Ribbon::RecordsTab);
 }
 
 // `LoadSystemSettings`' share of the window: scheme, size, docking and language.
@@ -302,6 +328,10 @@ void TFrmMain::applyTexts() {
         m_personnel->applyTexts();
     if (m_monitoring)
         m_monitoring->applyTexts();
+    if (m_fleet)
+        m_fleet->applyTexts();
+    if (m_audit)
+        m_audit->applyTexts();
     setWindowTitle(app::LangText(kSection, QStringLiteral("FrmMain.Caption"),
                                  QString::fromUtf8(kDesignCaption)) +
                    QString::fromLatin1(kVersionSuffix));
@@ -333,6 +363,9 @@ void TFrmMain::setControlsEnabled(engine::Controls controls, bool enabled) {
         m_ribbon->setEnabled(enabled);
         m_terminals->setCommandsEnabled(enabled);
         m_status->showRunning(!enabled);
+        // Every job has ended here; what it did to the terminals shows at once.
+        if (enabled && m_fleet)
+            m_fleet->refresh();
     }
     if (controls.testFlag(engine::Control::TerminalList))
         m_terminals->setListEnabled(enabled);
@@ -376,6 +409,7 @@ void TFrmMain::tabChanged(int tab) {
         m_records->tabLeft();
     m_workAreas->showForTab(tab);
     m_monitoring->tabChanged(tab);
+    showDocksForTab(tab);
 }
 
 bool TFrmMain::saveShutdownState() {

@@ -15,7 +15,9 @@ class QSplitter;
 
 namespace tavrel::ui {
 
+class AuditDock;
 class BellDoorCommands;
+class FleetDock;
 class InfoPane;
 class NetworkCommand;
 class ParametersCommand;
@@ -74,6 +76,8 @@ public:
     const voice::VoiceThread& voiceThread() const { return m_voice; }
     // Scheduled download; nothing without a database.
     ScheduleCommands* scheduleCommands() const { return m_schedule; }
+    FleetDock& fleetDock() const { return *m_fleet; }
+    AuditDock& auditDock() const { return *m_audit; }
     // Whether a job is on the engine thread.
     bool operationBusy() const { return m_engine && m_engine->busy(); }
 
@@ -91,6 +95,8 @@ protected:
 
 private:
     void buildLayout();
+    void buildDocks();
+    void showDocksForTab(int tab);
     void wireCommands();
     void wireApplicationMenu();
     void wireSettingsDialogs();
@@ -126,6 +132,8 @@ private:
     PersonnelArea* m_personnel = nullptr;
     PersonnelCommands* m_personnelCommands = nullptr;
     MonitoringWorkArea* m_monitoring = nullptr;
+    FleetDock* m_fleet = nullptr;
+    AuditDock* m_audit = nullptr;
     std::unique_ptr<WindowOperationView> m_view;
     std::unique_ptr<CommandEngine> m_engine; // after m_view: it reports through it
     voice::PendingVoiceText m_voiceText;     // outlives the voice thread

@@ -4,6 +4,7 @@
 #include "DatabaseCommand.h"
 #include "DatabaseDialog.h"
 #include "SetPasswordDialog.h"
+#include "audit/AuditTrail.h"
 
 #include <QDialog>
 
@@ -36,7 +37,14 @@ void SettingsCommands::S_OPClick() {
 
 void SettingsCommands::S_DBClick() {
     const QString edited = m_editConnection(m_context.settings.DBConnection);
-    switch (RunDatabaseCommand(m_context.settings, edited, m_context.folder, m_prompter)) {
+    const DatabaseCommandOutcome outcome =
+        RunDatabaseCommand(m_context.settings, edited, m_context.folder, m_prompter);
+    // The database left behind keeps the trail of the change.
+    if (outcome != DatabaseCommandOutcome::Unchanged && m_context.database)
+        audit::AppendAudit(*m_context.database, QStringLiteral("database connection"), {},
+                           audit::ResultText(outcome == DatabaseCommandOutcome::EndProgram,
+                                             QStringLiteral("the new database does not open")));
+    switch (outcome) {
     case DatabaseCommandOutcome::EndProgram:
         emit endProgram();
         break;

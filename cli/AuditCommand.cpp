@@ -1,0 +1,81 @@
+#include "AuditCommand.h"
+
+#include "CliContext.h"
+#include "ExitCode.h"
+#include "StandardStreams.h"
+#include "audit/AuditTrail.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace tavrel::cli {
+namespace {
+
+const QString kFrom = QStringLiteral("from");
+const QString kTo = QStringLiteral("to");
+const QString kJson = QStringLiteral("json");
+const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
+const QString kTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+
+QString textLine(const audit::AuditEntry& entry) {
+    return QStringList{entry.time.toString(kTimeFormat),
+                       entry.program,
+                       entry.osUser,
+                       entry.operation,
+                       entry.terminals,
+                       entry.result}
+        .join(u'\t');
+}
+
+QString jsonLine(const audit::AuditEntry& entry) {
+    const QJsonObject object{{QStringLiteral("time"), entry.time.toString(kTimeFormat)},
+                             {QStringLiteral("program"), entry.program},
+                             {QStringLiteral("user"), entry.osUser},
+                             {QStringLiteral("operation"), entry.operation},
+                             {QStringLiteral("terminals"), entry.terminals},
+                             {QStringLiteral("result"), entry.result}};
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+int runAudit(const ParsedOptions& options) {
+    QDate dates[2];
+    const QString names[2] = {kFrom, kTo};
+    for (int i = 0; i < 2; ++i) {
+        if (!options.isSet(names[i]))
+            continue;
+        dates[i] = QDate::fromString(options.value(names[i]), kDateFormat);
+        if (!dates[i].isValid())
+            return options.usageError(
+                QStringLiteral("--%1 takes a date as YYYY-MM-DD").arg(names[i]));
+    }
+    const auto session = OpenCliSession(options.home(), false);
+    if (!session)
+        return ExitFailure;
+    const auto entries = audit::LoadAudit(session->db(), dates[0], dates[1]);
+    if (!entries) {
+        err() << "the audit trail cannot be read\n";
+        return ExitFailure;
+    }
+    for (const audit::AuditEntry& entry : *entries)
+        out() << (options.isSet(kJson) ? jsonLine(entry) : textLine(entry)) << '\n';
+    return ExitSuccess;
+}
+
+} // namespace
+
+const Command& AuditCommand() {
+    static const Command command{
+        .name = QStringLiteral("audit"),
+        .summary = QStringLiteral("the trail of changes to terminals and the database"),
+        .options = {{.name = kFrom,
+                     .valueName = QStringLiteral("DATE"),
+                     .description = QStringLiteral("From this day on (YYYY-MM-DD).")},
+                    {.name = kTo,
+                     .valueName = QStringLiteral("DATE"),
+                     .description = QStringLiteral("Up to this day (YYYY-MM-DD).")},
+                    {.name = kJson, .description = QStringLiteral("One JSON object a line.")}},
+        .run = runAudit};
+    return command;
+}
+
+} // namespace tavrel::cli

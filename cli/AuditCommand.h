@@ -1,0 +1,10 @@
+#pragma once
+
+#include "CommandOptions.h"
+
+namespace tavrel::cli {
+
+// `audit [--from DATE] [--to DATE] [--json]`: the audit trail, oldest first.
+const Command& AuditCommand();
+
+} // namespace tavrel::cli

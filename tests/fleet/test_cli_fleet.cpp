@@ -1,0 +1,128 @@
+// `tavrel-cli fleet` and `audit` as real processes against a simulated terminal over TCP and
+// one that nobody answers for.
+#include "../cli/CliProcess.h"
+#include "../link/LinkFixture.h"
+#include "Simulator.h"
+#include "app/DatabaseConnection.h"
+#include "app/ProgramFolder.h"
+#include "app/SystemSettings.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSqlQuery>
+#include <QtTest>
+
+using namespace tavrel;
+
+class TestCliFleet : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<sim::Simulator> m_sim;
+    QTemporaryDir m_home;
+
+    test::CliResult cli(const QStringList& arguments) {
+        return test::RunCliIn(m_home.path(), arguments);
+    }
+
+    // The first field of every line of `fleet`.
+    QStringList order() {
+        QStringList numbers;
+        for (const QString& line : cli({"fleet"}).lines())
+            numbers << line.section(u'\t', 0, 0);
+        return numbers;
+    }
+
+    bool setLastContact(const QDateTime& time) {
+        const QString folder = app::ResolveProgramFolder(m_home.path());
+        auto opened = app::OpenDatabase(app::LoadSystemSettings(folder).DBConnection, folder);
+        if (!opened.ok())
+            return false;
+        QSqlQuery query(opened.connection->database());
+        query.prepare(QStringLiteral("UPDATE FleetHealth SET LastContact = ? WHERE ClientNumber = "
+                                     "'1'"));
+        query.addBindValue(time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+        return query.exec() && query.numRowsAffected() == 1;
+    }
+
+private slots:
+    void initTestCase() {
+        m_sim = std::make_unique<sim::Simulator>(
+            QList<sim::TerminalConfig>{test::simTerminal(3001, sim::Transport::Tcp)});
+        QString error;
+        QVERIFY2(m_sim->start(&error), qPrintable(error));
+        QCOMPARE(cli({"terminal", "add", "--number", "1", "--serial", "3001", "--name", "Front",
+                      "--tcp", m_sim->endpoints()[0].address})
+                     .exitCode,
+                 0);
+        QCOMPARE(cli({"terminal", "add", "--number", "4", "--serial", "9", "--name", "Ghost",
+                      "--tcp", QStringLiteral("127.0.0.1:%1").arg(test::closedPort())})
+                     .exitCode,
+                 0);
+    }
+
+    // Before any operation nothing was reached; after one, the ghost leads the list.
+    void unreachableFirst() {
+        QCOMPARE(cli({"fleet", "--stale", "1"}).exitCode, 1);
+        QCOMPARE(cli({"sync-time", "--yes"}).exitCode, 1);
+        QCOMPARE(order(), (QStringList{"4", "1"}));
+        const test::CliResult json = cli({"fleet", "--json"});
+        QCOMPARE(json.exitCode, 0);
+        const QJsonObject ghost = QJsonDocument::fromJson(json.lines().value(0).toUtf8()).object();
+        QCOMPARE(ghost.value(QStringLiteral("failureStreak")).toInt(), 1);
+        QVERIFY(ghost.value(QStringLiteral("lastContact")).isNull());
+        // The ghost was never reached: stale for any number of hours.
+        const test::CliResult stale = cli({"fleet", "--stale", "1000"});
+        QCOMPARE(stale.exitCode, 1);
+        QVERIFY2(stale.err.contains(QStringLiteral("4: not reached")), qPrintable(stale.err));
+        QCOMPARE(cli({"terminal", "delete", "--number", "4", "--yes"}).exitCode, 0);
+    }
+
+    void staleExitStatus_data() {
+        QTest::addColumn<int>("hoursAgo");
+        QTest::addColumn<QString>("stale");
+        QTest::addColumn<int>("exitCode");
+        QTest::newRow("reached within the hours") << 3 << "4" << 0;
+        QTest::newRow("not reached for longer") << 3 << "2" << 1;
+        QTest::newRow("no --stale, no judgement") << 500 << "" << 0;
+    }
+    void staleExitStatus() {
+        QFETCH(int, hoursAgo);
+        QFETCH(QString, stale);
+        QFETCH(int, exitCode);
+        QVERIFY(setLastContact(QDateTime::currentDateTime().addSecs(-3600 * hoursAgo)));
+        const QStringList arguments =
+            stale.isEmpty() ? QStringList{"fleet"} : QStringList{"fleet", "--stale", stale};
+        const test::CliResult result = cli(arguments);
+        QVERIFY2(result.exitCode == exitCode, qPrintable(result.err));
+        QCOMPARE(result.lines().size(), 1);
+    }
+
+    void capacity() {
+        QCOMPARE(cli({"fleet", "capacity", "--terminal", "1"}).exitCode, 2);
+        QCOMPARE(cli({"fleet", "capacity", "--terminal", "5", "--users", "9"}).exitCode, 2);
+        QCOMPARE(cli({"fleet", "capacity", "--terminal", "1", "--records", "10"}).exitCode, 0);
+        QCOMPARE(cli({"fleet", "capacity", "--terminal", "1", "--users", "20"}).exitCode, 0);
+        const QJsonObject row =
+            QJsonDocument::fromJson(cli({"fleet", "--json"}).lines().value(0).toUtf8()).object();
+        QCOMPARE(row.value(QStringLiteral("recordCapacity")).toInt(), 10);
+        QCOMPARE(row.value(QStringLiteral("userCapacity")).toInt(), 20);
+        QVERIFY(row.value(QStringLiteral("templateCapacity")).isNull());
+    }
+
+    void auditShowsTheCommands() {
+        const test::CliResult result =
+            cli({"audit", "--from", QDate::currentDate().toString(Qt::ISODate)});
+        QCOMPARE(result.exitCode, 0);
+        const QStringList lines = result.lines();
+        QCOMPARE(lines.size(), 1);
+        const QStringList fields = lines[0].split(u'\t');
+        QCOMPARE(fields.mid(1), (QStringList{"cli", fields.value(2), "S_SyncTimeClick",
+                                             "1[Front], 4[Ghost]", "4[Ghost] unreachable"}));
+        QVERIFY(!fields.value(2).isEmpty());
+        QCOMPARE(cli({"audit", "--to", "2000-01-01"}).out, QString());
+        QCOMPARE(cli({"audit", "--from", "yesterday"}).exitCode, 2);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCliFleet)
+#include "test_cli_fleet.moc"
