@@ -9,6 +9,7 @@
 #include "app/ActiveLanguage.h"
 #include "app/AppLogging.h"
 #include "app/DatabaseTransaction.h"
+#include "audit/AuditTrail.h"
 
 #include <QSet>
 #include <algorithm>
@@ -230,6 +231,12 @@ ImportReport ImportPersons(const app::DatabaseConnection& db, const PersonTable&
     report.stored = transaction.commit();
     if (!report.stored)
         report.databaseError = db.database().lastError().text();
+    audit::AppendAudit(db,
+                       QStringLiteral("person import: %1 added, %2 changed, %3 refused")
+                           .arg(report.count(ImportAction::Add))
+                           .arg(report.count(ImportAction::Change))
+                           .arg(report.count(ImportAction::Refused)),
+                       {}, audit::ResultText(report.stored, report.databaseError));
     if (!report.ok())
         qCWarning(app::lcApp) << "persons not imported:" << report.databaseError;
     return report;

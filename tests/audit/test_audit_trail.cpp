@@ -11,6 +11,8 @@
 #include "fleet/FleetHealth.h"
 #include "personnel/DepartmentTree.h"
 #include "personnel/PersonDeletion.h"
+#include "personnel/PersonImport.h"
+#include "personnel/PersonImportTable.h"
 #include "personnel/PersonStore.h"
 #include "settings/MachineInfoFile.h"
 #include "settings/SettingsOperations.h"
@@ -165,6 +167,17 @@ private slots:
              },
              {QStringLiteral("person add 7||done"), QStringLiteral("person change 7||done"),
               QStringLiteral("person delete 7||done")}},
+            {"person import",
+             [](Rig& rig) {
+                 const personnel::PersonTable table =
+                     personnel::TableOfRows({{QStringLiteral("number"), QStringLiteral("name")},
+                                             {QStringLiteral("9"), QStringLiteral("Ann")},
+                                             {QStringLiteral("09"), QStringLiteral("Bob")}});
+                 // A dry run writes nothing, not even its row.
+                 personnel::ImportPersons(rig.db, table, {std::nullopt, true});
+                 personnel::ImportPersons(rig.db, table, {});
+             },
+             {QStringLiteral("person import: 1 added, 0 changed, 1 refused||done")}},
             {"department edits",
              [](Rig& rig) {
                  const int id = personnel::AddDepartment(rig.db, QStringLiteral("Sales"), 0).id;
