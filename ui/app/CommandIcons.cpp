@@ -43,6 +43,8 @@ const QHash<QString, IconSource>& IconSources() {
         {QStringLiteral("S_SetPower"), {"", "permission-set"}},
         {QStringLiteral("S_Copypower"), {"", "permission-copy"}},
         {QStringLiteral("S_DownFP"), {"", "fingerprint-download"}},
+        {QStringLiteral("S_ImportU"), {"", "people-import"}},
+        {QStringLiteral("S_ExportU"), {"", "people-export"}},
         {QStringLiteral("S_UpFP"), {"", "fingerprint-upload"}},
         {QStringLiteral("S_DelU2"), {"", "person-delete"}},
         {QStringLiteral("S_SearchU"), {"", "search-person"}},

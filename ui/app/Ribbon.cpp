@@ -164,6 +164,8 @@ Ribbon::Ribbon(QWidget* parent)
         personnel, "dxBarManager1Bar6", "人员通讯管理",
         {{"S_DownFP", "下载指纹"}, {"S_UpFP", "上传人员及指纹"}, {"S_DelU2", "从设备删除人员"}});
     addGroup(personnel, "dxBarManager1Bar7", "人员查询", {{"S_SearchU", "查询人员"}});
+    addGroup(personnel, "PersonFilesGroup", "人员文件",
+             {{"S_ImportU", "导入人员"}, {"S_ExportU", "导出人员"}});
     QWidget* records = addPage("dxRibbon1Tab4", "记录管理");
     addGroup(records, "dxBarManager1Bar8", "记录查询", {{"S_Search", "查询记录"}});
     addGroup(records, "dxBarManager1Bar9", "导出记录", {{"S_Export", "导出记录"}});

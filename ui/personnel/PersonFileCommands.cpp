@@ -14,41 +14,16 @@
 #include "terminal/Message.h"
 
 #include <QApplication>
-#include <QBoxLayout>
 #include <QFileDialog>
-#include <QGroupBox>
 #include <QMenu>
-#include <QStyle>
 #include <QToolButton>
 
 namespace tavrel::ui {
 namespace {
 
-const QString kGroup = QStringLiteral("dxBarManager1Bar5");
-
 QString message(const char* key, const char* defaultText) {
     return app::LangText(QStringLiteral("Message"), QString::fromLatin1(key),
                          QString::fromUtf8(defaultText));
-}
-
-// A button beside the group's own, looking like them.
-QToolButton* addButton(QGroupBox* group, const char* name, const char* caption,
-                       QStyle::StandardPixmap icon) {
-    auto* button = new QToolButton(group);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setText(QString::fromUtf8(caption));
-    const QToolButton* sibling = group->findChild<QToolButton*>();
-    button->setIcon(group->style()->standardIcon(icon));
-    if (sibling) {
-        button->setIconSize(sibling->iconSize());
-        button->setFixedHeight(sibling->height());
-        button->setMinimumWidth(sibling->width());
-    }
-    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    button->setAutoRaise(true);
-    if (auto* layout = qobject_cast<QBoxLayout*>(group->layout()))
-        layout->addWidget(button);
-    return button;
 }
 
 QString chooseWithDialog(bool save, const QString& filter) {
@@ -63,20 +38,18 @@ PersonFileCommands::PersonFileCommands(ProgramContext& context, Ribbon& ribbon, 
                                        Prompter& prompter, QObject* parent)
     : QObject(parent), m_context(context), m_area(area), m_prompter(prompter),
       m_choose(&chooseWithDialog) {
-    QGroupBox* group = ribbon.group(kGroup);
-    if (!group)
-        return;
     const struct {
         const char* name;
         const char* caption;
-        QStyle::StandardPixmap icon;
         void (PersonFileCommands::*handler)();
     } commands[] = {
-        {"S_ImportU", "导入人员", QStyle::SP_DialogOpenButton, &PersonFileCommands::S_ImportUClick},
-        {"S_ExportU", "导出人员", QStyle::SP_DialogSaveButton, &PersonFileCommands::S_ExportUClick},
+        {"S_ImportU", "导入人员", &PersonFileCommands::S_ImportUClick},
+        {"S_ExportU", "导出人员", &PersonFileCommands::S_ExportUClick},
     };
     for (const auto& command : commands) {
-        QToolButton* button = addButton(group, command.name, command.caption, command.icon);
+        QToolButton* button = ribbon.button(QString::fromLatin1(command.name));
+        if (!button)
+            continue;
         button->setEnabled(m_context.database != nullptr);
         connect(button, &QToolButton::clicked, this, command.handler);
         QAction* entry = m_area.gridMenu()->addAction(button->text());
