@@ -11,6 +11,7 @@
 #include <QTcpServer>
 #include <QTest>
 #include <QThread>
+#include <atomic>
 
 using namespace tavrel;
 using app::SqlDialect;
@@ -45,6 +46,8 @@ private slots:
     void oneConnectionPerThread();
     void waitingWriterGetsThrough_data();
     void waitingWriterGetsThrough();
+    void readFirstTransactionStillWrites_data();
+    void readFirstTransactionStillWrites();
     void transactionRollsBackUnlessCommitted_data();
     void transactionRollsBackUnlessCommitted();
 
@@ -285,6 +288,46 @@ void TestDatabaseConnection::waitingWriterGetsThrough() {
     }
     QVERIFY(second->wait(kThreadWaitMs));
     QCOMPARE(CountRows(holder->database(), QStringLiteral("Dept")), 2);
+}
+
+void TestDatabaseConnection::readFirstTransactionStillWrites_data() {
+    addDialects();
+}
+
+// A transaction that reads before it writes, while another connection commits a row in
+// between (the engine's health row while the window stores a terminal's answer): its write
+// waits its turn rather than failing with "database is locked".
+void TestDatabaseConnection::readFirstTransactionStillWrites() {
+    QFETCH(SqlDialect, dialect);
+    TAVREL_REQUIRE_DIALECT(m_databases, dialect);
+    constexpr int kOtherWriterMs = 300;
+    QString text;
+    auto first = openShared(dialect, &text);
+    QVERIFY(first);
+
+    std::atomic<bool> otherStored{false};
+    std::unique_ptr<QThread> other(QThread::create([&] {
+        auto opened = app::OpenDatabase(text, m_databases.folder().path());
+        if (!opened.ok())
+            return;
+        QSqlQuery insert(opened.connection->database());
+        otherStored =
+            insert.exec(QStringLiteral("Insert into Dept(DeptName,SupDeptid) values('B',0)"));
+    }));
+    {
+        app::DatabaseTransaction transaction(first->database());
+        QCOMPARE(CountRows(first->database(), QStringLiteral("Dept")), 0);
+        other->start();
+        // Long enough for the other insert to commit unless this transaction holds it back.
+        QThread::msleep(kOtherWriterMs);
+        QSqlQuery insert(first->database());
+        QVERIFY2(insert.exec(QStringLiteral("Insert into Dept(DeptName,SupDeptid) values('A',0)")),
+                 qPrintable(insert.lastError().text()));
+        QVERIFY(transaction.commit());
+    }
+    QVERIFY(other->wait(kThreadWaitMs));
+    QVERIFY(otherStored);
+    QCOMPARE(CountRows(first->database(), QStringLiteral("Dept")), 2);
 }
 
 void TestDatabaseConnection::transactionRollsBackUnlessCommitted_data() {
