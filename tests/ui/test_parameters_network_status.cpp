@@ -5,9 +5,11 @@
 #include "Simulator.h"
 #include "WindowSession.h"
 #include "app/ActiveLanguage.h"
+#include "app/DatabaseConnection.h"
 #include "app/IniFile.h"
 #include "app/ProgramFolder.h"
 #include "app/SchemaUpgrade.h"
+#include "app/SystemSettings.h"
 #include "app/TerminalRegistry.h"
 #include "protocol/CommandCodes.h"
 #include "settings/MachineInfoFile.h"
@@ -30,6 +32,7 @@
 #include <QSqlQuery>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QThread>
 #include <QTreeView>
 #include <QtTest>
 
@@ -38,6 +41,8 @@ using namespace tavrel;
 namespace {
 
 constexpr int kJobTimeoutMs = 20000;
+// Longer than a read of the network block, shorter than the database's busy time-out.
+constexpr int kSlowReleaseMs = 1500;
 const char* const kParameterEdits[] = {"E_Sleep", "E_vol",    "E_Record",
                                        "E_Space", "E_wghead", "E_Locktime"};
 const char* const kParameterLists[] = {"E_DTFormat", "E_TTFormat", "E_ver",    "E_Workcode",
@@ -449,8 +454,28 @@ private slots:
     }
 
     // A block the terminal refuses keeps the dialog open with its notice and leaves the
-    // registry as it was.
+    // registry as it was. The write follows the read at once, also when releasing the read
+    // takes a while (the terminal's health row waits for another writer of the database).
+    void networkWriteRefused_data() {
+        QTest::addColumn<bool>("slowRelease");
+        QTest::newRow("prompt release") << false;
+        QTest::newRow("slow release") << true;
+    }
     void networkWriteRefused() {
+        QFETCH(bool, slowRelease);
+        std::unique_ptr<QThread> writer;
+        if (slowRelease) {
+            const QString connection = app::LoadSystemSettings(m_folder).DBConnection;
+            writer.reset(QThread::create([connection, folder = m_folder] {
+                auto opened = app::OpenDatabase(connection, folder);
+                if (!opened.ok())
+                    return;
+                QSqlQuery hold(opened.connection->database());
+                hold.exec(QStringLiteral("BEGIN IMMEDIATE"));
+                QThread::msleep(kSlowReleaseMs);
+                hold.exec(QStringLiteral("COMMIT"));
+            }));
+        }
         QStringList faults; // checked inside the dialog
         sim::FaultPlan refusing;
         refusing.refusedCommand = protocol::Command::WriteNetworkParameters;
@@ -474,11 +499,15 @@ private slots:
             return int(QDialog::Rejected);
         });
         QSignalSpy finished(session.window->networkCommand(), &ui::NetworkCommand::finished);
+        if (writer)
+            writer->start();
         session.window->terminalArea()
             .popUpMenu()
             ->findChild<QAction*>(QStringLiteral("S_Setlan"))
             ->trigger();
         QVERIFY(finished.wait(kJobTimeoutMs));
+        if (writer)
+            QVERIFY(writer->wait(kJobTimeoutMs));
         QCOMPARE(faults, QStringList{});
         QCOMPARE(noticesWhileOpen, QStringList{"notice:设置网络参数失败！"});
         QVERIFY(session.paneLines().contains(QStringLiteral("2[Yard]设置网络参数失败")));

@@ -179,6 +179,10 @@ void CommandEngine::releaseHeld() {
         m_heldIndex = -1;
         m_heldItems.clear();
     });
+    // The release also writes the terminal's health and the audit row. A dialog that asks for
+    // the next exchange as soon as it has this one's result must find the engine free.
+    if (!m_thread.waitIdle(kShutdownWaitMs))
+        qCWarning(lcEngine) << "a held dialog's terminal was not released in time";
 }
 
 bool CommandEngine::startStoppable(StoppableJob job, engine::Controls disabled) {
