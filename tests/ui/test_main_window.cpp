@@ -300,8 +300,9 @@ private slots:
                  QStringList{QStringLiteral("confirm:%1:本操作将处理所有选择的机器：\r\n%2\r\n"
                                             "确定要继续吗？")
                                  .arg(defaultButton, kLabels.join(QStringLiteral("\r\n")))});
-        // The job runs on the engine thread: the window is locked until it ends.
-        QVERIFY(session.window->operationBusy() || !session.paneLines().isEmpty());
+        // The job runs on the engine thread: the window is locked until it ends. (A quick job may
+        // be over already; the window learns it only from its event loop, which has not run.)
+        QVERIFY(session.window->operationBusy() || !session.window->ribbon().isEnabled());
         QTRY_COMPARE_WITH_TIMEOUT(session.window->statusArea().text(), endText, kJobTimeoutMs);
         QTRY_VERIFY(!session.window->operationBusy());
         QCOMPARE(session.paneLines(), lines);
