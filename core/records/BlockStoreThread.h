@@ -72,7 +72,6 @@ private:
     std::condition_variable m_changed;
     // Under the mutex:
     std::deque<Block> m_queue;
-    bool m_storing = false; // a block taken from the queue is being stored
     bool m_failed = false;
     QString m_error;
     Request m_request = Request::None;
