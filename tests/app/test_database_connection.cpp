@@ -29,6 +29,19 @@ int CountRows(const QSqlDatabase& db, const QString& table) {
     return query.value(0).toInt();
 }
 
+// A thread that opens its own connection and inserts department 'B' when started; `stored`
+// tells whether the insert went through.
+std::unique_ptr<QThread> InsertDeptElsewhere(const QString& connection, const QString& folder,
+                                             std::atomic<bool>* stored) {
+    return std::unique_ptr<QThread>(QThread::create([connection, folder, stored] {
+        auto opened = app::OpenDatabase(connection, folder);
+        if (!opened.ok())
+            return;
+        QSqlQuery insert(opened.connection->database());
+        *stored = insert.exec(QStringLiteral("Insert into Dept(DeptName,SupDeptid) values('B',0)"));
+    }));
+}
+
 } // namespace
 
 class TestDatabaseConnection : public QObject {
@@ -271,13 +284,8 @@ void TestDatabaseConnection::waitingWriterGetsThrough() {
     auto holder = openShared(dialect, &text);
     QVERIFY(holder);
 
-    std::unique_ptr<QThread> second(QThread::create([&] {
-        auto opened = app::OpenDatabase(text, m_databases.folder().path());
-        if (!opened.ok())
-            return;
-        QSqlQuery insert(opened.connection->database());
-        insert.exec(QStringLiteral("Insert into Dept(DeptName,SupDeptid) values('B',0)"));
-    }));
+    std::atomic<bool> secondStored{false};
+    const auto second = InsertDeptElsewhere(text, m_databases.folder().path(), &secondStored);
     {
         app::DatabaseTransaction transaction(holder->database());
         QSqlQuery insert(holder->database());
@@ -287,6 +295,7 @@ void TestDatabaseConnection::waitingWriterGetsThrough() {
         QVERIFY(transaction.commit());
     }
     QVERIFY(second->wait(kThreadWaitMs));
+    QVERIFY(secondStored);
     QCOMPARE(CountRows(holder->database(), QStringLiteral("Dept")), 2);
 }
 
@@ -306,14 +315,7 @@ void TestDatabaseConnection::readFirstTransactionStillWrites() {
     QVERIFY(first);
 
     std::atomic<bool> otherStored{false};
-    std::unique_ptr<QThread> other(QThread::create([&] {
-        auto opened = app::OpenDatabase(text, m_databases.folder().path());
-        if (!opened.ok())
-            return;
-        QSqlQuery insert(opened.connection->database());
-        otherStored =
-            insert.exec(QStringLiteral("Insert into Dept(DeptName,SupDeptid) values('B',0)"));
-    }));
+    const auto other = InsertDeptElsewhere(text, m_databases.folder().path(), &otherStored);
     {
         app::DatabaseTransaction transaction(first->database());
         QCOMPARE(CountRows(first->database(), QStringLiteral("Dept")), 0);
