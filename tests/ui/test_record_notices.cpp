@@ -207,8 +207,10 @@ private slots:
         QTest::mouseClick(m_session->button("S_Start"), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(m_popups.size(), 3, kPollWaitMs);
         QCOMPARE(storedCount(), 3);
+        // The ribbon is locked while a pass runs; between passes S_End ends monitoring.
+        QTRY_VERIFY_WITH_TIMEOUT(m_session->button("S_End")->isEnabled(), kPollWaitMs);
         QTest::mouseClick(m_session->button("S_End"), Qt::LeftButton);
-        QTRY_VERIFY(!m_session->window->monitoringArea().monitoring());
+        QVERIFY(!m_session->window->monitoringArea().monitoring());
         QTRY_VERIFY_WITH_TIMEOUT(!m_session->window->operationBusy(), kPollWaitMs);
     }
 
