@@ -2,18 +2,20 @@
 
 #include "BackgroundRun.h"
 #include "ExitCode.h"
+#include "StandardStreams.h"
 #include "StopSignals.h"
 #include "engine/BackgroundDownloads.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTextStream>
+#include <limits>
 
 namespace tavrel::cli {
 namespace {
 
 const QString kInterval = QStringLiteral("interval");
 const QString kJson = QStringLiteral("json");
+const QString kAfterId = QStringLiteral("after-id");
 constexpr qint64 kDefaultIntervalSeconds = 5; // the monitoring tab's poll
 constexpr qint64 kMaxIntervalSeconds = 86400;
 
@@ -26,7 +28,8 @@ QString plainLine(const monitoring::MonitorRow& row) {
 }
 
 QString jsonLine(const monitoring::MonitorRow& row) {
-    const QJsonObject object{{QStringLiteral("number"), row.userid},
+    const QJsonObject object{{QStringLiteral("Logid"), row.logid},
+                             {QStringLiteral("number"), row.userid},
                              {QStringLiteral("name"), row.name},
                              {QStringLiteral("time"), row.timeText()},
                              {QStringLiteral("status"), row.statusText},
@@ -34,6 +37,16 @@ QString jsonLine(const monitoring::MonitorRow& row) {
                              {QStringLiteral("terminal"), row.terminalNo},
                              {QStringLiteral("verifyMode"), row.attFlagName}};
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+// What ends the command when its output is gone: records stored since the last line that
+// went out are in the database, still new on their terminals, and printed again by
+// `monitor --after-id` with the last `Logid` the reader saw.
+int outputLost(const CheckedOutput& output) {
+    err() << "monitor: standard output cannot be written (" << output.error()
+          << "); no record after the last line printed was marked read\n";
+    err().flush();
+    return ExitFailure;
 }
 
 int runMonitor(const ParsedOptions& options) {
@@ -51,18 +64,34 @@ int runMonitor(const ParsedOptions& options) {
     const StopSignals stop;
 
     const bool json = options.isSet(kJson);
-    QTextStream out(stdout);
-    monitoring::MonitorSession session(background->database(),
-                                       [&](const monitoring::MonitorRow& row, int) {
-                                           out << (json ? jsonLine(row) : plainLine(row)) << '\n';
-                                           out.flush();
-                                       });
+    CheckedOutput output;
+    monitoring::MonitorSession session(
+        background->database(), [&](const monitoring::MonitorRow& row, int) {
+            if (output.writeLine(json ? jsonLine(row) : plainLine(row)))
+                return true;
+            // The pass ends at its next block; the terminal hears no mark for this download.
+            run.runner().stop();
+            return false;
+        });
     if (!engine::StartMonitoring(session, run.runner(), run.view()))
         return ExitFailure;
+    if (options.isSet(kAfterId) &&
+        !session.replayAfter(options.integer(kAfterId), background->statuses)) {
+        if (!session.passingOn())
+            return outputLost(output);
+        err() << "monitor: the stored records cannot be read\n";
+        return ExitFailure;
+    }
     const std::chrono::seconds interval{options.integer(kInterval, kDefaultIntervalSeconds)};
     do {
+        // Nothing is downloaded while the database is away; the poll waits for it.
+        if (!background->databaseAnswers())
+            continue;
+        session.setDatabase(background->database());
         engine::RunMonitorPass(run.runner(), run.link(), *background->records, session,
                                run.items());
+        if (!session.passingOn())
+            return outputLost(output);
     } while (stop.sleep(interval));
     session.end();
     return ExitSuccess;
@@ -80,9 +109,14 @@ const Command& MonitorCommand() {
                      .description = QStringLiteral("Seconds between polls (default 5)."),
                      .range = IntegerRange{1, kMaxIntervalSeconds}},
                     {.name = kJson,
-                     .description =
-                         QStringLiteral("One JSON object per record: number, name, "
-                                        "time, status, statusNumber, terminal, verifyMode.")}},
+                     .description = QStringLiteral(
+                         "One JSON object per record: Logid, number, name, time, status, "
+                         "statusNumber, terminal, verifyMode.")},
+                    {.name = kAfterId,
+                     .valueName = QStringLiteral("N"),
+                     .description = QStringLiteral(
+                         "First print the stored records with a Logid above N, oldest first."),
+                     .range = IntegerRange{0, std::numeric_limits<qint64>::max()}}},
         .run = runMonitor};
     return command;
 }

@@ -34,30 +34,43 @@ int runSchedule(const ParsedOptions& options) {
     TerminalRun& run = *background->terminals;
     // A stop ends a run between terminals (or at the next block), as the stop button does.
     const StopSignals stop(&run.runner());
-    const app::DatabaseConnection& database = background->database();
 
     monitoring::DownloadSchedule schedule;
-    auto setting = monitoring::ReadScheduleSetting(database);
+    auto setting = monitoring::ReadScheduleSetting(background->database());
     schedule.load(setting);
     sayNext(schedule);
     QDeadlineTimer settingCheck(kSettingCheck);
+    // The setting as the database holds it now; taken when it differs from the one in use.
+    const auto takeChangedSetting = [&] {
+        auto current = monitoring::ReadScheduleSetting(background->database());
+        if (current != setting) {
+            setting = std::move(current);
+            schedule.load(setting);
+            sayNext(schedule);
+        }
+    };
     while (stop.sleep(kTick)) {
+        // While the database is away the schedule waits: a time that comes meanwhile runs
+        // when it is back within the time's minute, else the next day.
+        if (background->databaseLost()) {
+            if (background->databaseAnswers())
+                takeChangedSetting();
+            continue;
+        }
         using Tick = monitoring::DownloadSchedule::Tick;
         // Nothing else runs in this program, and the program folder's lock keeps others away.
-        const Tick tick = engine::TickSchedule(schedule, database, false, run.view(), [&] {
-            run.runner().runBatch(background->records->handlers.scheduled(), run.items());
-        });
+        const Tick tick =
+            engine::TickSchedule(schedule, background->database(), false, run.view(), [&] {
+                if (background->databaseAnswers())
+                    run.runner().runBatch(background->records->handlers.scheduled(), run.items());
+            });
         if (tick != Tick::Wait) {
-            setting = monitoring::ReadScheduleSetting(database);
+            setting = monitoring::ReadScheduleSetting(background->database());
             sayNext(schedule);
         } else if (settingCheck.hasExpired()) {
             settingCheck.setRemainingTime(kSettingCheck);
-            auto current = monitoring::ReadScheduleSetting(database);
-            if (current != setting) {
-                setting = std::move(current);
-                schedule.load(setting);
-                sayNext(schedule);
-            }
+            if (background->databaseAnswers())
+                takeChangedSetting();
         }
     }
     return ExitSuccess;

@@ -42,9 +42,10 @@ void DatabaseJournal::turnEnded(const TurnOutcome& turn) {
     const app::DatabaseConnection* db = m_database ? m_database() : nullptr;
     if (!db)
         return;
-    fleet::TurnReport report{turn.number,    QDateTime::currentDateTime(), turn.reached,
-                             turn.lastLine,  turn.watch.lastCounts(),      turn.watch.recordAlarm(),
-                             turn.downloaded};
+    fleet::TurnReport report{
+        turn.number,     QDateTime::currentDateTime(), turn.reached,
+        turn.lastLine,   turn.watch.lastCounts(),      turn.watch.recordAlarm(),
+        turn.downloaded, turn.watch.lastReply(),       turn.stopped};
     if (!fleet::RecordTurn(*db, report) && !m_fleetFailureLogged) {
         m_fleetFailureLogged = true;
         qCWarning(lcJournal) << "terminal health is not being kept: the database refused it";

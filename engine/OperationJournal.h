@@ -14,7 +14,9 @@ namespace tavrel::engine {
 struct TurnOutcome {
     QString number; // `ClientNumber`
     QString label;
-    bool reached = false; // the list's mark after the turn
+    // It did what was asked, or was stopped while doing it. The list's mark may say reached
+    // where this does not: a poll marks every terminal it could ask.
+    bool reached = false;
     bool connected = false;
     bool stopped = false;          // cut short by a stop
     QString lastLine;              // the last result line written during the turn

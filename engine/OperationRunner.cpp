@@ -168,11 +168,13 @@ void OperationRunner::runBatch(const BatchHandler& handler, TerminalList& items)
             ok = handler.operation(session);
         if (ok && handler.download != Download::None)
             turn.noteDownload(wholeMemory);
-        // A terminal whose operation was cut short by a stop was reached all the same.
+        // A terminal whose operation was cut short by a stop was reached all the same. A
+        // poll marks every terminal it could ask as reached in the list, whatever its
+        // download brought; the turn itself says what happened, for the health and audit.
         turn.outcome.stopped = !ok && !beforeFailed && !m_running;
-        turn.outcome.reached =
-            ok || (!beforeFailed && (handler.reachedWhateverResult || !m_running));
-        mark(items, index, turn.outcome.reached);
+        turn.outcome.reached = ok || turn.outcome.stopped;
+        mark(items, index,
+             turn.outcome.reached || (!beforeFailed && handler.reachedWhateverResult));
         m_link.DisconnectTerminal();
         endTurn(turn);
         summary.turns.push_back(turn.outcome);

@@ -62,8 +62,15 @@ bool update(const QSqlDatabase& db, const QString& number, const QString& assign
 
 bool writeTurn(const QSqlDatabase& db, const TurnReport& turn) {
     const QVariant at = timeText(turn.at);
+    // An operation that needs no reply has its end as the contact.
+    const QDateTime contact = turn.lastReply.isValid()
+                                  ? turn.lastReply
+                                  : (turn.reached && !turn.stopped ? turn.at : QDateTime());
+    if (contact.isValid() &&
+        !update(db, turn.number, QStringLiteral("LastContact = ?"), {timeText(contact)}))
+        return false;
     if (turn.reached) {
-        if (!update(db, turn.number, QStringLiteral("LastContact = ?, FailureStreak = 0"), {at}))
+        if (contact.isValid() && !update(db, turn.number, QStringLiteral("FailureStreak = 0"), {}))
             return false;
     } else if (!update(db, turn.number,
                        QStringLiteral("FailureStreak = FailureStreak + 1, LastFailure = ?, "

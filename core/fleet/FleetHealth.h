@@ -37,16 +37,20 @@ struct FleetRow {
 struct TurnReport {
     QString number;
     QDateTime at;
-    bool reached = false;
-    QString failureLine;                          // the last line written for it, when not reached
+    bool reached = false; // it did what was asked, or was stopped while doing it
+    QString failureLine;  // the last line written for it, when not reached
     std::optional<protocol::RecordCounts> counts; // the last counts it told
     std::optional<int> recordAlarm;
     std::optional<int> downloaded; // records a finished download brought
+    QDateTime lastReply;           // its last reply in the turn; invalid: it never answered
+    bool stopped = false;          // cut short by a stop
 };
 
 // Folds a turn into the terminal's row in one short transaction: a reached terminal ends
-// its failure streak, an unreached one extends it. False (and logged by the caller) when the
-// database refused; nothing is then changed.
+// its failure streak, an unreached one extends it, and the last contact is the time of its
+// last reply (a connection that brought no reply is no contact). A turn stopped before the
+// terminal answered changes neither. False (and logged by the caller) when the database
+// refused; nothing is then changed.
 bool RecordTurn(const app::DatabaseConnection& db, const TurnReport& turn);
 
 // The administrator's capacity for a terminal; values not given are left as they are.

@@ -21,6 +21,7 @@ std::optional<int> RecordAlarmOf(QByteArrayView block) {
 
 void TurnWatch::observe(std::uint8_t command, QByteArrayView data,
                         const protocol::ReplyFrame& reply) {
+    m_lastReply = QDateTime::currentDateTime();
     if (!reply.answers(command))
         return;
     namespace c = protocol::Command;

@@ -4,6 +4,7 @@
 #include "protocol/RecordCountsPayload.h"
 
 #include <QByteArrayView>
+#include <QDateTime>
 #include <cstdint>
 #include <optional>
 
@@ -19,11 +20,14 @@ public:
     const std::optional<protocol::RecordCounts>& firstCounts() const { return m_first; }
     const std::optional<protocol::RecordCounts>& lastCounts() const { return m_last; }
     const std::optional<int>& recordAlarm() const { return m_alarm; }
+    // When the terminal last answered in this turn, well or not; invalid when it never did.
+    const QDateTime& lastReply() const { return m_lastReply; }
 
 private:
     std::optional<protocol::RecordCounts> m_first;
     std::optional<protocol::RecordCounts> m_last;
     std::optional<int> m_alarm;
+    QDateTime m_lastReply;
 };
 
 // The record alarm threshold of a second parameter block (bytes 8 to 10, most significant

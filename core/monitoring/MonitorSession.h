@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/DatabaseConnection.h"
+#include "app/StatusTable.h"
 #include "records/RecordStorage.h"
 
 #include <QByteArray>
@@ -29,6 +30,7 @@ struct MonitorRow {
     QString attFlagName; // empty for a verify mode without a name
     int workType = 0;
     QByteArray picture; // empty when the person has none
+    qint64 logid = 0;   // `Logid` of the stored record
 
     // `Udate`: "yyyy-MM-dd HH:mm:ss".
     QString timeText() const;
@@ -50,11 +52,15 @@ struct MonitorCounts {
 // Rows arrive on the thread that downloads; the counters may be read from any thread.
 class MonitorSession : public records::RecordMonitor {
 public:
-    // `blockSizeAsked` below 5 is a poll small enough for notices.
-    using RowSink = std::function<void(const MonitorRow& row, int blockSizeAsked)>;
+    // `blockSizeAsked` below 5 is a poll small enough for notices. False when the row could
+    // not be passed on (the output is gone): no later row is handed on, and the terminals are
+    // told to forget nothing more of what their downloads brought.
+    using RowSink = std::function<bool(const MonitorRow& row, int blockSizeAsked)>;
 
     // `database` is the connection the download stores with; persons are read through it.
     MonitorSession(const app::DatabaseConnection& database, RowSink sink);
+    // The connection that replaced the one given, after the database was opened again.
+    void setDatabase(const app::DatabaseConnection& database) { m_database = &database; }
 
     // `S_StartClick`: counters back to 0, the start time, the number of persons.
     void start(const QDateTime& now = QDateTime::currentDateTime());
@@ -68,12 +74,22 @@ public:
     MonitorCounts counts() const;
 
     void recordStored(const records::StoredRecord& record, int blockSizeAsked) override;
+    bool passingOn() const override { return m_passingOn.load(); }
+
+    // Hands on every stored record whose `Logid` is larger than `logid`, oldest first, as
+    // rows of monitoring (none counted), so that a reader that saw rows up to `logid` before
+    // it stopped misses none. False when the records cannot be read or a row could not be
+    // passed on. `statuses` gives the status numbers of the stored status characters.
+    bool replayAfter(qint64 logid, const app::StatusTable& statuses);
 
 private:
     MonitorRow rowOf(const records::StoredRecord& record) const;
+    void readPerson(MonitorRow& row) const;
+    void pass(const MonitorRow& row, int blockSizeAsked);
 
-    const app::DatabaseConnection& m_database;
+    const app::DatabaseConnection* m_database;
     RowSink m_sink;
+    std::atomic<bool> m_passingOn{true};
     std::atomic<bool> m_on{false};
     QDateTime m_startTime;
     QDateTime m_endTime;

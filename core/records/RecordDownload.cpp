@@ -21,15 +21,6 @@ void writeUnlessQuiet(terminal::TerminalSession& session, const RecordJob& job,
         session.writeResult(text);
 }
 
-// Sends one request without judging the reply: the block loop tells a damaged reply from
-// none at all, and a refused reply from both.
-bool exchange(terminal::TerminalSession& session, std::uint8_t command, QByteArrayView data,
-              protocol::ReplyFrame& reply) {
-    const auto id = protocol::TerminalIdFor(session.machine().SerialNo);
-    const auto frame = id ? protocol::EncodeRequest(*id, command, data) : std::nullopt;
-    return frame && session.link().ExchangeFrame(*frame, reply);
-}
-
 // How a block loop ended.
 enum class BlockRunEnd {
     Complete,
@@ -71,11 +62,13 @@ BlockRun runBlocks(terminal::TerminalSession& session, RecordJob& job, int total
         const int count = std::min(total - asked, protocol::kMaxRecordsPerBlock);
         const auto wanted = static_cast<std::uint8_t>(count);
         protocol::ReplyFrame reply;
+        // Without judging the reply: the loop tells a damaged reply from none at all, and a
+        // refused reply from both.
         bool arrived =
-            exchange(session, protocol::Command::ReadRecords,
-                     protocol::EncodeRecordReadRequest(
-                         block == 0 ? firstBlock : protocol::RecordRead::NextBlock, wanted),
-                     reply);
+            session.exchange(protocol::Command::ReadRecords,
+                             protocol::EncodeRecordReadRequest(
+                                 block == 0 ? firstBlock : protocol::RecordRead::NextBlock, wanted),
+                             reply);
         // A block whose first attempt brought nothing at all is not asked for again: a
         // terminal that does not answer would only cost three more time-outs.
         for (int repeats = 0; !arrived; ++repeats) {
@@ -87,8 +80,8 @@ BlockRun runBlocks(terminal::TerminalSession& session, RecordJob& job, int total
             if (!session.running())
                 return run;
             qCDebug(lcRecords) << "block" << block << "damaged; asking again";
-            arrived = exchange(
-                session, protocol::Command::ReadRecords,
+            arrived = session.exchange(
+                protocol::Command::ReadRecords,
                 protocol::EncodeRecordReadRequest(protocol::RecordRead::SameBlockAgain, wanted),
                 reply);
         }
@@ -157,6 +150,9 @@ bool makeDurable(terminal::TerminalSession& session, RecordJob& job) {
 bool acknowledge(terminal::TerminalSession& session, RecordJob& job, const Acknowledgement& ack) {
     if (!makeDurable(session, job))
         return false;
+    // Records monitoring could not pass on stay new on the terminal as well as stored.
+    if (!job.storage.passedOn())
+        return false;
     if (job.autoDelRec && ack.mayClear) {
         const auto after = ReadRecordCounts(session, job.quiet());
         if (!after && !ack.markWhenCountsUnreadable)
@@ -178,7 +174,7 @@ void markWhatArrived(terminal::TerminalSession& session, RecordJob& job, const B
                      int total) {
     if (run.end != BlockRunEnd::LinkFailed || run.markable <= 0)
         return;
-    if (job.storage.makeDurable())
+    if (job.storage.makeDurable() && job.storage.passedOn())
         MarkRecordsRead(session, std::min(total, run.markable));
 }
 

@@ -185,6 +185,7 @@ BlockStoreResult RecordStorage::StoreRecordBlock(terminal::TerminalSession& sess
                 stored.terminalNo = machine.TerminalNo;
                 stored.serialNo = machine.SerialNo;
                 stored.terminalName = machine.Name;
+                stored.logid = storedLogid(stored.row);
                 fresh.push_back(std::move(stored));
             }
             break;
@@ -306,10 +307,38 @@ bool RecordStorage::commitGroup() {
         return false;
     }
     if (m_monitor) {
-        for (const auto& [stored, blockSizeAsked] : fresh)
+        // Once the reader is gone the rest waits in the database for it, by `Logid`.
+        for (const auto& [stored, blockSizeAsked] : fresh) {
+            if (!m_monitor->passingOn())
+                break;
             m_monitor->recordStored(stored, blockSizeAsked);
+        }
     }
     return true;
+}
+
+// The `Logid` the row just inserted got, read back inside the block's transaction by the
+// unique index, so that a reader of the monitor can go on from the last row it saw.
+qint64 RecordStorage::storedLogid(const app::AttendanceRow& row) {
+    if (!m_logidQuery) {
+        m_logidQuery = std::make_unique<QSqlQuery>(m_connection.database());
+        if (!m_logidQuery->prepare(QStringLiteral(
+                "SELECT Logid FROM Checkinout WHERE Userid = ? AND CheckTime = ?"))) {
+            qCWarning(lcRecords) << "stored records cannot be numbered:"
+                                 << m_logidQuery->lastError().text();
+            return 0;
+        }
+    }
+    m_logidQuery->bindValue(0, row.userid);
+    m_logidQuery->bindValue(1, app::DatabaseTimeText(row.checkTime));
+    if (!m_logidQuery->exec() || !m_logidQuery->next()) {
+        qCWarning(lcRecords) << "record of" << row.userid
+                             << "not numbered:" << m_logidQuery->lastError().text();
+        return 0;
+    }
+    const qint64 logid = m_logidQuery->value(0).toLongLong();
+    m_logidQuery->finish();
+    return logid;
 }
 
 } // namespace tavrel::records

@@ -38,6 +38,7 @@ struct StoredRecord {
     std::int32_t terminalNo = 0;
     std::int64_t serialNo = 0;
     QString terminalName;
+    qint64 logid = 0; // the row's `Logid`; 0 when it could not be read back
 };
 
 // Real-time monitoring plugs in here. While one is attached, monitoring is on: the download
@@ -48,6 +49,9 @@ public:
     virtual ~RecordMonitor() = default;
     // `blockSizeAsked` is how many records the block was asked for; small polls raise notices.
     virtual void recordStored(const StoredRecord& record, int blockSizeAsked) = 0;
+    // False once a record handed over could not be passed on (its reader is gone): the
+    // terminal is then told to forget nothing more of what this download brought.
+    virtual bool passingOn() const { return true; }
 };
 
 // What became of one block.
@@ -90,6 +94,8 @@ public:
 
     void setMonitor(RecordMonitor* monitor) { m_monitor = monitor; }
     bool monitoring() const { return m_monitor != nullptr; }
+    // Whether every record stored so far reached the monitor's reader; true without one.
+    bool passedOn() const { return !m_monitor || m_monitor->passingOn(); }
 
     // `StoreRecordBlock`: the records of one record-read reply (`blockData` is the reply data:
     // the count byte, then the records) for the session's current terminal. Every whole
@@ -124,6 +130,7 @@ private:
     insertTogether(const std::vector<StoredRecord>& block, bool& blockOpen);
     bool beginBlock();
     bool endBlock(bool keep);
+    qint64 storedLogid(const app::AttendanceRow& row);
 
     const app::DatabaseConnection& m_connection;
     app::StatusTable m_statuses;
@@ -135,6 +142,7 @@ private:
     std::shared_ptr<const BlockRowRules> m_rules;
     std::optional<std::tuple<std::int64_t, protocol::RecordTimeEncoding, QString>> m_rulesFor;
     RecordMonitor* m_monitor = nullptr;
+    std::unique_ptr<QSqlQuery> m_logidQuery; // prepared on first use, while monitoring
     // Zero commits every block on its own.
     const std::chrono::milliseconds m_groupWindow;
     std::unique_ptr<app::DatabaseTransaction> m_group;

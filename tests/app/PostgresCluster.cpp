@@ -125,15 +125,7 @@ bool PostgresCluster::start() {
     // The port is free when probed but may be taken before the server binds it; retry.
     for (int attempt = 0; attempt < kStartAttempts; ++attempt) {
         m_port = FreeLoopbackPort();
-        const QString options =
-            QStringLiteral("-p %1 -k %2 -c listen_addresses=127.0.0.1 -c fsync=off")
-                .arg(m_port)
-                .arg(m_dir.path());
-        if (runAsServerUser({m_binDir + QStringLiteral("/pg_ctl"), QStringLiteral("-D"), data,
-                             QStringLiteral("-l"), m_dir.filePath(QStringLiteral("server.log")),
-                             QStringLiteral("-o"), options, QStringLiteral("-w"),
-                             QStringLiteral("start")},
-                            &output))
+        if (runServer(QStringLiteral("start"), &output))
             return true;
     }
     QFile log(m_dir.filePath(QStringLiteral("server.log")));
@@ -141,6 +133,36 @@ bool PostgresCluster::start() {
     m_failure =
         QStringLiteral("pg_ctl start failed: ") + output + QString::fromLocal8Bit(log.readAll());
     return false;
+}
+
+bool PostgresCluster::runServer(const QString& action, QString* output) {
+    const QString options = QStringLiteral("-p %1 -k %2 -c listen_addresses=127.0.0.1 -c fsync=off")
+                                .arg(m_port)
+                                .arg(m_dir.path());
+    return runAsServerUser({m_binDir + QStringLiteral("/pg_ctl"), QStringLiteral("-D"),
+                            m_dir.filePath(QStringLiteral("data")), QStringLiteral("-l"),
+                            m_dir.filePath(QStringLiteral("server.log")), QStringLiteral("-o"),
+                            options, QStringLiteral("-m"), QStringLiteral("fast"),
+                            QStringLiteral("-w"), action},
+                           output);
+}
+
+bool PostgresCluster::stopServer() {
+    QString output;
+    if (!m_running || !runServer(QStringLiteral("stop"), &output)) {
+        m_failure = QStringLiteral("pg_ctl stop failed: ") + output;
+        return false;
+    }
+    m_running = false;
+    return true;
+}
+
+bool PostgresCluster::startServer() {
+    QString output;
+    m_running = runServer(QStringLiteral("start"), &output);
+    if (!m_running)
+        m_failure = QStringLiteral("pg_ctl start failed: ") + output;
+    return m_running;
 }
 
 QString PostgresCluster::connectionString(const QString& database) const {

@@ -32,8 +32,14 @@ public:
     // Superuser connection string of an existing database.
     QString connectionString(const QString& database) const;
 
+    // Stops the server as an administrator's restart does (every connection ends), and
+    // starts it again on the same port; false with the reason in failure().
+    bool stopServer();
+    bool startServer();
+
 private:
     bool start();
+    bool runServer(const QString& action, QString* output);
     bool runAsServerUser(const QStringList& command, QString* output);
 
     QTemporaryDir m_dir;

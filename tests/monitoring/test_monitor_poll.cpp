@@ -43,7 +43,10 @@ class TestMonitorPoll : public QObject {
             : db(std::move(database)), link(test::fastSettings(), link::PortDirectory({}, {}),
                                             std::make_shared<link::FrameLog>(home)),
               runner(link, view), run(*db, *app::EnsureStatusRows(*db).table, false, view),
-              session(*db, [this](const monitoring::MonitorRow& row, int) { rows << row; }) {}
+              session(*db, [this](const monitoring::MonitorRow& row, int) {
+                  rows << row;
+                  return true;
+              }) {}
         std::unique_ptr<app::DatabaseConnection> db;
         ActingView view;
         link::TerminalLink link;

@@ -56,6 +56,7 @@ struct MonitorRig {
           runner(link, view), run(db, *app::EnsureStatusRows(db).table, false, view),
           session(db, [&notices](const monitoring::MonitorRow& row, int blockSizeAsked) {
               notices.recordArrived(row, blockSizeAsked);
+              return true;
           }) {
         session.start();
     }

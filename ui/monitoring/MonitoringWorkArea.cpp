@@ -73,6 +73,7 @@ MonitoringWorkArea::MonitoringWorkArea(ProgramContext& context, Ribbon& ribbon,
             *m_engine.engineDatabase(),
             [this](const monitoring::MonitorRow& row, int blockSizeAsked) {
                 rowStored(row, blockSizeAsked);
+                return true; // the grid always takes it
             });
         m_start = ribbon.wire(QStringLiteral("S_Start"));
         m_end = ribbon.button(QStringLiteral("S_End"));
