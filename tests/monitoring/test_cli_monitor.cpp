@@ -2,6 +2,7 @@
 // CLI's own SQLite database in its program folder: the output read back, and SIGTERM.
 #include "../cli/CliProcess.h"
 #include "../link/LinkFixture.h"
+#include "BackgroundProcess.h"
 #include "SimRecords.h"
 #include "Simulator.h"
 
@@ -20,57 +21,9 @@ constexpr std::uint32_t kBusy = 1001; // a record every second
 constexpr std::uint32_t kSlow = 1002; // 400 new records, 100 ms a block
 constexpr int kSlowRecords = 400;
 
-// A command that runs until it is told to end, with what it has written so far.
-class Background {
-public:
-    Background(const QString& home, const QStringList& arguments) {
-        m_process.setStandardInputFile(QProcess::nullDevice());
-        m_process.start(QStringLiteral(TAVREL_CLI_PATH),
-                        QStringList{QStringLiteral("--home"), home} + arguments);
-    }
-    ~Background() {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
-            m_process.waitForFinished(5000);
-        }
-    }
-    // Waits until standard output holds `count` lines; false on time-out or exit.
-    bool waitForLines(int count, int timeoutMs) {
-        return waitFor([&] { return lines().size() >= count; }, timeoutMs);
-    }
-    bool waitForError(const QString& text, int timeoutMs) {
-        return waitFor([&] { return m_err.contains(text); }, timeoutMs);
-    }
-    // SIGTERM; the exit code, or -1 when it did not end in time or did not end normally.
-    int terminate() {
-        m_process.terminate();
-        if (!m_process.waitForFinished(20000) || m_process.exitStatus() != QProcess::NormalExit)
-            return -1;
-        take();
-        return m_process.exitCode();
-    }
-    QStringList lines() const { return m_out.split(u'\n', Qt::SkipEmptyParts); }
-    const QString& err() const { return m_err; }
-
-private:
-    bool waitFor(const std::function<bool()>& done, int timeoutMs) {
-        QDeadlineTimer deadline(timeoutMs);
-        while (!done()) {
-            if (deadline.hasExpired() || m_process.state() == QProcess::NotRunning)
-                return false;
-            m_process.waitForReadyRead(100);
-            take();
-        }
-        return true;
-    }
-    void take() {
-        m_out += QString::fromUtf8(m_process.readAllStandardOutput());
-        m_err += QString::fromUtf8(m_process.readAllStandardError());
-    }
-    QProcess m_process;
-    QString m_out;
-    QString m_err;
-};
+QString cli() {
+    return QStringLiteral(TAVREL_CLI_PATH);
+}
 
 } // namespace
 
@@ -141,8 +94,8 @@ private slots:
 
     // Every record printed as one JSON object, and together exactly the records stored.
     void monitorJsonParsedBack() {
-        Background monitor(m_home.path(),
-                           {"monitor", "--terminal", "1", "--interval", "1", "--json"});
+        test::Background monitor(cli(), {"--home", m_home.path(), "monitor", "--terminal", "1",
+                                         "--interval", "1", "--json"});
         QVERIFY2(monitor.waitForLines(4, 20000), qPrintable(monitor.err()));
         QCOMPARE(monitor.terminate(), 0);
 
@@ -151,8 +104,9 @@ private slots:
             QJsonParseError error;
             const QJsonObject object = QJsonDocument::fromJson(line.toUtf8(), &error).object();
             QVERIFY2(error.error == QJsonParseError::NoError, qPrintable(line));
-            QCOMPARE(object.keys(), (QStringList{"name", "number", "status", "statusNumber",
-                                                 "terminal", "time", "verifyMode"}));
+            QCOMPARE(object.keys(),
+                     (QStringList{"Logid", "name", "number", "status", "statusNumber", "terminal",
+                                  "time", "verifyMode"}));
             QCOMPARE(object.value("terminal").toInt(), 1);
             QCOMPARE(object.value("verifyMode").toString(), QStringLiteral("指纹1"));
             QCOMPARE(object.value("statusNumber").toInt(), 0);
@@ -173,7 +127,7 @@ private slots:
                 sim::AddRecord(state, std::uint64_t(5000 + i),
                                QDateTime(QDate(2024, 3, 5), QTime(8, 0), Qt::UTC).addSecs(i));
         });
-        Background monitor(m_home.path(), {"monitor", "--terminal", "2"});
+        test::Background monitor(cli(), {"--home", m_home.path(), "monitor", "--terminal", "2"});
         QVERIFY2(monitor.waitForLines(1, 20000), qPrintable(monitor.err()));
         QVERIFY(monitor.lines().size() < kSlowRecords); // the poll is still going
         QCOMPARE(monitor.terminate(), 0);
@@ -192,7 +146,7 @@ private slots:
             QStringLiteral("Insert into BasePara(IsAutoDownRec, DownRecTime, Company) "
                            "values(1, '%1', 'HQ')")
                 .arg(time)));
-        Background schedule(m_home.path(), {"schedule"});
+        test::Background schedule(cli(), {"--home", m_home.path(), "schedule"});
         QVERIFY2(schedule.waitForError(QStringLiteral("next scheduled download: "), 20000),
                  qPrintable(schedule.err()));
         QVERIFY2(schedule.err().contains(u' ' + time + u'\n'), qPrintable(schedule.err()));
