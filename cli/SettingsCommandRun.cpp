@@ -43,11 +43,14 @@ int WriteAndKeep(const ParsedOptions& options, const engine::BatchHandler& handl
                  const std::function<void(settings::MachineInfoFile&)>& keep) {
     int exitCode = ExitFailure;
     const auto run = TerminalRun::Open(options, &exitCode);
-    if (!run)
-        return exitCode;
-    exitCode = run->runBatch(handler);
+    return run ? WriteAndKeep(*run, handler, keep) : exitCode;
+}
+
+int WriteAndKeep(TerminalRun& run, const engine::BatchHandler& handler,
+                 const std::function<void(settings::MachineInfoFile&)>& keep) {
+    const int exitCode = run.runBatch(handler);
     if (exitCode != ExitUsage) {
-        settings::MachineInfoFile file(settings::MachineInfoPath(run->context().folder));
+        settings::MachineInfoFile file(settings::MachineInfoPath(run.context().folder));
         keep(file);
     }
     return exitCode;

@@ -50,6 +50,8 @@ int ReadNamedTerminal(const ParsedOptions& options, const char* name, Read read,
 // terminals answered (unless the write was not confirmed), as the settings dialogs do.
 int WriteAndKeep(const ParsedOptions& options, const engine::BatchHandler& handler,
                  const std::function<void(settings::MachineInfoFile&)>& keep);
+int WriteAndKeep(TerminalRun& run, const engine::BatchHandler& handler,
+                 const std::function<void(settings::MachineInfoFile&)>& keep);
 
 // A write of one setting to every chosen terminal: stoppable between terminals, and with
 // `extendedOnly` sent only to the models that have the function (the others get their

@@ -48,23 +48,36 @@ int runZoneSet(const ParsedOptions& options) {
     const auto run = TerminalRun::Open(options, &exitCode);
     if (!run)
         return exitCode;
-    // The days not given keep what was last written to the zone.
-    settings::MachineInfoFile file(settings::MachineInfoPath(run->context().folder));
-    settings::DoorTimeZone zone = file.readDoorTimeZone(int(options.integer(kZone)));
-    zone.zone = int(options.integer(kZone));
+    // The days not given keep what was last written to the zone. A terminal cannot tell its
+    // zones, so a day the file does not hold has to be given: anything else would overwrite
+    // the terminal's span with one nobody chose.
+    const settings::MachineInfoFile file(settings::MachineInfoPath(run->context().folder));
+    const int zoneNumber = int(options.integer(kZone));
+    QStringList unknown;
+    for (const int day : file.unsavedDoorDays(zoneNumber)) {
+        if (!given[std::size_t(day - 1)])
+            unknown << kDayNames[day - 1];
+    }
+    if (!unknown.isEmpty())
+        return options.usageError(QStringLiteral("--day: no times of zone %1 were saved for %2; "
+                                                 "give them, a terminal cannot be asked for them")
+                                      .arg(zoneNumber)
+                                      .arg(unknown.join(QStringLiteral(", "))));
+    settings::DoorTimeZone zone = file.readDoorTimeZone(zoneNumber);
+    zone.zone = zoneNumber;
     for (std::size_t day = 0; day < given.size(); ++day) {
         if (given[day])
             zone.days[day] = *given[day];
     }
-    exitCode = run->runBatch(SettingsBatch(
-        "door-zone set", {"Msg53", "设置开门时间段..."}, {"Msg54", "设置开门时间段完成"},
-        [&zone](terminal::TerminalSession& session) {
-            return settings::WriteDoorTimeZone(session, zone);
-        },
-        true));
-    if (exitCode != ExitUsage)
-        file.writeDoorTimeZone(zone);
-    return exitCode;
+    return WriteAndKeep(*run,
+                        SettingsBatch(
+                            "door-zone set", {"Msg53", "设置开门时间段..."},
+                            {"Msg54", "设置开门时间段完成"},
+                            [&zone](terminal::TerminalSession& session) {
+                                return settings::WriteDoorTimeZone(session, zone);
+                            },
+                            true),
+                        [&zone](settings::MachineInfoFile& kept) { kept.writeDoorTimeZone(zone); });
 }
 
 int runGroupSet(const ParsedOptions& options) {
@@ -97,7 +110,8 @@ Command DoorZoneCommand() {
             .subCommands = {
                 {.name = QStringLiteral("set"),
                  .summary = QStringLiteral("write one time zone to the terminals; days not given "
-                                           "keep what was last written"),
+                                           "keep what was last written from this folder, and "
+                                           "must be given when nothing was"),
                  .options = {TerminalsOption(),
                              {.name = kZone,
                               .valueName = QStringLiteral("1..32"),
@@ -130,7 +144,8 @@ Command DoorGroupCommand() {
                                                     settings::kLastDoorGroup}},
                              {.name = kZones,
                               .valueName = QStringLiteral("Z1,Z2,Z3,Z4"),
-                              .description = QStringLiteral("Its time zones, 0 for none."),
+                              .description = QStringLiteral("Its time zones, 0 for none; the "
+                                                            "places not given are none."),
                               .required = true},
                              YesOption()},
                  .run = runGroupSet}}};

@@ -113,55 +113,35 @@ int runSet(const ParsedOptions& options) {
     if (!run)
         return exitCode;
     settings::MachineInfoFile file(settings::MachineInfoPath(run->context().folder));
-    TerminalParameters parameters;
-    const engine::BatchHandler handler = SettingsBatch(
+    const bool defaults = options.isSet(kDefaults);
+    // Unless the defaults were asked for, each terminal keeps what it holds but for the options
+    // given: its own values are read in its turn, and a terminal that cannot be read is sent
+    // nothing rather than another terminal's values or the file's.
+    return run->runBatch(SettingsBatch(
         "params set", {"Msg59", "设置考勤机参数..."}, {"Msg60", "设置考勤机高级参数完成"},
-        [&parameters, &file](terminal::TerminalSession& session) {
-            return settings::WriteParameters(session, parameters, file);
+        [&options, &file, defaults](terminal::TerminalSession& session) {
+            const auto change = [&options](const TerminalParameters& held) {
+                return WithOptions(held, options);
+            };
+            if (defaults)
+                return settings::WriteParameters(session,
+                                                 change(settings::ButtonDefaultParameters()), file);
+            return settings::UpdateParameters(session, change, file);
         },
-        false);
-    engine::OperationRunner& runner = run->runner();
-    if (!runner.prepareBatch(handler, run->items()))
-        return ExitUsage;
-
-    if (options.isSet(kDefaults)) {
-        parameters = settings::ButtonDefaultParameters();
-    } else if (run->terminalsNamed()) {
-        // What the dialog shows: the first terminal's values, else the file's, also when the
-        // terminal cannot even be connected to.
-        parameters = file.readParameters();
-        const engine::SelectedHandler load{
-            "params load", std::nullopt,
-            [&parameters, &file](terminal::TerminalSession& session) {
-                const settings::LoadedParameters loaded = settings::LoadParameters(session, file);
-                parameters = loaded.parameters;
-                return loaded.fromTerminal;
-            },
-            true};
-        RunOnNamedTerminal(*run, options, load);
-    } else {
-        parameters = file.readParameters();
-    }
-    parameters = WithOptions(parameters, options);
-    // A terminal may report a value out of range; it is refused rather than sent changed.
-    if (const auto refusal = settings::CheckParameters(parameters)) {
-        run->view().showNotice(settings::ParameterRefusalText(*refusal));
-        return ExitFailure;
-    }
-    runner.runBatch(handler, run->items());
-    return run->exitStatus();
+        false));
 }
 
 } // namespace
 
 Command ParamsCommand() {
     Command set{.name = QStringLiteral("set"),
-                .summary = QStringLiteral("write the operating parameters to the terminals, "
-                                          "changed by the options given"),
+                .summary = QStringLiteral("change the operating parameters of the terminals: "
+                                          "each keeps its own values but for the options "
+                                          "given"),
                 .options = {TerminalsOption(),
                             {.name = kDefaults,
                              .description = QStringLiteral("Start from the default settings "
-                                                           "instead of the terminal's.")}},
+                                                           "instead of each terminal's own.")}},
                 .run = runSet};
     for (const ParameterOption& option : kParameterOptions) {
         Option parsed{.name = QString::fromLatin1(option.name),

@@ -19,7 +19,8 @@ int runShow(const ParsedOptions& options) {
         });
 }
 
-// The names of table Status, up to the first status that has none.
+// The names of table Status over each terminal's own list: a status the table leaves unnamed
+// keeps the terminal's name, as the table holds no name for it to send.
 int runSet(const ParsedOptions& options) {
     int exitCode = ExitFailure;
     const auto run = TerminalRun::Open(options, &exitCode);
@@ -32,7 +33,7 @@ int runSet(const ParsedOptions& options) {
     return run->runBatch(SettingsBatch(
         "status-list set", {"Msg168", "设置终端状态列表..."}, {"Msg169", "设置终端状态列表完成"},
         [&texts](terminal::TerminalSession& session) {
-            return settings::WriteStatusList(session, texts);
+            return settings::UpdateStatusList(session, texts);
         },
         false));
 }
@@ -48,7 +49,8 @@ Command StatusListCommand() {
                              .run = runShow},
                             {.name = QStringLiteral("set"),
                              .summary = QStringLiteral("write the status names of the database "
-                                                       "to the terminals"),
+                                                       "to the terminals; statuses it leaves "
+                                                       "unnamed keep each terminal's names"),
                              .options = {TerminalsOption(), YesOption()},
                              .run = runSet}}};
 }

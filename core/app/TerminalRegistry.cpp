@@ -5,6 +5,7 @@
 #include "DatabaseConnection.h"
 #include "DatabaseTransaction.h"
 #include "link/TcpChannel.h"
+#include "link/TerminalAddress.h"
 #include "protocol/Frame.h"
 
 #include <QRegularExpression>
@@ -141,11 +142,12 @@ bool isUsableName(const QString& name) {
     });
 }
 
-// The address the link will connect to: a host without blanks, and a port in 1..65535 when
-// one is given.
+// The address the link will connect to: a host without blanks, a numeric host as four decimal
+// octets, and a port in 1..65535 when one is given.
 bool isUsableAddress(const QString& address) {
     const auto parsed = link::ParseTerminalAddress(address);
-    return parsed && address.size() <= kMaxAddressLength &&
+    return parsed && link::CanonicalTerminalAddress(address) &&
+           address.size() <= kMaxAddressLength &&
            std::none_of(parsed->host.cbegin(), parsed->host.cend(), [](QChar c) {
                return c.isSpace() || c.category() == QChar::Other_Control;
            });
@@ -155,6 +157,11 @@ TerminalInput normalised(TerminalInput input) {
     input.number = CanonicalTerminalNumber(input.number.trimmed());
     input.serial = CanonicalTerminalNumber(input.serial.trimmed());
     input.name = input.name.trimmed();
+    // One spelling per host, the one the terminal's network block and the resolver agree on.
+    if (input.linkMode == kLinkModeNetwork) {
+        if (const auto address = link::CanonicalTerminalAddress(input.ipAddress))
+            input.ipAddress = *address;
+    }
     return input;
 }
 
@@ -380,7 +387,8 @@ QString RegistryMessage(const RegistryResult& result) {
     case RegistryOutcome::BadAddress:
         return message(
             "TerminalAddressInvalid",
-            QStringLiteral("IP地址或端口无效：地址不能为空或含有空格，端口必须在1到65535之间！"));
+            QStringLiteral("IP地址或端口无效：地址不能为空或含有空格，数字地址必须是四个0到255之间"
+                           "的十进制数，端口必须在1到65535之间！"));
     case RegistryOutcome::BadName:
         return message("TerminalNameInvalid",
                        QStringLiteral("机器名称不能含有制表符或换行，且不能超过50个字符！"));

@@ -57,7 +57,8 @@ enum class RegistryOutcome {
     BadNumber,     // the number is not a whole number a terminal list can hold
     BadSerial,     // the serial number cannot address a terminal
     BadField,      // floor, status, link mode or port out of range
-    BadAddress,    // a network address without a host, with blanks, or with a bad port
+    BadAddress,    // a network address without a host, with blanks, a numeric host that is
+                   // not four decimal octets, or a bad port
     BadName,       // a name with a tab or line break, or longer than the registry holds
     NotFound,      // the terminal to change or delete is not registered
     DatabaseError, // nothing was changed

@@ -4,6 +4,10 @@
 
 namespace tavrel::settings {
 
+BellEntry EmptyBellEntry() {
+    return {QStringLiteral("00:00"), 0};
+}
+
 std::variant<QByteArray, BellRefusal> EncodeBellSlot(const BellSlot& slot) {
     if (slot.slot < 1 || slot.slot > kBellSlotCount)
         return BellRefusal::Slot;
@@ -37,11 +41,39 @@ std::vector<BellSlot> BellSlotsToWrite(const std::vector<BellEntry>& entries, in
         if (size_t(slot) <= entries.size())
             written.push_back({slot, entries[size_t(slot - 1)]});
         else if (slot <= previousEnd)
-            written.push_back({slot, {QStringLiteral("00:00"), 0}});
+            written.push_back({slot, EmptyBellEntry()});
         else
             break;
     }
     return written;
+}
+
+std::optional<BellSlotChange> ChangeBellSlot(const std::vector<BellEntry>& saved, int slot,
+                                             const std::optional<BellEntry>& entry) {
+    if (slot < 1 || slot > kBellSlotCount)
+        return std::nullopt;
+    const std::size_t index = std::size_t(slot - 1);
+    BellSlotChange change{saved, {}};
+    if (entry && entry->weekdays != 0) {
+        if (index > saved.size())
+            return std::nullopt;
+        if (index == saved.size())
+            change.entries.push_back(*entry);
+        else
+            change.entries[index] = *entry;
+        change.toSend.push_back({slot, *entry});
+        return change;
+    }
+    if (index >= saved.size()) {
+        change.toSend.push_back({slot, EmptyBellEntry()});
+        return change;
+    }
+    change.entries.erase(change.entries.begin() + std::ptrdiff_t(index));
+    for (const BellSlot& written : BellSlotsToWrite(change.entries, int(saved.size()))) {
+        if (written.slot >= slot)
+            change.toSend.push_back(written);
+    }
+    return change;
 }
 
 } // namespace tavrel::settings

@@ -21,6 +21,9 @@ struct BellEntry {
     friend bool operator==(const BellEntry&, const BellEntry&) = default;
 };
 
+// What an empty slot is written with: 00:00 on no weekday.
+BellEntry EmptyBellEntry();
+
 // What one slot write carries; slots are numbered 1 to 30.
 struct BellSlot {
     int slot = 0;
@@ -41,5 +44,19 @@ std::optional<BellSlot> DecodeBellSlot(QByteArrayView data);
 // 30), so that whatever the old schedule left beyond the new one's end stops ringing. At
 // most 30 slots.
 std::vector<BellSlot> BellSlotsToWrite(const std::vector<BellEntry>& entries, int previousEnd);
+
+// One slot changed in the saved schedule, which is a list without gaps (its first empty slot
+// ends it): the list afterwards and the slots to send, so that a terminal that held the old
+// list holds the new one.
+struct BellSlotChange {
+    std::vector<BellEntry> entries;
+    std::vector<BellSlot> toSend;
+};
+// `entry` empty, or with no weekday, empties the slot. As in the schedule dialog, a time takes
+// a slot within the list or the one right after it (nothing for a slot further on), and
+// emptying a slot within the list deletes its time: the later times move up one slot and the
+// list's old last slot is emptied. Emptying a slot beyond the list sends just that slot.
+std::optional<BellSlotChange> ChangeBellSlot(const std::vector<BellEntry>& saved, int slot,
+                                             const std::optional<BellEntry>& entry);
 
 } // namespace tavrel::settings

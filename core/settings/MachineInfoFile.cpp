@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QTemporaryFile>
+#include <QTime>
 
 namespace tavrel::settings {
 namespace {
@@ -35,6 +36,26 @@ QString ZoneSection(int zone) {
 
 QString GroupSection(int group) {
     return QStringLiteral("DoorGroup%1").arg(group);
+}
+
+// A time of the door sections; nothing for an empty value or one that is no time.
+std::optional<QTime> SavedTime(const app::IniFile& file, int zone, const QString& key) {
+    const QString text = file.readString(ZoneSection(zone), key).trimmed();
+    // Hand-edited files write "8:05" as often as "08:05:00".
+    for (const QString& format : {kTimeFormat, QStringLiteral("H:mm:ss"), QStringLiteral("HH:mm"),
+                                  QStringLiteral("H:mm")}) {
+        if (const QTime time = QTime::fromString(text, format); time.isValid())
+            return time;
+    }
+    return std::nullopt;
+}
+
+QString StartKey(int day) {
+    return QStringLiteral("StartTime%1").arg(day);
+}
+
+QString EndKey(int day) {
+    return QStringLiteral("EndTime%1").arg(day);
 }
 
 } // namespace
@@ -129,33 +150,35 @@ DoorTimeZone MachineInfoFile::readDoorTimeZone(int zone, const DoorTimeZone& sho
     DoorTimeZone read = shown;
     read.zone = zone;
     const auto timeOf = [&](const QString& key, QTime current) {
-        const QString text = file.readString(ZoneSection(zone), key).trimmed();
-        if (text.isEmpty())
+        if (file.readString(ZoneSection(zone), key).trimmed().isEmpty())
             return QTime(0, 0);
-        // Hand-edited files write "8:05" as often as "08:05:00".
-        for (const QString& format : {kTimeFormat, QStringLiteral("H:mm:ss"),
-                                      QStringLiteral("HH:mm"), QStringLiteral("H:mm")}) {
-            if (const QTime time = QTime::fromString(text, format); time.isValid())
-                return time;
-        }
-        return current;
+        return SavedTime(file, zone, key).value_or(current);
     };
     for (int d = 1; d <= kDaysPerWeek; ++d) {
         DaySpan& day = read.days[size_t(d - 1)];
-        day.start = timeOf(QStringLiteral("StartTime%1").arg(d), day.start);
-        day.end = timeOf(QStringLiteral("EndTime%1").arg(d), day.end);
+        day.start = timeOf(StartKey(d), day.start);
+        day.end = timeOf(EndKey(d), day.end);
     }
     return read;
+}
+
+QList<int> MachineInfoFile::unsavedDoorDays(int zone) const {
+    const app::IniFile file(m_path);
+    QList<int> unsaved;
+    for (int d = 1; d <= kDaysPerWeek; ++d) {
+        if (!SavedTime(file, zone, StartKey(d)) || !SavedTime(file, zone, EndKey(d)))
+            unsaved << d;
+    }
+    return unsaved;
 }
 
 bool MachineInfoFile::writeDoorTimeZone(const DoorTimeZone& zone) {
     return edit([&zone](app::IniFile& file) {
         for (int d = 1; d <= kDaysPerWeek; ++d) {
             const DaySpan& day = zone.days[size_t(d - 1)];
-            if (!file.writeString(ZoneSection(zone.zone), QStringLiteral("StartTime%1").arg(d),
+            if (!file.writeString(ZoneSection(zone.zone), StartKey(d),
                                   day.start.toString(kTimeFormat)) ||
-                !file.writeString(ZoneSection(zone.zone), QStringLiteral("EndTime%1").arg(d),
-                                  day.end.toString(kTimeFormat)))
+                !file.writeString(ZoneSection(zone.zone), EndKey(d), day.end.toString(kTimeFormat)))
                 return false;
         }
         return true;

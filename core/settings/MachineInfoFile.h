@@ -4,6 +4,7 @@
 #include "DoorAccess.h"
 #include "TerminalParameters.h"
 
+#include <QList>
 #include <QString>
 #include <functional>
 #include <vector>
@@ -45,6 +46,9 @@ public:
     // time keeps what `shown` has for it.
     DoorTimeZone readDoorTimeZone(int zone, const DoorTimeZone& shown = {}) const;
     bool writeDoorTimeZone(const DoorTimeZone& zone);
+    // The days (1 Monday to 7 Sunday) whose span of the zone the file does not hold: never
+    // saved, or not a time. Nobody can say what a terminal holds for them.
+    QList<int> unsavedDoorDays(int zone) const;
     DoorGroup readDoorGroup(int group) const;
     bool writeDoorGroup(const DoorGroup& group);
 

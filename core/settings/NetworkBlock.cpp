@@ -1,9 +1,9 @@
 #include "NetworkBlock.h"
 
 #include "app/ActiveLanguage.h"
+#include "link/TerminalAddress.h"
 
 #include <QStringList>
-#include <algorithm>
 #include <tuple>
 
 namespace tavrel::settings {
@@ -17,8 +17,7 @@ constexpr int kGatewayOffset = 14;
 constexpr int kServerOffset = 18;
 constexpr int kPortOffset = 23;
 constexpr int kZeroOffset = 25;
-constexpr int kAddressSize = 4;
-constexpr int kMaxOctetDigits = 3;
+constexpr int kAddressSize = link::kIpv4Octets;
 
 int ByteAt(const QByteArray& bytes, int offset) {
     return static_cast<std::uint8_t>(bytes[offset]);
@@ -33,10 +32,7 @@ std::optional<NetworkBlock> NetworkBlock::Decode(QByteArrayView data) {
 }
 
 QString NetworkBlock::dotted(int offset) const {
-    QStringList octets;
-    for (int i = 0; i < kAddressSize; ++i)
-        octets << QString::number(ByteAt(m_bytes, offset + i));
-    return octets.join(u'.');
+    return link::DottedIpv4(QByteArrayView(m_bytes).sliced(offset, kAddressSize));
 }
 
 QString NetworkBlock::ipAddress() const {
@@ -67,19 +63,7 @@ int NetworkBlock::port() const {
 }
 
 std::optional<QByteArray> ParseDottedAddress(const QString& text) {
-    const QStringList parts = text.split(u'.');
-    if (parts.size() != kAddressSize)
-        return std::nullopt;
-    QByteArray octets;
-    for (const QString& part : parts) {
-        if (part.isEmpty() || part.size() > kMaxOctetDigits ||
-            !std::all_of(part.begin(), part.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
-            return std::nullopt;
-        const int value = part.toInt();
-        if (value > 255)
-            return std::nullopt;
-        octets.append(static_cast<char>(value));
-    }
+    auto octets = link::ParseDecimalIpv4(text);
     if (octets == QByteArray(kAddressSize, '\xFF'))
         return std::nullopt;
     return octets;

@@ -104,6 +104,13 @@ bool WriteParameters(TerminalSession& session, const TerminalParameters& paramet
     return true;
 }
 
+bool UpdateParameters(TerminalSession& session,
+                      const std::function<TerminalParameters(const TerminalParameters&)>& change,
+                      MachineInfoFile& file) {
+    const auto held = ReadParameters(session);
+    return held && WriteParameters(session, change(*held), file);
+}
+
 std::optional<NetworkBlock> ReadNetwork(TerminalSession& session) {
     const auto data = Ask(session, protocol::Command::ReadNetworkParameters);
     auto block = data ? NetworkBlock::Decode(*data) : std::nullopt;
@@ -169,6 +176,11 @@ bool WriteStatusList(TerminalSession& session, const QStringList& texts) {
     return SendAndReport(session, protocol::Command::WriteStatusList,
                          std::variant<QByteArray, std::monostate>(EncodeStatusList(texts)),
                          kStatusWritten, kStatusFailed);
+}
+
+bool UpdateStatusList(TerminalSession& session, const QStringList& texts) {
+    const auto held = ReadStatusList(session);
+    return held && WriteStatusList(session, MergeStatusTexts(texts, *held));
 }
 
 std::optional<std::vector<MessageSlot>> ReadMessageIndex(TerminalSession& session) {

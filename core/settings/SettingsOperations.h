@@ -10,6 +10,7 @@
 #include "terminal/TerminalSession.h"
 
 #include <QStringList>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -36,6 +37,12 @@ LoadedParameters LoadParameters(terminal::TerminalSession& session, const Machin
 // through, after which the file is written ("MachineInfoNotSaved" when it cannot be).
 bool WriteParameters(terminal::TerminalSession& session, const TerminalParameters& parameters,
                      MachineInfoFile& file);
+// A change of some parameters on a terminal that keeps the rest of its own: its parameters
+// are read, changed and written back as WriteParameters does. A terminal that cannot be read
+// gets its "Msg46" line and nothing is sent to it.
+bool UpdateParameters(terminal::TerminalSession& session,
+                      const std::function<TerminalParameters(const TerminalParameters&)>& change,
+                      MachineInfoFile& file);
 
 // "Msg123" when the block cannot be read.
 std::optional<NetworkBlock> ReadNetwork(terminal::TerminalSession& session);
@@ -63,6 +70,9 @@ bool WriteDoorGroup(terminal::TerminalSession& session, const DoorGroup& group);
 std::optional<QStringList> ReadStatusList(terminal::TerminalSession& session);
 // `texts`: the `StatusText` of statuses 0 to 15. "Msg171" or "Msg170".
 bool WriteStatusList(terminal::TerminalSession& session, const QStringList& texts);
+// The same on top of the terminal's own list, read first: a status `texts` leaves unnamed
+// keeps the terminal's name. "Msg166" and nothing sent when the list cannot be read.
+bool UpdateStatusList(terminal::TerminalSession& session, const QStringList& texts);
 
 // The used slots; "Msg104" or "Msg103".
 std::optional<std::vector<MessageSlot>> ReadMessageIndex(terminal::TerminalSession& session);

@@ -1,7 +1,9 @@
 #include "SettingsStorage.h"
 
+#include "NetworkBlock.h"
 #include "StatusList.h"
 #include "app/DatabaseTransaction.h"
+#include "link/TerminalAddress.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -56,16 +58,22 @@ bool RegisterNetworkAddress(terminal::TerminalSession& session, const app::Datab
     const auto mode = session.machine().LinkMode;
     if (mode == link::Transport::Serial)
         return true;
+    // The registry names the host the terminal was given, in the one spelling every reader
+    // takes for it: "010.0.0.9" would be 8.0.0.9 to the resolver.
+    const auto octets = ParseDottedAddress(ipAddress);
+    if (!octets)
+        return false;
+    const QString address = link::DottedIpv4(*octets);
     QSqlQuery update(db.database());
     if (!update.prepare(QStringLiteral(
             "Update FingerClient set IPAddress=:IPAddress where Clientid=:Clientid")))
         return false;
-    update.bindValue(QStringLiteral(":IPAddress"), ipAddress);
+    update.bindValue(QStringLiteral(":IPAddress"), address);
     update.bindValue(QStringLiteral(":Clientid"), QString::number(session.machine().SerialNo));
     if (!update.exec())
         return false;
     if (mode == link::Transport::Tcp) {
-        session.item().record.ipAddress = ipAddress;
+        session.item().record.ipAddress = address;
     }
     return true;
 }

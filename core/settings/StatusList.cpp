@@ -8,7 +8,7 @@ QByteArray EncodeStatusList(const QStringList& texts) {
     QByteArray block(kStatusListSize, '\0');
     for (int s = 0; s < kStatusCount && s < texts.size(); ++s) {
         const QString& text = texts.at(s);
-        if (text.isEmpty() || text == QString::number(s))
+        if (!NamesStatus(text, s))
             break;
         const QByteArray name = protocol::LeadingWholeCharacters(text, kStatusNameSize);
         block.replace(1 + s * kStatusNameSize, name.size(), name);
@@ -34,6 +34,19 @@ QStringList StatusTextsFromList(const QStringList& names) {
     for (qsizetype s = texts.size(); s < kStatusCount; ++s)
         texts << QString::number(s);
     return texts;
+}
+
+bool NamesStatus(const QString& text, int status) {
+    return !text.isEmpty() && text != QString::number(status);
+}
+
+QStringList MergeStatusTexts(const QStringList& texts, const QStringList& held) {
+    QStringList merged = StatusTextsFromList(held);
+    for (int s = 0; s < kStatusCount && s < texts.size(); ++s) {
+        if (NamesStatus(texts.at(s), s))
+            merged[s] = texts.at(s);
+    }
+    return merged;
 }
 
 } // namespace tavrel::settings

@@ -26,4 +26,10 @@ std::optional<QStringList> DecodeStatusList(QByteArrayView data);
 // each other status its number.
 QStringList StatusTextsFromList(const QStringList& names);
 
+// Whether a status text names its status: neither empty nor the status's own number.
+bool NamesStatus(const QString& text, int status);
+// The texts for a terminal that holds `held` (the names of its statuses in use): each status
+// `texts` names takes that name, every other keeps the terminal's.
+QStringList MergeStatusTexts(const QStringList& texts, const QStringList& held);
+
 } // namespace tavrel::settings

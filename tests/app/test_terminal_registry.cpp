@@ -135,6 +135,10 @@ private slots:
         rows("port not a number", address("10.0.0.1:50a"), RegistryOutcome::BadAddress);
         rows("empty host", address("  "), RegistryOutcome::BadAddress);
         rows("host with a blank", address("10.0.0 .1"), RegistryOutcome::BadAddress);
+        // The resolver would make other hosts of these than a terminal's network block.
+        rows("octet above 255", address("10.0.0.256"), RegistryOutcome::BadAddress);
+        rows("numeric host of three parts", address("10.0.9:5010"), RegistryOutcome::BadAddress);
+        rows("hexadecimal octet", address("0x0a.0.0.9"), RegistryOutcome::BadAddress);
         rows("address longer than its column", address(QByteArray(51, 'a').constData()),
              RegistryOutcome::BadAddress);
         const auto named = [](const QString& name) {
@@ -192,6 +196,16 @@ private slots:
         QCOMPARE(toUsb.record.ipAddress, QStringLiteral("3")); // left from the earlier mode
         QCOMPARE(toUsb.record.baudrate, QStringLiteral("5"));
         QCOMPARE(toUsb.record.machineType, app::kRegistryMachineType);
+
+        // Leading zeros are decimal, as in a terminal's network block; the resolver would read
+        // them as octal, so they are not kept.
+        auto zeros = Terminal(1, 1001);
+        zeros.ipAddress = QStringLiteral("010.000.000.008:05010");
+        const auto toZeros = app::ChangeTerminal(*db, zeros);
+        QVERIFY(toZeros.ok());
+        QCOMPARE(toZeros.record.ipAddress, QStringLiteral("10.0.0.8:5010"));
+        QCOMPARE(app::StoredNetworkAddress(*db, QStringLiteral("1")),
+                 QStringLiteral("10.0.0.8:5010"));
     }
 
     void changeRules_data() { addDialects(); }

@@ -121,12 +121,12 @@ private slots:
             << QStringList{"--terminal", "2", "--defaults", "--lock-delay", "15"} << "2"
             << QStringList{"",  "10", "3", "0", "0",  "1",    "1", "0",
                            "0", "0",  "1", "0", "15", "1000", "0"};
-        // No terminal named: every terminal gets the values last written (terminal 2's
-        // defaults above), not terminal 1's own.
-        QTest::newRow("no terminal named starts from the settings file")
+        // No terminal named: every terminal keeps its own values but for the option, not the
+        // values last written (terminal 2's lock delay of 15 above).
+        QTest::newRow("no terminal named keeps each terminal's own values")
             << QStringList{"--sleep", "77"} << "1"
-            << QStringList{"",  "77", "3", "0", "0",  "1",    "1", "17",
-                           "0", "0",  "1", "0", "15", "1000", "0"};
+            << QStringList{"",  "77", "3", "0", "0", "1",    "1", "17",
+                           "0", "0",  "1", "0", "5", "1000", "0"};
     }
     void params() {
         QFETCH(QStringList, arguments);
@@ -188,15 +188,28 @@ private slots:
         const settings::MachineInfoFile file(settings::MachineInfoPath(m_home.path()));
         QCOMPARE(file.readBellSchedule().entries,
                  (std::vector<settings::BellEntry>{{"07:30", 62}, {"12:05", 65}}));
+        // Emptying a slot deletes its time, as the dialog does: the later one moves up.
         QCOMPARE(
             run({"bell", "set", "--terminal", "1", "--slot", "1", "--clear", "--yes"}).exitCode, 0);
         const auto bells = m_sim->state(kTcp)->settings.bells;
-        QCOMPARE(bells[0], (settings::BellEntry{"00:00", 0}));
-        QCOMPARE(bells[1], (settings::BellEntry{"12:05", 65}));
+        QCOMPARE(bells[0], (settings::BellEntry{"12:05", 65}));
+        QCOMPARE(bells[1], (settings::BellEntry{"00:00", 0}));
+        QCOMPARE(file.readBellSchedule().entries,
+                 (std::vector<settings::BellEntry>{{"12:05", 65}}));
 
-        // Days not given keep what was written to the zone before.
-        QCOMPARE(run({"door-zone", "set", "--terminal", "1", "--zone", "3", "--day",
-                      "mon=08:00-18:30", "--day", "7=9:15-12:00", "--yes"})
+        // Days not given keep what was written to the zone before; at first there is nothing
+        // to keep, so every day is given.
+        QCOMPARE(run({"door-zone",  "set",
+                      "--terminal", "1",
+                      "--zone",     "3",
+                      "--day",      "mon=08:00-18:30",
+                      "--day",      "7=9:15-12:00",
+                      "--day",      "tue=0:00-0:00",
+                      "--day",      "wed=00:00-00:00",
+                      "--day",      "thu=00:00-00:00",
+                      "--day",      "fri=00:00-00:00",
+                      "--day",      "sat=00:00-00:00",
+                      "--yes"})
                      .exitCode,
                  0);
         const Result zone = run({"door-zone", "set", "--terminal", "1", "--zone", "3", "--day",
@@ -227,9 +240,10 @@ private slots:
         QTest::newRow("bell") << QStringList{"bell",   "set",   "--terminal", "3",  "--slot", "1",
                                              "--time", "08:00", "--days",     "62", "--yes"}
                               << protocol::Command::WriteBellTime;
+        // Zone 3 was saved above, so one day is enough.
         QTest::newRow("door zone")
             << QStringList{"door-zone", "set",   "--terminal",      "3",    "--zone",
-                           "1",         "--day", "mon=08:00-09:00", "--yes"}
+                           "3",         "--day", "mon=08:00-09:00", "--yes"}
             << protocol::Command::WriteDoorTimeZone;
         QTest::newRow("messages") << QStringList{"messages", "list", "--terminal", "3"}
                                   << protocol::Command::ReadMessageIndex;
@@ -304,7 +318,7 @@ private slots:
                                  << kCom << protocol::Command::WriteNetworkParameters
                                  << "2[Bus]设置网络参数失败"
                                  << "设置网络参数失败！";
-        QTest::newRow("bell") << QStringList{"bell",   "set",   "--terminal", "1", "--slot", "5",
+        QTest::newRow("bell") << QStringList{"bell",   "set",   "--terminal", "1", "--slot", "2",
                                              "--time", "10:00", "--days",     "1", "--yes"}
                               << kTcp << protocol::Command::WriteBellTime
                               << "1[Gate]设置打铃时间失败"
@@ -445,33 +459,38 @@ private slots:
         QCOMPARE(received(kTcp).size(), before);
     }
 
-    // The first terminal named cannot be reached: the values come from the settings file,
-    // which holds what was last written (the "no terminal named" row of params).
+    // The first terminal named cannot be reached: it fails, and the next one keeps its own
+    // values but for the option.
     void parametersOfAnUnreachableTerminal() {
         const Result added =
             run({"terminal", "add", "--number", "4", "--serial", "9", "--name", "Ghost", "--tcp",
                  QStringLiteral("127.0.0.1:%1").arg(test::closedPort())});
         QVERIFY2(added.exitCode == 0, qPrintable(added.err));
+        const Result before = run({"params", "show", "--terminal", "1"});
+        QCOMPARE(before.exitCode, 0);
         const Result set =
             run({"params", "set", "--terminal", "4", "--terminal", "1", "--sleep", "44", "--yes"});
         QCOMPARE(set.exitCode, 1);
         QVERIFY2(set.lines.contains(QStringLiteral("1[Gate]设置考勤机参数成功")),
                  qPrintable(set.lines.join(u'\n')));
-        const Result show = run({"params", "show", "--terminal", "1"});
-        QCOMPARE(show.lines, parameterLines({"", "44", "3", "0", "0", "1", "1", "17", "0", "0", "1",
-                                             "0", "15", "1000", "0"}));
+        QStringList expected = before.lines;
+        expected.replace(1, QStringLiteral("sleep=44"));
+        QCOMPARE(run({"params", "show", "--terminal", "1"}).lines, expected);
     }
 
     // Over TCP the registry takes the new address, so the next connection goes there; last,
     // as terminal 3 is no longer reached at its old address afterwards.
+    // The address typed with leading zeros is registered as the terminal was sent it: the
+    // resolver would read "010" as octal.
     void newAddressOverTcpIsRegistered() {
-        const Result set = run({"network", "set", "--terminal", "3", "--ip", "10.1.2.3"});
+        const Result set = run({"network", "set", "--terminal", "3", "--ip", "010.1.2.003"});
         QVERIFY2(set.exitCode == 0, qPrintable(set.err));
         QCOMPARE(set.lines, QStringList{"3[Plain]设置网络参数成功"});
+        QCOMPARE(m_sim->state(kPlain)->settings.network.first(4), QByteArray::fromHex("0a010203"));
         const Result list = run({"terminal", "list"});
         const QStringList plain = list.lines.filter(QStringLiteral("Plain"));
         QCOMPARE(plain.size(), 1);
-        QVERIFY2(plain[0].contains(QStringLiteral("10.1.2.3")), qPrintable(plain[0]));
+        QCOMPARE(plain[0].section(u'\t', 3, 3), QStringLiteral("10.1.2.3"));
     }
 };
 

@@ -78,6 +78,29 @@ private slots:
                            "--name", "X",        "--tcp", "10.0.0 .9"}
             << 2 << ""
             << "IP地址";
+        // The resolver reads a leading zero as octal, a terminal's network block as decimal:
+        // the registry keeps the decimal spelling, or refuses what is no address at all.
+        QTest::newRow("leading zeros are decimal")
+            << QStringList{"add",    "--number", "8",     "--serial", "1008",
+                           "--name", "Z",        "--tcp", "010.0.0.9"}
+            << 0 << "8[Z]\t1008\ttcp\t10.0.0.9\t1\t0\n"
+            << "";
+        QTest::newRow("change to leading zeros and a port")
+            << QStringList{"change", "--number", "8", "--tcp", "010.000.000.008:05010"} << 0
+            << "8[Z]\t1008\ttcp\t10.0.0.8:5010\t1\t0\n"
+            << "";
+        QTest::newRow("octet beyond 255")
+            << QStringList{"change", "--number", "8", "--tcp", "10.0.0.256"} << 2 << ""
+            << "IP地址";
+        QTest::newRow("three octets")
+            << QStringList{"add",    "--number", "6",     "--serial", "1006",
+                           "--name", "X",        "--tcp", "10.0.9"}
+            << 2 << ""
+            << "IP地址";
+        QTest::newRow("delete the one with leading zeros")
+            << QStringList{"delete", "--number", "8", "--yes"} << 0
+            << "8[Z]\t1008\ttcp\t10.0.0.8:5010\t1\t0\n"
+            << "";
         QTest::newRow("name with a tab")
             << QStringList{"add", "--number", "3", "--serial", "1003", "--name", "A\tB", "--usb"}
             << 2 << ""

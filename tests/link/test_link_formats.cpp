@@ -1,6 +1,7 @@
 #include "link/FrameLog.h"
 #include "link/PortDirectory.h"
 #include "link/TcpChannel.h"
+#include "link/TerminalAddress.h"
 #include "protocol/HexText.h"
 
 #include <QTemporaryDir>
@@ -100,6 +101,72 @@ private slots:
             QCOMPARE(parsed->host, host);
             QCOMPARE(int(parsed->port), port);
         }
+    }
+
+    // The registry's spelling of an address: a numeric host names the same host to the
+    // resolver as to a terminal's network block, which takes every octet as decimal.
+    void canonicalTerminalAddress_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("kept"); // empty: refused
+        QTest::newRow("plain") << "10.0.0.9"
+                               << "10.0.0.9";
+        QTest::newRow("leading zero") << "010.0.0.9"
+                                      << "10.0.0.9";
+        QTest::newRow("zeros everywhere") << "010.000.000.008"
+                                          << "10.0.0.8";
+        QTest::newRow("all zeros") << "000.000.000.000"
+                                   << "0.0.0.0";
+        QTest::newRow("blanks around") << " 192.168.001.201 "
+                                       << "192.168.1.201";
+        QTest::newRow("port") << "010.0.0.9:5011"
+                              << "10.0.0.9:5011";
+        QTest::newRow("port with leading zero") << "10.0.0.9:05011"
+                                                << "10.0.0.9:5011";
+        QTest::newRow("octet too big") << "10.0.0.256"
+                                       << "";
+        QTest::newRow("octet far too big") << "192.168.1.300:5010"
+                                           << "";
+        QTest::newRow("four digits") << "0010.0.0.9"
+                                     << "";
+        QTest::newRow("three parts") << "10.0.9"
+                                     << "";
+        QTest::newRow("one number") << "167772169"
+                                    << "";
+        QTest::newRow("five parts") << "10.0.0.9.1"
+                                    << "";
+        QTest::newRow("trailing dot") << "10.0.0.9."
+                                      << "";
+        QTest::newRow("hexadecimal") << "0x0a.0.0.9"
+                                     << "";
+        QTest::newRow("empty part") << "10..0.9"
+                                    << "";
+        QTest::newRow("port zero") << "10.0.0.9:0"
+                                   << "";
+        QTest::newRow("port too big") << "10.0.0.9:65536"
+                                      << "";
+        QTest::newRow("empty port") << "10.0.0.9:"
+                                    << "";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("name") << "gate-010.example"
+                              << "gate-010.example";
+        QTest::newRow("name with port") << "Gate-2.Example:06000"
+                                        << "Gate-2.Example:06000";
+        QTest::newRow("name of hex letters") << "face.cafe"
+                                             << "face.cafe";
+        QTest::newRow("name after numbers") << "10.0.0.example"
+                                            << "10.0.0.example";
+        QTest::newRow("ipv6 bracketed") << "[fe80::010]:5012"
+                                        << "[fe80::010]:5012";
+        QTest::newRow("ipv6 bare") << "fe80::1"
+                                   << "fe80::1";
+    }
+    void canonicalTerminalAddress() {
+        QFETCH(QString, typed);
+        QFETCH(QString, kept);
+        const auto canonical = CanonicalTerminalAddress(typed);
+        QCOMPARE(canonical.value_or(QString()), kept);
+        QCOMPARE(canonical.has_value(), !kept.isEmpty());
     }
 
     void portDirectory_data() {

@@ -302,6 +302,67 @@ private slots:
         }
     }
 
+    // One slot changed in a saved list (each time on Monday to Friday): the list afterwards
+    // and what is sent, as "slot=HH:MM/mask"; a refused change keeps nothing.
+    void bellSlotChange_data() {
+        QTest::addColumn<QStringList>("saved");
+        QTest::addColumn<int>("slot");
+        QTest::addColumn<QString>("time"); // empty: the slot is emptied
+        QTest::addColumn<int>("weekdays");
+        QTest::addColumn<QStringList>("kept");
+        QTest::addColumn<QStringList>("sent"); // empty: refused
+        const QStringList three{"07:30", "12:00", "17:30"};
+        QTest::newRow("replace within")
+            << three << 2 << "12:30" << 62 << QStringList{"07:30", "12:30", "17:30"}
+            << QStringList{"2=12:30/62"};
+        QTest::newRow("append") << three << 4 << "19:00" << 62
+                                << QStringList{"07:30", "12:00", "17:30", "19:00"}
+                                << QStringList{"4=19:00/62"};
+        QTest::newRow("gap refused")
+            << three << 5 << "19:00" << 62 << QStringList{} << QStringList{};
+        QTest::newRow("empty the middle") << three << 2 << "" << 0 << QStringList{"07:30", "17:30"}
+                                          << QStringList{"2=17:30/62", "3=00:00/0"};
+        QTest::newRow("no weekday empties")
+            << three << 1 << "08:00" << 0 << QStringList{"12:00", "17:30"}
+            << QStringList{"1=12:00/62", "2=17:30/62", "3=00:00/0"};
+        QTest::newRow("empty the last")
+            << three << 3 << "" << 0 << QStringList{"07:30", "12:00"} << QStringList{"3=00:00/0"};
+        QTest::newRow("empty beyond") << three << 9 << "" << 0 << three << QStringList{"9=00:00/0"};
+        QTest::newRow("first into nothing") << QStringList{} << 1 << "06:00" << 62
+                                            << QStringList{"06:00"} << QStringList{"1=06:00/62"};
+        QTest::newRow("slot 31") << QStringList{} << 31 << "" << 0 << QStringList{}
+                                 << QStringList{};
+    }
+    void bellSlotChange() {
+        QFETCH(QStringList, saved);
+        QFETCH(int, slot);
+        QFETCH(QString, time);
+        QFETCH(int, weekdays);
+        QFETCH(QStringList, kept);
+        QFETCH(QStringList, sent);
+        std::vector<BellEntry> list;
+        for (const QString& entry : saved)
+            list.push_back({entry, kMondayToFriday});
+        const auto change = ChangeBellSlot(
+            list, slot, time.isEmpty() ? std::nullopt : std::optional(BellEntry{time, weekdays}));
+        QCOMPARE(change.has_value(), !sent.isEmpty());
+        if (!change)
+            return;
+        QStringList keptTimes;
+        for (const BellEntry& entry : change->entries) {
+            QCOMPARE(entry.weekdays, int(kMondayToFriday));
+            keptTimes << entry.time;
+        }
+        QCOMPARE(keptTimes, kept);
+        QStringList sentSlots;
+        for (const BellSlot& written : change->toSend)
+            sentSlots << QStringLiteral("%1=%2/%3")
+                             .arg(written.slot)
+                             .arg(written.entry.time)
+                             .arg(written.entry.weekdays);
+        QCOMPARE(sentSlots, sent);
+    }
+
     void doorTimeZone() {
         DoorTimeZone zone;
         zone.zone = 3;
@@ -392,6 +453,24 @@ private slots:
         block[0] = 17;
         QCOMPARE(DecodeStatusList(block), std::nullopt);
         QCOMPARE(DecodeStatusList(block.first(160)), std::nullopt);
+    }
+
+    // The database's names over a terminal's own list: what the database leaves unnamed keeps
+    // the terminal's name.
+    void statusListMerged() {
+        QStringList defaults;
+        for (int s = 0; s < kStatusCount; ++s)
+            defaults << QString::number(s);
+        const QStringList held{QStringLiteral("In"), QStringLiteral("Out"),
+                               QStringLiteral("Lunch")};
+        QCOMPARE(MergeStatusTexts(defaults, held), StatusTextsFromList(held));
+        QStringList texts = defaults;
+        texts[0] = QStringLiteral("Enter");
+        texts[3] = QStringLiteral("Break");
+        texts[1] = QString();
+        QCOMPARE(MergeStatusTexts(texts, held).first(5),
+                 (QStringList{"Enter", "Out", "Lunch", "Break", "4"}));
+        QCOMPARE(MergeStatusTexts(texts, {}).first(2), (QStringList{"Enter", "1"}));
     }
 
     void messageSent_data() {

@@ -406,8 +406,9 @@ private slots:
             Find<QPushButton>(&dialog, "S_OK")->click();
             afterRefusal = session->prompter.asked;
             afterRefusal << QString::number(writesSince(301, before));
-            // The address stays; gateway and mask change.
-            Find<QLineEdit>(&dialog, "Edit1")->setText(QStringLiteral("192.168.1.201"));
+            // The address stays, typed with a leading zero the registry does not keep: the
+            // resolver would read it as octal. Gateway and mask change.
+            Find<QLineEdit>(&dialog, "Edit1")->setText(QStringLiteral("192.168.001.201"));
             Find<QCheckBox>(&dialog, "CB2")->setChecked(true);
             Find<QLineEdit>(&dialog, "Edit2")->setText(QStringLiteral("192.168.1.254"));
             Find<QCheckBox>(&dialog, "CB3")->setChecked(true);

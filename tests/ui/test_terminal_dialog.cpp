@@ -158,6 +158,47 @@ private slots:
         QCOMPARE(stored->baudrate, QString::fromLatin1(app::kRs485BaudrateCode));
     }
 
+    // The resolver reads a leading zero as octal, a terminal's network block as decimal: the
+    // address is stored in the decimal spelling, and one that is no address is refused.
+    void networkAddressKeptAsTerminalsReadIt_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored"); // empty: refused
+        QTest::newRow("leading zeros") << "010.000.000.008"
+                                       << "10.0.0.8";
+        QTest::newRow("leading zeros and a port") << "192.168.001.020:05011"
+                                                  << "192.168.1.20:5011";
+        QTest::newRow("octet above 255") << "10.0.0.300"
+                                         << "";
+        QTest::newRow("host name") << "gate-07.example"
+                                   << "gate-07.example";
+    }
+    void networkAddressKeptAsTerminalsReadIt() {
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        test::TemporaryProgramFolder folder;
+        QVERIFY(folder.db());
+        test::NoticeRecorder notices;
+        ui::TerminalDialog dialog(*folder.db(), notices.function());
+        dialog.show();
+        Type(&dialog, "E_ID", QStringLiteral("4"));
+        Type(&dialog, "E_SID", QStringLiteral("4004"));
+        Type(&dialog, "E_Name", QStringLiteral("Dock"));
+        QTest::mouseClick(Control<QRadioButton>(&dialog, "RB2"), Qt::LeftButton);
+        Type(&dialog, "E_IP", typed);
+        ClickOk(&dialog);
+        const auto record = Stored(*folder.db(), QStringLiteral("4"));
+        if (stored.isEmpty()) {
+            QCOMPARE(notices.texts(),
+                     QStringList{app::RegistryMessage({app::RegistryOutcome::BadAddress, {}, {}})});
+            QVERIFY(dialog.isVisible());
+            QVERIFY(!record);
+            return;
+        }
+        QVERIFY(notices.texts().isEmpty());
+        QVERIFY(record);
+        QCOMPARE(record->ipAddress, stored);
+    }
+
     void changeKeepsNumberAndRefusesAnotherTerminalsSerial() {
         test::TemporaryProgramFolder folder;
         QVERIFY(folder.db());
