@@ -12,7 +12,22 @@ EngineThread::EngineThread() : m_context(std::make_unique<QObject>()) {
 }
 
 EngineThread::~EngineThread() {
-    m_thread.quit();
+    finish({});
+}
+
+void EngineThread::finish(std::function<void()> last) {
+    if (m_thread.isFinished())
+        return;
+    // Queued behind the running job; quitting from here instead could end the thread with the
+    // last job never run.
+    QMetaObject::invokeMethod(
+        m_context.get(),
+        [this, last = std::move(last)] {
+            if (last)
+                last();
+            m_thread.quit();
+        },
+        Qt::QueuedConnection);
     m_thread.wait();
     // The context belongs to the finished thread; deleting it here is safe once that
     // thread no longer runs.

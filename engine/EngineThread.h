@@ -13,7 +13,7 @@ namespace tavrel::engine {
 class EngineThread {
 public:
     EngineThread();
-    ~EngineThread(); // waits for a running job to end
+    ~EngineThread(); // waits for a running job to end, then for the thread
     EngineThread(const EngineThread&) = delete;
     EngineThread& operator=(const EngineThread&) = delete;
 
@@ -22,6 +22,10 @@ public:
     bool busy() const { return m_busy.load(); }
     // Waits until no job runs; false when the time ran out first.
     bool waitIdle(int timeoutMs) const;
+    // Ends the thread: `last` runs on it after the job it runs now, whatever that job is, then
+    // the thread ends and is waited for. Nothing may be posted after it. For letting go, on the
+    // thread that made them, of the things the jobs used.
+    void finish(std::function<void()> last);
 
     QThread* thread() { return &m_thread; }
 

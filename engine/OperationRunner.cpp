@@ -28,9 +28,12 @@ public:
     void watch(terminal::TerminalSession& session) {
         session.observeExchanges(
             [this](std::uint8_t command, QByteArrayView data, const protocol::ReplyFrame& reply) {
+                m_answered = true;
                 outcome.watch.observe(command, data, reply);
             });
     }
+    // Whether the terminal answered any request of the turn.
+    bool answered() const { return m_answered; }
     // The records a finished download brought: the new ones, or all of them when the whole
     // memory was read.
     void noteDownload(bool wholeMemory) {
@@ -42,6 +45,7 @@ public:
 
 private:
     OperationView& m_view;
+    bool m_answered = false;
 };
 
 OperationRunner::OperationRunner(link::TerminalLink& link, OperationView& view)
@@ -131,7 +135,7 @@ void OperationRunner::runBatch(const BatchHandler& handler, TerminalList& items)
         m_view.appendResultLine(terminal::ResultLine(QString(), handler.startText->text()));
     }
     m_stoppable = handler.stoppable;
-    m_running = true;
+    m_running = !m_shutDown;
     m_view.setStopEnabled(handler.stoppable);
 
     const auto advance = [&] {
@@ -141,7 +145,7 @@ void OperationRunner::runBatch(const BatchHandler& handler, TerminalList& items)
     OperationSummary summary{
         QString::fromLatin1(handler.name), handler.readsOnly, handler.quiet, {}};
     for (int index = 0; index < int(items.size()); ++index) {
-        if (handler.stoppable && !m_running)
+        if ((handler.stoppable || m_shutDown) && !m_running)
             break;
         if (!items[std::size_t(index)].checked && !handler.everyTerminal)
             continue;
@@ -168,11 +172,12 @@ void OperationRunner::runBatch(const BatchHandler& handler, TerminalList& items)
             ok = handler.operation(session);
         if (ok && handler.download != Download::None)
             turn.noteDownload(wholeMemory);
-        // A terminal whose operation was cut short by a stop was reached all the same. A
-        // poll marks every terminal it could ask as reached in the list, whatever its
-        // download brought; the turn itself says what happened, for the health and audit.
+        // A terminal whose operation was cut short by a stop was reached if it answered
+        // before the stop; one that never answered was not. A poll marks every terminal it
+        // could ask as reached in the list, whatever its download brought; the turn itself
+        // says what happened, for the health and audit.
         turn.outcome.stopped = !ok && !beforeFailed && !m_running;
-        turn.outcome.reached = ok || turn.outcome.stopped;
+        turn.outcome.reached = ok || (turn.outcome.stopped && turn.answered());
         mark(items, index,
              turn.outcome.reached || (!beforeFailed && handler.reachedWhateverResult));
         m_link.DisconnectTerminal();
@@ -204,7 +209,7 @@ bool OperationRunner::holdSelected(TerminalList& items, int index) {
     if (!connect(items, index, false, turn.get()))
         return false;
     m_heldTurn = std::move(turn);
-    m_running = true;
+    m_running = !m_shutDown;
     return true;
 }
 
@@ -236,7 +241,7 @@ void OperationRunner::releaseHeld() {
 void OperationRunner::runStoppable(const StoppableJob& job, Controls disabled) {
     m_view.setControlsEnabled(disabled, false);
     m_stoppable = true;
-    m_running = true;
+    m_running = !m_shutDown;
     m_view.setStopEnabled(true);
     job(m_running);
     m_running = false;
@@ -259,7 +264,7 @@ bool OperationRunner::runSelected(const SelectedHandler& handler, TerminalList& 
     bool ok = false;
     if (connected) {
         // One operation at a time: the timers see this terminal's turn as a running operation.
-        m_running = true;
+        m_running = !m_shutDown;
         terminal::TerminalSession session(m_link, items[std::size_t(index)], turn, m_running);
         turn.watch(session);
         ok = handler.operation(session);
@@ -272,6 +277,12 @@ bool OperationRunner::runSelected(const SelectedHandler& handler, TerminalList& 
     summary.turns.push_back(turn.outcome);
     endOperation(summary);
     return ok;
+}
+
+void OperationRunner::shutDown() {
+    m_shutDown = true;
+    m_running = false;
+    m_link.shutDown();
 }
 
 void OperationRunner::stopClicked() {

@@ -59,9 +59,12 @@ public:
     // `SP_StopClick`: asks "Msg109" and, on OK, clears `OperationRunning`. Only while a
     // stoppable operation runs.
     void stopClicked();
-    // Clears `OperationRunning` without asking (an operation ending the batch itself, or a
-    // program shutting down).
+    // Clears `OperationRunning` without asking (an operation ending the batch itself).
     void stop() { m_running = false; }
+    // From any thread, for a program that is closing: stops what runs as the stop button does,
+    // whether it could be stopped or not, ends the link's wait for a reply, and keeps every
+    // later operation from starting its terminal turns.
+    void shutDown();
 
     // Told about every terminal's turn and every operation's end; none by default. Set while
     // no operation runs.
@@ -82,6 +85,7 @@ private:
     OperationView& m_view;
     std::atomic<bool> m_running{false};
     std::atomic<bool> m_stoppable{false};
+    std::atomic<bool> m_shutDown{false};
     OperationJournal* m_journal = nullptr;
     std::unique_ptr<Turn> m_heldTurn;
 };

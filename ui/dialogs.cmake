@@ -5,6 +5,8 @@ target_include_directories(tavrel_ui PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_sources(tavrel_ui PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/app/DialogButtons.h
     ${CMAKE_CURRENT_LIST_DIR}/app/DialogButtons.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/app/FileDialog.h
+    ${CMAKE_CURRENT_LIST_DIR}/app/FileDialog.cpp
     ${CMAKE_CURRENT_LIST_DIR}/app/FormTexts.h
     ${CMAKE_CURRENT_LIST_DIR}/app/FormTexts.cpp
     ${CMAKE_CURRENT_LIST_DIR}/app/Notice.h

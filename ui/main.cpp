@@ -12,6 +12,7 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QTextStream>
+#include <cstdlib>
 
 using namespace tavrel;
 
@@ -57,5 +58,10 @@ int main(int argc, char* argv[]) {
     ui::TFrmMain window(*context, prompter);
     prompter.setParent(&window);
     window.show();
-    return application.exec();
+    const int status = application.exec();
+    // A job that would not end is still using what the window and the program hold; nothing
+    // of it may be destroyed.
+    if (window.engineLeftRunning())
+        std::_Exit(status);
+    return status;
 }

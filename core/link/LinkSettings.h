@@ -12,6 +12,8 @@ inline constexpr quint16 kDefaultTerminalPort = 5010;
 inline constexpr Milliseconds kTcpConnectTimeout{3000};
 inline constexpr Milliseconds kProbeSilenceTimeout{1000};
 inline constexpr int kTcpReadErrorLimit = 3;
+// The longest a wait for a reply goes on without looking whether the link was shut down.
+inline constexpr Milliseconds kShutDownCheckInterval{100};
 inline constexpr qint32 kUsbBaudRate = 57600; // USB virtual COM ports and the probe
 inline constexpr qint32 kBusBaudRate = 9600;  // fixed COM ports and RS485 buses
 

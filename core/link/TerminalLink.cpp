@@ -68,6 +68,8 @@ bool TerminalLink::applySettings(LinkSettings settings) {
 }
 
 bool TerminalLink::ConnectTerminal() {
+    if (m_shutDown)
+        return fail(LinkError::ShutDown);
     bool expected = false;
     if (!m_busy.compare_exchange_strong(expected, true))
         return fail(LinkError::Busy);
@@ -160,6 +162,8 @@ bool TerminalLink::ExchangeFrame(QByteArrayView request, protocol::ReplyFrame& r
     m_lastErrorText.clear();
     if (!m_serial && !m_tcp)
         return fail(LinkError::NotConnected);
+    if (m_shutDown)
+        return fail(LinkError::ShutDown);
     if (m_machine.LinkMode == Transport::Serial && m_exchangesSinceConnect > 0)
         QThread::msleep(static_cast<unsigned long>(m_settings.delayTime.count()));
     ++m_exchangesSinceConnect;
@@ -215,10 +219,13 @@ bool TerminalLink::ExchangeSerial(ReplyAssembler& assembler) {
     QDeadlineTimer silence(m_settings.comResponseTimeout);
     QByteArray piece;
     for (;;) {
+        if (m_shutDown)
+            return fail(LinkError::ShutDown);
         const auto left = Milliseconds(silence.remainingTime());
         if (left.count() <= 0)
             return fail(LinkError::Timeout);
-        const auto status = m_serial->readPiece(kSerialPieceSize, left, piece);
+        const auto status =
+            m_serial->readPiece(kSerialPieceSize, std::min(left, kShutDownCheckInterval), piece);
         if (status == SerialChannel::ReadStatus::Failed)
             return fail(LinkError::PortFailed, m_serial->errorText());
         if (status == SerialChannel::ReadStatus::Silence)
@@ -237,18 +244,27 @@ bool TerminalLink::ExchangeTcp(ReplyAssembler& assembler) {
     // with long gaps still fails after the third time-out.
     int readErrors = 0;
     std::array<char, protocol::kMessageIndexBufferSize> piece;
+    // Each read may take the whole read time-out; it is waited for in short pieces, so that a
+    // shut-down link ends the wait.
+    QDeadlineTimer readTime(m_settings.netReadTimeout);
     for (;;) {
+        if (m_shutDown)
+            return fail(LinkError::ShutDown);
         qint64 got = 0;
-        const auto status =
-            m_tcp->read(piece.data(), std::min<qint64>(assembler.wanted(), qint64(piece.size())),
-                        m_settings.netReadTimeout, got);
+        const auto status = m_tcp->read(
+            piece.data(), std::min<qint64>(assembler.wanted(), qint64(piece.size())),
+            std::min(Milliseconds(readTime.remainingTime()), kShutDownCheckInterval), got);
         if (status == TcpChannel::ReadStatus::Dropped)
             return fail(LinkError::ConnectionDropped);
         if (status == TcpChannel::ReadStatus::TimedOut) {
+            if (!readTime.hasExpired())
+                continue;
             if (++readErrors >= kTcpReadErrorLimit)
                 return fail(LinkError::Timeout);
+            readTime.setRemainingTime(m_settings.netReadTimeout);
             continue;
         }
+        readTime.setRemainingTime(m_settings.netReadTimeout);
         const auto outcome = assembler.addPiece(QByteArrayView(piece.data(), got));
         if (outcome == ReplyAssembler::Outcome::Complete)
             return true;
@@ -330,6 +346,8 @@ const char* LinkErrorText(LinkError error) {
         return "reply longer than its length field";
     case LinkError::ReplyTooLarge:
         return "reply announces more bytes than the reply buffer holds";
+    case LinkError::ShutDown:
+        return "the program is closing";
     }
     return "";
 }

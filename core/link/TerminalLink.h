@@ -29,6 +29,7 @@ enum class LinkError {
     BadCrc,
     Overlong,
     ReplyTooLarge,
+    ShutDown, // the program is closing; the terminal is not waited for
 };
 
 // The link to one terminal at a time: opens it, carries request frames to it and reply frames
@@ -61,6 +62,10 @@ public:
     bool ConnectTerminal();
     void DisconnectTerminal();
     bool LinkBusy() const { return m_busy.load(); }
+    // From any thread, for a program that is closing: the wait of the exchange under way ends
+    // within kShutDownCheckInterval as a failed exchange, and every later connect and exchange
+    // fails at once. A terminal that has not answered is not waited for any longer.
+    void shutDown() { m_shutDown = true; }
 
     // Sends the request and waits for its reply. True when a complete frame with a correct
     // CRC is in `reply`; reply code and status are the caller's to check.
@@ -88,6 +93,7 @@ private:
     const std::shared_ptr<FrameLog> m_log;
     TMachineInfo m_machine;
     std::atomic<bool> m_busy{false};
+    std::atomic<bool> m_shutDown{false};
     std::unique_ptr<SerialChannel> m_serial;
     std::unique_ptr<TcpChannel> m_tcp;
     int m_exchangesSinceConnect = 0;

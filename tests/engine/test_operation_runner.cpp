@@ -119,21 +119,35 @@ private slots:
         QVERIFY(!f.runner.operationRunning());
     }
 
-    // A stop during the second of three: the second finishes and is not marked unreachable,
+    // A stop during the second of three: the second finishes and keeps the mark it earned (a
+    // terminal that answered was reached, one that answered nothing before the stop was not),
     // the third is left alone, and the batch ends with "Msg110".
+    void stopDuringTheSecondTerminal_data() {
+        QTest::addColumn<bool>("answered");
+        QTest::addColumn<QString>("secondMark");
+        QTest::newRow("answered before the stop") << true << QStringLiteral("mark:1:1");
+        QTest::newRow("nothing answered") << false << QStringLiteral("mark:1:0");
+    }
     void stopDuringTheSecondTerminal() {
+        QFETCH(bool, answered);
+        QFETCH(QString, secondMark);
         Fixture f(m_home.path());
         auto items = threeTerminals();
         engine::BatchHandler handler = engine::InitialiseHandler();
+        bool readFailed = false;
         handler.operation = [&](terminal::TerminalSession& session) {
             if (session.item().record.clientNumber != QLatin1String("2"))
                 return terminal::InitialiseTerminal(session);
+            protocol::ReplyFrame reply;
+            if (answered)
+                readFailed = !session.request(protocol::Command::ReadRecordCounts, {}, reply);
             f.runner.stopClicked();
             return false;
         };
         f.runner.runBatch(handler, items);
+        QVERIFY(!readFailed);
         QCOMPARE(f.view.lines, (QStringList{"初始化考勤机...", "1[T1]初始化成功", "结束当前操作"}));
-        QCOMPARE(f.view.eventsStartingWith("mark:"), (QStringList{"mark:0:1", "mark:1:1"}));
+        QCOMPARE(f.view.eventsStartingWith("mark:"), (QStringList{"mark:0:1", secondMark}));
         QCOMPARE(f.view.eventsStartingWith("confirm:"),
                  QStringList{"confirm:ok:确定要结束当前的操作吗？"});
         QCOMPARE(f.view.eventsStartingWith("status:").last(),

@@ -40,15 +40,18 @@ CommandEngine::CommandEngine(const ProgramContext& context, engine::OperationVie
 }
 
 CommandEngine::~CommandEngine() {
-    m_runner.stop();
-    if (!m_thread.waitIdle(kShutdownWaitMs))
-        qCWarning(lcEngine) << "the running job did not end in time";
-    // The connection belongs to the engine thread and is closed there.
-    m_thread.post([this] {
+    shutDown();
+    // The connection belongs to the engine thread and is closed there, once the job has ended;
+    // the thread has ended before the link and the runner it used go.
+    m_thread.finish([this] {
         m_records.reset();
         m_engineDatabase.reset();
     });
-    m_thread.waitIdle(kShutdownWaitMs);
+}
+
+void CommandEngine::shutDown() {
+    m_shutDown = true;
+    m_runner.shutDown();
 }
 
 void CommandEngine::openRecordRun() {
@@ -119,6 +122,8 @@ bool CommandEngine::startScheduled(const engine::TerminalList& terminals, QObjec
 }
 
 bool CommandEngine::post(std::function<void()> job) {
+    if (m_shutDown)
+        return false;
     // Every job keeps the ribbon's commands from starting another, whatever it disables
     // itself: the ribbon looks that way from the click on until the job has ended.
     m_view.setControlsEnabled(engine::Control::Ribbon, false);
@@ -163,6 +168,8 @@ bool CommandEngine::startHeld(const engine::TerminalList& terminals, int index, 
 }
 
 bool CommandEngine::postToHeld(engine::OperationRunner::HeldJob job) {
+    if (m_shutDown)
+        return false;
     return m_thread.post([this, job = std::move(job)] {
         if (m_heldIndex >= 0)
             m_runner.runHeld(m_heldItems, m_heldIndex, job);

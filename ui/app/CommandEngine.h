@@ -28,13 +28,19 @@ class CommandEngine {
 public:
     enum class RecordCommand { ReadNew, ReadAll, Clear };
 
-    // How long closing the window waits for a stopped job to notice the stop.
+    // How long a held dialog's release waits for its read, and then for the release itself.
     static constexpr int kShutdownWaitMs = 30000;
+    // How long closing the window waits, once the job was told to stop, for the engine thread
+    // to end its terminal turn and the job. The link gives up its wait for a reply at once, so
+    // only database writes (the turn's health row, the audit row) remain.
+    static constexpr int kCloseWaitMs = 15000;
     // How long start-up waits for the engine thread to open its database connection.
     static constexpr int kDatabaseOpenWaitMs = 15000;
 
     CommandEngine(const ProgramContext& context, engine::OperationView& view);
-    ~CommandEngine(); // stops a running job and waits for it
+    // Stops a running job as shutDown does and waits for it, however long it takes; what the
+    // engine thread owns is let go on that thread, after the job.
+    ~CommandEngine();
     CommandEngine(const CommandEngine&) = delete;
     CommandEngine& operator=(const CommandEngine&) = delete;
 
@@ -111,6 +117,10 @@ public:
 
     // `SP_StopClick`; on the window's thread, which asks the confirmation.
     void stopClicked() { m_runner.stopClicked(); }
+    // The program is closing: the running job stops as the stop button stops it, even one the
+    // button cannot stop, a wait for a terminal's reply ends at once, and no job starts after
+    // it. Then busy() tells when the job has ended.
+    void shutDown();
     bool waitIdle(int timeoutMs) const { return m_thread.waitIdle(timeoutMs); }
 
 private:
@@ -136,6 +146,7 @@ private:
     int m_heldIndex = -1;
     std::mutex m_settingsMutex;
     std::optional<link::LinkSettings> m_pendingSettings;
+    std::atomic<bool> m_shutDown{false};
 };
 
 } // namespace tavrel::ui

@@ -3,10 +3,10 @@
 #include "app/ActiveLanguage.h"
 #include "app/DatabaseConnection.h"
 #include "app/DialogButtons.h"
+#include "app/FileDialog.h"
 #include "app/FormTexts.h"
 
 #include <QDir>
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -32,11 +32,13 @@ QString FormText(const char* key, const QString& defaultText) {
 }
 
 QString ChooseFileWithDialog(QWidget* parent, const QString& current) {
-    return QFileDialog::getSaveFileName(
-        parent, FormText("OpenDialog.Title", QStringLiteral("选择数据库文件")), current,
-        FormText("OpenDialog.Filter",
-                 QStringLiteral("SQLite 数据库 (*.db *.sqlite);;所有文件 (*)")),
-        nullptr, QFileDialog::DontConfirmOverwrite);
+    return ChooseFile(parent,
+                      {FileDialogKind::SaveWithoutReplaceQuestion,
+                       FormText("OpenDialog.Title", QStringLiteral("选择数据库文件")),
+                       current,
+                       FormText("OpenDialog.Filter",
+                                QStringLiteral("SQLite 数据库 (*.db *.sqlite);;所有文件 (*)")),
+                       {}});
 }
 
 // A PostgreSQL server that does not answer keeps the dialog busy until the connect time-out.

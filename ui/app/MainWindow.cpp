@@ -35,10 +35,12 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QLoggingCategory>
 #include <QScreen>
 #include <QSplitter>
 #include <QTabBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -49,6 +51,27 @@ Q_LOGGING_CATEGORY(lcWindow, "tavrel.ui.window")
 
 const QString kSection = QStringLiteral("FrmMain");
 constexpr char kDesignCaption[] = "Tavrel 通讯软件";
+// How often a close looks whether the engine thread has ended its job.
+constexpr int kEngineEndPollMs = 20;
+
+// Runs the window's events but the user's (no click starts anything) until `done` holds or
+// the time is up; whether `done` held.
+bool WaitPainting(const std::function<bool()>& done, int timeoutMs) {
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+    poll.start(kEngineEndPollMs);
+    limit.start(timeoutMs);
+    if (!done())
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    return done();
+}
 
 } // namespace
 
@@ -425,21 +448,47 @@ bool TFrmMain::saveShutdownState() {
 }
 
 void TFrmMain::closeEvent(QCloseEvent* event) {
+    // A close asked for while an earlier one waits for the job to end has nothing to add.
+    if (m_closing) {
+        event->ignore();
+        return;
+    }
     const QString question = app::LangText(QStringLiteral("Resource"), QStringLiteral("ExitSystem"),
                                            QStringLiteral("确定要退出通讯软件吗？"));
     if (!m_prompter.confirm(question, engine::DefaultButton::Ok)) {
         event->ignore();
         return;
     }
+    m_closing = true;
     m_monitoring->S_EndClick();
     if (!saveShutdownState())
         qCWarning(lcWindow) << "the window settings cannot be written to" << m_context.folder;
     m_voice.stop();
     if (m_schedule)
         m_schedule->stop();
-    // Ends a running job at its next check and waits for it, before the window goes.
-    m_engine.reset();
+    endEngine();
     event->accept();
+}
+
+void TFrmMain::endEngine() {
+    if (!m_engine)
+        return;
+    m_engine->shutDown();
+    if (m_engine->busy()) {
+        m_status->setStopEnabled(false);
+        m_status->setText(app::LangText(QStringLiteral("Resource"), QStringLiteral("ExitStopping"),
+                                        QStringLiteral("正在结束当前操作，随后退出...")));
+        WaitPainting([this] { return !m_engine->busy(); }, CommandEngine::kCloseWaitMs);
+    }
+    if (m_engine->busy()) {
+        // Destroying the engine now would pull its connection and link from under the thread
+        // still using them; the process ends around it instead.
+        qCWarning(lcWindow) << "the running job did not end in time; the program ends without it";
+        m_engineLeftRunning = true;
+        static_cast<void>(m_engine.release());
+        return;
+    }
+    m_engine.reset();
 }
 
 } // namespace tavrel::ui

@@ -80,6 +80,10 @@ public:
     AuditDock& auditDock() const { return *m_audit; }
     // Whether a job is on the engine thread.
     bool operationBusy() const { return m_engine && m_engine->busy(); }
+    // The close found a job that did not end within CommandEngine::kCloseWaitMs: the engine
+    // was left as it was, still in use by its thread, and the process must end without
+    // destroying anything (std::_Exit).
+    bool engineLeftRunning() const { return m_engineLeftRunning; }
 
     // `C_LanguageChange`: takes the named language file and relabels the window; a file that
     // cannot be used is reported and the language before it stays.
@@ -112,6 +116,9 @@ private:
     void showFloor(std::optional<int> floor);
     void tabChanged(int tab);
     bool saveShutdownState();
+    // Stops the running job, shows that it is stopping and waits for the engine thread to end
+    // it (the window is painted meanwhile), then destroys the engine.
+    void endEngine();
 
     ProgramContext& m_context;
     Prompter& m_prompter;
@@ -140,6 +147,8 @@ private:
     voice::VoiceThread m_voice;
     RecordNotices* m_notices = nullptr;
     ScheduleCommands* m_schedule = nullptr;
+    bool m_closing = false;
+    bool m_engineLeftRunning = false;
 };
 
 } // namespace tavrel::ui

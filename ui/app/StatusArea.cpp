@@ -50,6 +50,7 @@ StatusArea::StatusArea(QWidget* parent)
 
 void StatusArea::setText(const QString& text) {
     m_text->setText(text);
+    emit textShown(text);
 }
 
 QString StatusArea::text() const {

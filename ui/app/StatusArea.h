@@ -27,6 +27,8 @@ public:
 
 signals:
     void stopClicked();
+    // The text panel was given a text.
+    void textShown(const QString& text);
 
 private:
     QLabel* m_text;

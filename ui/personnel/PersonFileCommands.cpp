@@ -1,6 +1,7 @@
 #include "personnel/PersonFileCommands.h"
 
 #include "app/ActiveLanguage.h"
+#include "app/FileDialog.h"
 #include "app/MainTexts.h"
 #include "app/ProgramStart.h"
 #include "app/Prompter.h"
@@ -14,7 +15,6 @@
 #include "terminal/Message.h"
 
 #include <QApplication>
-#include <QFileDialog>
 #include <QMenu>
 #include <QToolButton>
 
@@ -27,9 +27,8 @@ QString message(const char* key, const char* defaultText) {
 }
 
 QString chooseWithDialog(bool save, const QString& filter) {
-    QWidget* parent = QApplication::activeWindow();
-    return save ? QFileDialog::getSaveFileName(parent, {}, {}, filter)
-                : QFileDialog::getOpenFileName(parent, {}, {}, filter);
+    return ChooseFile(QApplication::activeWindow(),
+                      {save ? FileDialogKind::Save : FileDialogKind::Open, {}, {}, filter, {}});
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "personnel/PersonDeletion.h"
 #include "personnel/PersonGridModel.h"
 #include "personnel/TerminalPairings.h"
+#include "terminal/Message.h"
 
 #include <QApplication>
 #include <QFutureWatcher>
@@ -23,6 +24,7 @@
 #include <QMenu>
 #include <QRegularExpressionValidator>
 #include <QSplitter>
+#include <QSqlError>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -70,18 +72,26 @@ PersonList ReadPersonList(const QString& connectionString, const QString& folder
     const auto opened = app::OpenDatabase(connectionString, folder);
     if (!opened.ok()) {
         qCWarning(lcPersonnel) << "the personnel query's connection:" << opened.error;
+        list.error = opened.error;
         return list;
     }
     personnel::PersonQuery withoutPhotos = query;
     withoutPhotos.picture = false;
     auto persons = personnel::SearchPersons(*opened.connection, withoutPhotos);
     const auto pairings = app::ReadPairings(*opened.connection);
-    if (!persons || !pairings)
+    if (!persons || !pairings) {
+        list.error = opened.connection->database().lastError().text();
         return list;
+    }
     list.ok = true;
     list.persons = std::move(*persons);
     list.terminals = personnel::TerminalsByPerson(*pairings);
     return list;
+}
+
+QString DepartmentsNotRead() {
+    return app::LangText(QStringLiteral("Resource"), QStringLiteral("ErrorDeptlist"),
+                         QStringLiteral("读取部门列表错误！"));
 }
 
 QString Caption(const QString& name, const char* defaultText) {
@@ -272,6 +282,7 @@ void PersonnelArea::reload() {
     if (!tree) {
         qCWarning(lcPersonnel) << "the departments cannot be read";
         m_tree->clear();
+        m_prompter.notice(DepartmentsNotRead());
         runQuery({});
         return;
     }
@@ -318,6 +329,11 @@ void PersonnelArea::runQuery(personnel::PersonQuery query) {
 }
 
 void PersonnelArea::showList(PersonList list) {
+    // A list the database would not give is said to be missing; an empty grid alone would
+    // read as a department without persons.
+    if (!list.ok)
+        m_prompter.notice(terminal::Message{"PersonsNotRead", "无法从数据库读取人员列表："}.text() +
+                          QLatin1Char('\n') + list.error.simplified());
     m_model->setPersons(std::move(list.persons), std::move(list.terminals));
     const QHeaderView* header = m_grid->horizontalHeader();
     if (header->sortIndicatorSection() != PersonGridModel::UseridColumn ||
@@ -393,8 +409,7 @@ void PersonnelArea::S_MoveClick() {
     if (const auto tree = personnel::LoadDepartmentTree(*m_context.database))
         dialog.tree().showTree(*tree);
     else
-        m_prompter.notice(app::LangText(QStringLiteral("Resource"), QStringLiteral("ErrorDeptlist"),
-                                        QStringLiteral("读取部门列表错误！")));
+        m_prompter.notice(DepartmentsNotRead());
     if (dialog.exec() != QDialog::Accepted || !dialog.chosen())
         return;
     // The grid keeps its filter: moved persons stay listed until it is applied again.

@@ -20,6 +20,7 @@ namespace tavrel::ui {
 // What a personnel query found: the persons in order and each one's paired terminals.
 struct PersonList {
     bool ok = false; // false: the database failed
+    QString error;   // what it said, when it said anything
     std::vector<personnel::Person> persons;
     std::map<QString, QStringList> terminals;
 };

@@ -1,10 +1,10 @@
 #include "photos/PictureDialog.h"
 
 #include "app/ActiveLanguage.h"
+#include "app/FileDialog.h"
 #include "photos/PhotoView.h"
 
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPushButton>
@@ -34,13 +34,11 @@ QString TFrmPicture::PictureFilter() {
 }
 
 void TFrmPicture::S_SelectClick() {
-    QFileDialog dialog(this, windowTitle(), m_folder, PictureFilter());
-    dialog.setObjectName(QStringLiteral("OpenPictureDialog1"));
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return;
-    openPicture(dialog.selectedFiles().constFirst());
+    const QString chosen =
+        ChooseFile(this, {FileDialogKind::Open, windowTitle(), m_folder, PictureFilter(),
+                          QStringLiteral("OpenPictureDialog1")});
+    if (!chosen.isEmpty())
+        openPicture(chosen);
 }
 
 bool TFrmPicture::openPicture(const QString& path) {

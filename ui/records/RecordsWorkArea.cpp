@@ -2,6 +2,7 @@
 
 #include "app/ColumnFit.h"
 #include "app/CommandEngine.h"
+#include "app/FileDialog.h"
 #include "app/MainTexts.h"
 #include "app/Prompter.h"
 #include "app/Ribbon.h"
@@ -15,7 +16,6 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -46,8 +46,7 @@ constexpr int kDateEditHeight = 22;
 constexpr int kProgressIntervalMs = 100;
 
 QString ChooseWithDialog(QWidget* parent, const QString& folder, const QString& filter) {
-    return QFileDialog::getSaveFileName(parent, QString(), folder, filter, nullptr,
-                                        QFileDialog::DontConfirmOverwrite);
+    return ChooseFile(parent, {FileDialogKind::SaveWithoutReplaceQuestion, {}, folder, filter, {}});
 }
 
 QDateEdit* DateField(const char* name, QWidget* parent) {

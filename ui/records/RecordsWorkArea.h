@@ -62,8 +62,8 @@ public:
     void S_SearchClick();
     void S_ExportClick();
 
-    // The save dialog; by default QFileDialog::getSaveFileName (without its own overwrite
-    // question: the area asks "FileExist" itself).
+    // The save dialog; by default the program's file dialog (ChooseFile), without its own
+    // overwrite question: the area asks "FileExist" itself.
     void setSaveFileChooser(SaveFileChooser chooser) { m_chooseFile = std::move(chooser); }
     void setExportObserver(ExportObserver observer) { m_observer = std::move(observer); }
 
