@@ -171,7 +171,8 @@ private slots:
         QCOMPARE(
             session.prompter.asked,
             QStringList{QStringLiteral("notice:已导出%1个人员到%2。").arg(shown.size()).arg(file)});
-        const personnel::PersonTable read = personnel::ReadPersonTable(file);
+        const personnel::PersonTable read =
+            personnel::ReadPersonTable(file, records::ExportEncoding::Gbk);
         QVERIFY2(read.ok(), qPrintable(read.error));
         QStringList numbers;
         for (const QStringList& row : read.rows)
