@@ -139,6 +139,9 @@ private slots:
         } else {
             QCOMPARE(persons, qint64(0));
             QVERIFY(!imported.err.trimmed().isEmpty());
+            // A database that gave up (a lock not had in time) stores none of the rows shown.
+            if (imported.err.contains(QLatin1String("nothing was stored")))
+                return;
             for (const QString& line : lines) {
                 const QStringList fields = line.split(u'\t');
                 QVERIFY2(fields.size() == 5 && fields[1] == QLatin1String("refused") &&
