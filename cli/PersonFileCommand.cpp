@@ -42,7 +42,9 @@ int runImport(const ParsedOptions& options) {
     if (options.isSet(kDept))
         importOptions.department = int(options.integer(kDept));
     const auto report = personnel::ImportPersons(
-        session->db(), personnel::ReadPersonTable(fileName), importOptions);
+        session->db(),
+        personnel::ReadPersonTable(fileName, records::LoadExportEncoding(session->context->folder)),
+        importOptions);
     for (const QString& heading : report.ignoredHeadings)
         err() << "column \"" << heading << "\" ignored\n";
     if (!report.error.isEmpty()) {
@@ -83,7 +85,8 @@ int runExport(const ParsedOptions& options) {
 }
 
 const QString kFileDescription =
-    QStringLiteral("A .csv file (UTF-8, or the export code page) or an .xlsx workbook.");
+    QStringLiteral("A .csv file (with a byte-order mark, or in the export code page) or an "
+                   ".xlsx workbook.");
 
 } // namespace
 

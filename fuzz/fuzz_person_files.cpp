@@ -1,7 +1,7 @@
-// What an HR system's personnel file may hold: CSV text in any code page, a spreadsheet's
-// sheet and shared strings, or a whole workbook. None may crash or read outside its input; a
-// CSV table written out again reads back with the same shape, and every cell can be put
-// into a person.
+// What an HR system's personnel file may hold: CSV text in any code page (read with either
+// export code page), a spreadsheet's sheet and shared strings, or a whole workbook. None may
+// crash, read outside its input or take memory beyond the cells it holds; a CSV table written
+// out again reads back with the same shape, and every cell can be put into a person.
 #include "personnel/DepartmentTree.h"
 #include "personnel/PersonImportColumns.h"
 #include "personnel/PersonImportTable.h"
@@ -12,6 +12,7 @@
 #include <cstdlib>
 
 using namespace tavrel::personnel;
+using tavrel::records::ExportEncoding;
 
 namespace {
 
@@ -34,12 +35,12 @@ QByteArray csvText(const PersonTable& table) {
     return "\xEF\xBB\xBF" + text.toUtf8();
 }
 
-void checkCsv(const QByteArray& bytes) {
-    const PersonTable table = ParseCsvTable(bytes);
+void checkCsv(const QByteArray& bytes, ExportEncoding codePage) {
+    const PersonTable table = ParseCsvTable(bytes, codePage);
     check(table.ok() == !table.headings.isEmpty());
     if (!table.ok() || table.headings.size() < 2)
         return; // a single heading may itself hold what reads as a separator
-    const PersonTable again = ParseCsvTable(csvText(table));
+    const PersonTable again = ParseCsvTable(csvText(table), codePage);
     check(again.ok() && again.headings.size() == table.headings.size());
     check(again.rows.size() == table.rows.size());
     for (std::size_t i = 0; i < table.rows.size(); ++i)
@@ -63,8 +64,12 @@ void checkSheet(const QByteArray& bytes) {
     const qsizetype split = bytes.indexOf('\0');
     const PersonTable table = split < 0 ? ParseXlsxSheet({}, bytes)
                                         : ParseXlsxSheet(bytes.first(split), bytes.mid(split + 1));
-    for (const QStringList& row : table.rows)
+    qsizetype cells = 0;
+    for (const QStringList& row : table.rows) {
         check(row.size() <= 1024);
+        cells += row.size();
+    }
+    check(cells <= kMaxPersonFileCells);
     checkCells(table);
 }
 
@@ -84,10 +89,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0)
         return 0;
     const QByteArray bytes(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
+    const ExportEncoding codePage =
+        data[0] / 3 % 2 == 0 ? ExportEncoding::Gbk : ExportEncoding::Utf8WithBom;
     switch (data[0] % 3) {
     case 0:
-        checkCsv(bytes);
-        checkCells(ParseCsvTable(bytes));
+        checkCsv(bytes, codePage);
+        checkCells(ParseCsvTable(bytes, codePage));
         break;
     case 1:
         checkSheet(bytes);

@@ -47,11 +47,13 @@ std::optional<std::vector<DepartmentNode>> readRows(const QSqlDatabase& db, QSql
     return rows;
 }
 
-std::optional<DepartmentNode> readDepartment(const QSqlDatabase& db, int id, QSqlError* error) {
+std::optional<DepartmentNode> readDepartment(const QSqlDatabase& db, int id, QSqlError* error,
+                                             RowLock lock = RowLock::None) {
     QSqlQuery query(db);
     if (!RunBound(
             query,
-            QStringLiteral("SELECT Deptid, DeptName, SupDeptid FROM Dept WHERE Deptid = :deptid"),
+            QStringLiteral("SELECT Deptid, DeptName, SupDeptid FROM Dept WHERE Deptid = :deptid") +
+                LockClause(db, lock),
             {{kDeptId, id}})) {
         *error = query.lastError();
         return std::nullopt;
@@ -161,14 +163,27 @@ std::optional<DepartmentTree> LoadDepartmentTree(const app::DatabaseConnection& 
     return DepartmentTree(*rows);
 }
 
+std::optional<bool> HoldDepartment(const QSqlDatabase& db, int id, QSqlError* error) {
+    QSqlError failed;
+    const auto department = readDepartment(db, id, &failed, RowLock::Share);
+    if (failed.isValid()) {
+        *error = failed;
+        return std::nullopt;
+    }
+    return department.has_value();
+}
+
 static DepartmentResult addDepartment(const app::DatabaseConnection& connection,
                                       const QString& name, int parentId) {
     if (const auto problem = nameProblem(name); problem != DepartmentOutcome::Done)
         return outcome(problem);
     const QSqlDatabase db = connection.database();
     app::DatabaseTransaction transaction(db);
+    if (!transaction.active())
+        return databaseError(db.lastError());
     QSqlError error;
-    if (parentId != 0 && !readDepartment(db, parentId, &error))
+    // A delete of the parent waits until the new department is stored, and then sees it.
+    if (parentId != 0 && !readDepartment(db, parentId, &error, RowLock::Share))
         return error.isValid() ? databaseError(error) : outcome(DepartmentOutcome::NotFound);
     const auto taken = nameTaken(db, name, 0, &error);
     if (!taken)
@@ -197,6 +212,8 @@ static DepartmentResult renameDepartment(const app::DatabaseConnection& connecti
         return outcome(problem);
     const QSqlDatabase db = connection.database();
     app::DatabaseTransaction transaction(db);
+    if (!transaction.active())
+        return databaseError(db.lastError());
     QSqlError error;
     if (!readDepartment(db, id, &error))
         return error.isValid() ? databaseError(error) : outcome(DepartmentOutcome::NotFound);
@@ -213,15 +230,25 @@ static DepartmentResult renameDepartment(const app::DatabaseConnection& connecti
     return {DepartmentOutcome::Done, id, {}, {}};
 }
 
+// The department's row is held for the change from the first look on: whatever puts persons
+// or sub-departments into it waits for the delete and then finds it gone, or the delete waits
+// for them and then moves what they stored. The parent, which takes the persons, is held too.
 static DepartmentResult deleteDepartment(const app::DatabaseConnection& connection, int id) {
     const QSqlDatabase db = connection.database();
     app::DatabaseTransaction transaction(db);
+    if (!transaction.active())
+        return databaseError(db.lastError());
     QSqlError error;
-    const auto department = readDepartment(db, id, &error);
+    const auto department = readDepartment(db, id, &error, RowLock::Update);
     if (!department)
         return error.isValid() ? databaseError(error) : outcome(DepartmentOutcome::NotFound);
     if (department->parentId == 0)
         return outcome(DepartmentOutcome::TopLevel);
+    const auto parent = HoldDepartment(db, department->parentId, &error);
+    if (!parent)
+        return databaseError(error);
+    if (!*parent)
+        return outcome(DepartmentOutcome::NotFound);
     const auto children =
         CountOf(db, QStringLiteral("SELECT COUNT(*) FROM Dept WHERE SupDeptid = :deptid"),
                 {{kDeptId, id}}, &error);
@@ -245,8 +272,10 @@ static DepartmentResult movePersons(const app::DatabaseConnection& connection,
                                     const QStringList& userids, int departmentId) {
     const QSqlDatabase db = connection.database();
     app::DatabaseTransaction transaction(db);
+    if (!transaction.active())
+        return databaseError(db.lastError());
     QSqlError error;
-    if (!readDepartment(db, departmentId, &error))
+    if (!readDepartment(db, departmentId, &error, RowLock::Share))
         return error.isValid() ? databaseError(error) : outcome(DepartmentOutcome::NotFound);
     QStringList missing;
     QSqlQuery query(db);

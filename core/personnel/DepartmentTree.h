@@ -3,6 +3,7 @@
 #include "app/DatabaseConnection.h"
 
 #include <QList>
+#include <QSqlDatabase>
 #include <QSqlError>
 #include <QString>
 #include <QStringList>
@@ -48,6 +49,12 @@ private:
 // Reads `Dept`; an empty table first gets its top-level department (language text
 // "Resource"/"DeptName"). Nothing on a database failure.
 std::optional<DepartmentTree> LoadDepartmentTree(const app::DatabaseConnection& db);
+
+// Whether the department is stored, inside a transaction the caller holds: the row stays held
+// until that transaction ends, so that persons put into the department and a delete of it take
+// turns across PCs (the delete waits, then moves them; or they wait, then find it gone).
+// Nothing on a database failure.
+std::optional<bool> HoldDepartment(const QSqlDatabase& db, int id, QSqlError* error);
 
 enum class DepartmentOutcome {
     Done,

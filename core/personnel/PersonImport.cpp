@@ -200,19 +200,25 @@ ImportReport ImportPersons(const app::DatabaseConnection& db, const PersonTable&
     auto columns = columnsOf(table.headings, report);
     if (!columns)
         return report;
-    const auto tree = LoadDepartmentTree(db);
-    if (!tree) {
-        report.databaseError = QStringLiteral("the departments cannot be read");
-        return report;
-    }
-    if (options.department && !tree->find(*options.department)) {
-        report.error = PersonProblemText(
-            {PersonProblem::DepartmentMissing, QString::number(*options.department)});
-        return report;
-    }
     app::DatabaseTransaction transaction(db.database());
     if (!transaction.active()) {
         report.databaseError = db.database().lastError().text();
+        return report;
+    }
+    // The departments as the transaction sees them; each row holds the department it puts
+    // its person into (see SavePersonIn), and --dept's is held from here on.
+    const auto tree = LoadDepartmentTree(db);
+    QSqlError error;
+    const auto chosen = options.department
+                            ? HoldDepartment(db.database(), *options.department, &error)
+                            : std::optional<bool>(true);
+    if (!tree || !chosen) {
+        report.databaseError = QStringLiteral("the departments cannot be read");
+        return report;
+    }
+    if (!*chosen) {
+        report.error = PersonProblemText(
+            {PersonProblem::DepartmentMissing, QString::number(*options.department)});
         return report;
     }
     Importer importer(db, *tree, options, std::move(*columns));

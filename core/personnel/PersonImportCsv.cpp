@@ -1,7 +1,9 @@
 #include "PersonImportTable.h"
+#include "records/SpreadsheetText.h"
 
 #include <QFile>
 #include <QStringDecoder>
+#include <optional>
 
 namespace tavrel::personnel {
 namespace {
@@ -29,25 +31,28 @@ QChar separatorOf(QStringView text) {
 }
 
 // Splits the text into records of fields; a quoted field may hold separators, doubled quotes
-// and line breaks. Lines end with LF, CR LF or CR alone.
-std::vector<QStringList> splitRecords(QStringView text) {
+// and line breaks. Lines end with LF, CR LF or CR alone. Nothing when the text holds more
+// cells than a file may.
+std::optional<std::vector<QStringList>> splitRecords(QStringView text) {
     const QChar separator = separatorOf(text);
-    std::vector<QStringList> records;
+    std::vector<QStringList> rows;
     QStringList record;
     QString field;
     bool quoted = false;
     bool recordStarted = false;
+    qsizetype cells = 0;
     auto endField = [&] {
-        record << field;
+        record << records::ValueOfSpreadsheetText(field);
         field.clear();
+        ++cells;
     };
     auto endRecord = [&] {
         endField();
-        records.push_back(record);
+        rows.push_back(record);
         record.clear();
         recordStarted = false;
     };
-    for (qsizetype i = 0; i < text.size(); ++i) {
+    for (qsizetype i = 0; i < text.size() && cells <= kMaxPersonFileCells; ++i) {
         const QChar c = text[i];
         if (quoted) {
             if (c != u'"') {
@@ -75,12 +80,14 @@ std::vector<QStringList> splitRecords(QStringView text) {
     }
     if (recordStarted || quoted || !field.isEmpty())
         endRecord();
-    return records;
+    if (cells > kMaxPersonFileCells)
+        return std::nullopt;
+    return rows;
 }
 
 } // namespace
 
-QString DecodeCsvText(const QByteArray& bytes) {
+QString DecodeCsvText(const QByteArray& bytes, records::ExportEncoding codePage) {
     if (bytes.startsWith("\xEF\xBB\xBF"))
         return QString::fromUtf8(bytes.mid(3));
     if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
@@ -88,16 +95,30 @@ QString DecodeCsvText(const QByteArray& bytes) {
                                                           : QStringDecoder::Utf16BE);
         return utf16.decode(bytes.mid(2));
     }
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    const QString text = utf8.decode(bytes);
-    if (!utf8.hasError())
-        return text;
-    QStringDecoder gbk("GBK");
-    return gbk.isValid() ? QString(gbk.decode(bytes)) : text;
+    const records::ExportEncoding other = codePage == records::ExportEncoding::Gbk
+                                              ? records::ExportEncoding::Utf8WithBom
+                                              : records::ExportEncoding::Gbk;
+    QString first;
+    for (const records::ExportEncoding page : {codePage, other}) {
+        QStringDecoder decoder(records::ExportEncodingName(page).toLatin1().constData());
+        QString text = decoder.decode(bytes);
+        if (decoder.isValid() && !decoder.hasError())
+            return text;
+        if (page == codePage)
+            first = std::move(text);
+    }
+    // Valid in neither: the export code page shows what can be shown.
+    return first;
 }
 
-PersonTable ParseCsvTable(const QByteArray& bytes) {
-    return TableOfRows(splitRecords(DecodeCsvText(bytes)));
+PersonTable ParseCsvTable(const QByteArray& bytes, records::ExportEncoding codePage) {
+    auto rows = splitRecords(DecodeCsvText(bytes, codePage));
+    if (!rows) {
+        PersonTable table;
+        table.error = TooManyCellsText();
+        return table;
+    }
+    return TableOfRows(std::move(*rows));
 }
 
 } // namespace tavrel::personnel

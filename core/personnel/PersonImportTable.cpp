@@ -12,6 +12,10 @@ constexpr qint64 kMaxCsvBytes = 256 * 1024 * 1024;
 
 } // namespace
 
+QString TooManyCellsText() {
+    return QStringLiteral("the file has more than %1 cells").arg(kMaxPersonFileCells);
+}
+
 PersonTable TableOfRows(std::vector<QStringList> rows) {
     PersonTable table;
     if (rows.empty()) {
@@ -24,7 +28,7 @@ PersonTable TableOfRows(std::vector<QStringList> rows) {
     return table;
 }
 
-PersonTable ReadPersonTable(const QString& fileName) {
+PersonTable ReadPersonTable(const QString& fileName, records::ExportEncoding codePage) {
     const QString suffix = QFileInfo(fileName).suffix().toLower();
     if (suffix == QLatin1String("xlsx"))
         return ReadXlsxTable(fileName);
@@ -42,7 +46,7 @@ PersonTable ReadPersonTable(const QString& fileName) {
         table.error = QStringLiteral("%1: too large").arg(fileName);
         return table;
     }
-    table = ParseCsvTable(file.readAll());
+    table = ParseCsvTable(file.readAll(), codePage);
     if (!table.ok())
         table.error = QStringLiteral("%1: %2").arg(fileName, table.error);
     return table;

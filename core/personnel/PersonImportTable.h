@@ -1,5 +1,7 @@
 #pragma once
 
+#include "records/ExportSettings.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -15,23 +17,36 @@ struct PersonTable {
     bool ok() const { return error.isEmpty(); }
 };
 
+// The cells a file may make the reader hold, the empty ones before a cell with a value
+// included. Personnel lists of the largest companies fit many times over; a file that claims
+// more (a sheet of a million rows reaching far to the right takes a few kilobytes) is
+// refused before it takes the memory.
+inline constexpr qsizetype kMaxPersonFileCells = 4 * 1024 * 1024;
+// Why such a file is refused.
+QString TooManyCellsText();
+
 // The rows of a file as a table: the first one the headings; an error for none.
 PersonTable TableOfRows(std::vector<QStringList> rows);
 
-// A CSV or spreadsheet file, chosen by its extension (.csv or .xlsx, any case).
-PersonTable ReadPersonTable(const QString& fileName);
+// A CSV or spreadsheet file, chosen by its extension (.csv or .xlsx, any case); CSV text
+// without a byte-order mark is read as DecodeCsvText says, with the export code page.
+PersonTable ReadPersonTable(const QString& fileName, records::ExportEncoding codePage);
 
-// CSV bytes: UTF-8 with or without a byte-order mark, UTF-16 with one, otherwise GBK (what
-// the record export writes without the mark). Fields are separated by commas, or by
-// semicolons or tabs when the heading line has no comma but one of those.
-PersonTable ParseCsvTable(const QByteArray& bytes);
+// CSV bytes in the code page DecodeCsvText finds. Fields are separated by commas, or by
+// semicolons or tabs when the heading line has no comma but one of those. A cell that begins
+// with an apostrophe loses it: the export puts one before what a spreadsheet would run as a
+// formula (see records/SpreadsheetText.h).
+PersonTable ParseCsvTable(const QByteArray& bytes, records::ExportEncoding codePage);
 
 // The first sheet of a workbook file, text and number cells alike as text.
 PersonTable ReadXlsxTable(const QString& fileName);
 // A sheet's XML with the workbook's shared strings (empty when it has none).
 PersonTable ParseXlsxSheet(const QByteArray& sharedStringsXml, const QByteArray& sheetXml);
 
-// The text of CSV bytes in the code page they were written in.
-QString DecodeCsvText(const QByteArray& bytes);
+// The text of CSV bytes: a byte-order mark (UTF-8 or UTF-16) always decides. Without one,
+// the bytes are read in the export code page the program writes its files in, GBK or UTF-8,
+// and in the other of the two only when they are not valid in that one: many GBK names are
+// valid UTF-8 too (职员 is D6 B0 D4 B1), and many UTF-8 names valid GBK.
+QString DecodeCsvText(const QByteArray& bytes, records::ExportEncoding codePage);
 
 } // namespace tavrel::personnel

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QXmlStreamReader>
 #include <cmath>
+#include <optional>
 #include <unzip.h>
 
 namespace tavrel::personnel {
@@ -79,12 +80,16 @@ QString itemText(QXmlStreamReader& xml) {
     return text;
 }
 
-QStringList sharedStrings(const QByteArray& xmlBytes) {
+// Nothing when there are more strings than a sheet may have cells: no cell could name them.
+std::optional<QStringList> sharedStrings(const QByteArray& xmlBytes) {
     QStringList strings;
     QXmlStreamReader xml(xmlBytes);
     while (!xml.atEnd()) {
-        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("si"))
+        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("si")) {
+            if (strings.size() >= kMaxPersonFileCells)
+                return std::nullopt;
             strings << itemText(xml);
+        }
     }
     return strings;
 }
@@ -153,7 +158,9 @@ QStringList rowCells(QXmlStreamReader& xml, const QStringList& shared) {
             column = int(cells.size());
         const QString value =
             cellValue(xml, attributes.value(QLatin1String("t")).toString(), shared);
-        if (column >= kMaxColumns)
+        // An empty cell takes no place: the row is only as long as its last value, so that
+        // memory follows the values, whatever the cells' references claim.
+        if (column >= kMaxColumns || value.isEmpty())
             continue;
         while (cells.size() <= column)
             cells << QString();
@@ -189,10 +196,15 @@ QString memberTarget(const QByteArray& workbookXml, const QByteArray& relationsX
 } // namespace
 
 PersonTable ParseXlsxSheet(const QByteArray& sharedStringsXml, const QByteArray& sheetXml) {
-    const QStringList shared = sharedStrings(sharedStringsXml);
+    PersonTable refused;
+    refused.error = TooManyCellsText();
+    const std::optional<QStringList> shared = sharedStrings(sharedStringsXml);
+    if (!shared)
+        return refused;
     std::vector<QStringList> rows;
     QXmlStreamReader xml(sheetXml);
     int expectedRow = 1;
+    qsizetype cells = 0;
     while (!xml.atEnd()) {
         if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != QLatin1String("row"))
             continue;
@@ -208,7 +220,10 @@ PersonTable ParseXlsxSheet(const QByteArray& sharedStringsXml, const QByteArray&
             for (; expectedRow < number; ++expectedRow)
                 rows.emplace_back();
         }
-        rows.push_back(rowCells(xml, shared));
+        rows.push_back(rowCells(xml, *shared));
+        cells += rows.back().size();
+        if (cells > kMaxPersonFileCells)
+            return refused;
         ++expectedRow;
     }
     if (xml.hasError()) {

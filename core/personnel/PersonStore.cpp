@@ -1,5 +1,6 @@
 #include "PersonStore.h"
 
+#include "DepartmentTree.h"
 #include "PersonnelSql.h"
 #include "TerminalPairings.h"
 #include "app/AppLogging.h"
@@ -99,12 +100,12 @@ std::optional<PersonFacts> factsOf(const QSqlDatabase& db, const Person& person,
         facts.cardTaken = *holders > 0;
     }
     if (person.deptid) {
-        const auto departments =
-            CountOf(db, QStringLiteral("SELECT COUNT(*) FROM Dept WHERE Deptid = :dept"),
-                    {{QStringLiteral(":dept"), *person.deptid}}, error);
-        if (!departments)
+        // Held until the save's transaction ends: a delete of the department on another PC
+        // either waits and then moves this person, or comes first and the save is refused.
+        const auto department = HoldDepartment(db, *person.deptid, error);
+        if (!department)
             return std::nullopt;
-        facts.departmentExists = *departments > 0;
+        facts.departmentExists = *department;
     }
     const auto unknown = UnregisteredTerminals(db, terminals, error);
     if (!unknown)
@@ -146,6 +147,8 @@ static PersonSaveResult savePersonRows(const app::DatabaseConnection& connection
                                        const std::optional<QStringList>& terminals) {
     const QSqlDatabase db = connection.database();
     app::DatabaseTransaction transaction(db);
+    if (!transaction.active())
+        return databaseError(db.lastError());
     PersonSaveResult result = SavePersonIn(db, person, mode, terminals);
     if (result.ok() && !transaction.commit())
         return databaseError(db.lastError());

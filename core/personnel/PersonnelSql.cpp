@@ -34,4 +34,10 @@ QVariant TextOrNull(const QString& text) {
     return text.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(text);
 }
 
+QString LockClause(const QSqlDatabase& db, RowLock lock) {
+    if (lock == RowLock::None || db.driverName() != QLatin1String("QPSQL"))
+        return {};
+    return lock == RowLock::Share ? QStringLiteral(" FOR SHARE") : QStringLiteral(" FOR UPDATE");
+}
+
 } // namespace tavrel::personnel

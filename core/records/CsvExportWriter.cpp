@@ -1,8 +1,11 @@
 #include "records/CsvExportWriter.h"
 
+#include "records/SpreadsheetText.h"
+
 namespace tavrel::records {
 
 void QuoteCsvTail(QString& line, qsizetype start) {
+    MarkSpreadsheetTextTail(line, start);
     const char16_t* data = reinterpret_cast<const char16_t*>(line.constData());
     qsizetype special = start;
     for (; special < line.size(); ++special) {

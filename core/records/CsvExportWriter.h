@@ -25,8 +25,9 @@ private:
     EncodedLineFile m_file;
 };
 
-// A value as a CSV field: one holding a comma, a double quote or a line break is put in
-// double quotes with its quotes doubled, so that it stays one field; any other is written
+// A value as a CSV field: one a spreadsheet would run as a formula first gets its apostrophe
+// (see SpreadsheetText.h); then one holding a comma, a double quote or a line break is put in
+// double quotes with its quotes doubled, so that it stays one field. Any other is written
 // unchanged.
 QString CsvField(const QString& value);
 

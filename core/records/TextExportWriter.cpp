@@ -1,5 +1,7 @@
 #include "records/TextExportWriter.h"
 
+#include "records/SpreadsheetText.h"
+
 namespace tavrel::records {
 
 TextExportWriter::TextExportWriter(const ExportSettings& settings)
@@ -17,7 +19,11 @@ bool TextExportWriter::writeRow(const ExportRow& row) {
     for (std::size_t i = 0; i < m_fields.size(); ++i) {
         if (i > 0)
             line += m_separator;
+        const qsizetype start = line.size();
         AppendExportField(line, row, m_settings, m_datePattern, m_fields[i]);
+        // Fields joined without a separator make one cell, which only its first field begins.
+        if (i == 0 || !m_separator.isEmpty())
+            MarkSpreadsheetTextTail(line, start);
     }
     return m_file.endLine() || fail(m_file.errorString());
 }

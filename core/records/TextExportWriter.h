@@ -9,7 +9,8 @@
 namespace tavrel::records {
 
 // A text file: one line per record, the fields joined by the chosen separator written the
-// chosen number of times, no heading and no quoting.
+// chosen number of times, no heading and no quoting; a field a spreadsheet would run as a
+// formula gets the apostrophe of SpreadsheetText.h.
 class TextExportWriter final : public ExportWriter {
 public:
     explicit TextExportWriter(const ExportSettings& settings);

@@ -50,7 +50,7 @@ QStringList outcomes(const ImportReport& report) {
 }
 
 PersonTable table(const QString& csv) {
-    return ParseCsvTable(csv.toUtf8());
+    return ParseCsvTable(csv.toUtf8(), records::ExportEncoding::Utf8WithBom);
 }
 
 std::optional<int> department(const app::DatabaseConnection& db, const QString& name, int parent) {
@@ -75,37 +75,72 @@ class TestPersonImport : public QObject {
 private slots:
     void csvReading_data() {
         QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<records::ExportEncoding>("codePage"); // the export code page setting
         QTest::addColumn<QStringList>("rows");
 
+        const auto gbkPage = records::ExportEncoding::Gbk;
+        const auto utf8Page = records::ExportEncoding::Utf8WithBom;
         const QStringList plain{"number|name", "1|王伟", "2|Ann"};
         QTest::newRow("utf-8 with mark, CR LF") << QByteArray("\xEF\xBB\xBFnumber,name\r\n1,") +
                                                        QString("王伟").toUtf8() + "\r\n2,Ann\r\n"
-                                                << plain;
+                                                << gbkPage << plain;
         QTest::newRow("utf-8 without mark, no last line end")
-            << QByteArray("number,name\n1,") + QString("王伟").toUtf8() + "\n2,Ann" << plain;
+            << QByteArray("number,name\n1,") + QString("王伟").toUtf8() + "\n2,Ann" << utf8Page
+            << plain;
         QTest::newRow("gbk, as the export writes it")
-            << gbk(QStringLiteral("number,name\r\n1,王伟\r\n2,Ann\r\n")) << plain;
+            << gbk(QStringLiteral("number,name\r\n1,王伟\r\n2,Ann\r\n")) << gbkPage << plain;
+        QTest::newRow("gbk that is no utf-8, utf-8 page")
+            << gbk(QStringLiteral("number,name\r\n1,王伟\r\n2,Ann\r\n")) << utf8Page << plain;
+        QTest::newRow("utf-8 that is no gbk, gbk page")
+            << QByteArray("number,name\n1,") + QString("张").toUtf8() + "\n"
+            << gbkPage << QStringList{"number|name", "1|张"};
+        // D6 B0 D4 B1: 职员 in GBK, and two other characters in UTF-8.
+        QTest::newRow("valid in both, gbk page")
+            << QByteArray("number,name\r\n1,\xD6\xB0\xD4\xB1\r\n") << gbkPage
+            << QStringList{"number|name", "1|职员"};
+        QTest::newRow("valid in both, utf-8 page")
+            << QByteArray("number,name\r\n1,\xD6\xB0\xD4\xB1\r\n") << utf8Page
+            << QStringList{"number|name", "1|\u05B0\u0531"};
+        QTest::newRow("the mark wins over the page")
+            << QByteArray("\xEF\xBB\xBFnumber,name\r\n1,\xD6\xB0\xD4\xB1\r\n") << gbkPage
+            << QStringList{"number|name", "1|\u05B0\u0531"};
         QTest::newRow("utf-16 with mark, tabs")
-            << utf16le(QStringLiteral("number\tname\r\n1\t王伟\r\n2\tAnn\r\n")) << plain;
+            << utf16le(QStringLiteral("number\tname\r\n1\t王伟\r\n2\tAnn\r\n")) << gbkPage << plain;
         QTest::newRow("semicolons")
             << QByteArray("number;name\n1;") + QString("王伟").toUtf8() + "\n2;Ann\n"
-            << plain;
+            << utf8Page << plain;
         QTest::newRow("quoted separators, quotes and line breaks")
-            << QByteArray("number,address\n1,\"A, \"\"B\"\"\r\nC\"\n2,\"\"\n")
+            << QByteArray("number,address\n1,\"A, \"\"B\"\"\r\nC\"\n2,\"\"\n") << gbkPage
             << QStringList{"number|address", "1|A, \"B\"\r\nC", "2|"};
         QTest::newRow("separators inside a quoted heading")
-            << QByteArray("\"x;y\nz\",name\n1,2\n") << QStringList{"x;y\nz|name", "1|2"};
+            << QByteArray("\"x;y\nz\",name\n1,2\n") << gbkPage << QStringList{"x;y\nz|name", "1|2"};
         QTest::newRow("short and blank rows kept")
-            << QByteArray("number,name,card\n1\n\n2,,9\n")
+            << QByteArray("number,name,card\n1\n\n2,,9\n") << gbkPage
             << QStringList{"number|name|card", "1", "", "2||9"};
+        // What the export marked as text for spreadsheets, one apostrophe, comes back as it was.
+        QTest::newRow("text marks taken off")
+            << QByteArray("number,name,phone\n1,'=1+1,'-2\n2,\"'@A, B\",''x\n3,O'Brien,'\n")
+            << gbkPage << QStringList{"number|name|phone", "1|=1+1|-2", "2|@A, B|'x", "3|O'Brien|"};
     }
     void csvReading() {
         QFETCH(QByteArray, bytes);
+        QFETCH(records::ExportEncoding, codePage);
         QFETCH(QStringList, rows);
-        const PersonTable parsed = ParseCsvTable(bytes);
+        const PersonTable parsed = ParseCsvTable(bytes, codePage);
         QVERIFY2(parsed.ok(), qPrintable(parsed.error));
         QCOMPARE(flattened(parsed), rows);
-        QVERIFY(!ParseCsvTable(QByteArray()).ok());
+        QVERIFY(!ParseCsvTable(QByteArray(), codePage).ok());
+    }
+
+    // A file of more cells than a personnel list can have is refused, not held.
+    void csvCellLimit() {
+        QByteArray bytes = "number,name\n";
+        bytes += QByteArray(kMaxPersonFileCells, ',');
+        const PersonTable refused = ParseCsvTable(bytes, records::ExportEncoding::Gbk);
+        QCOMPARE(refused.error, TooManyCellsText());
+        QVERIFY(refused.rows.empty());
+        bytes.chop(3); // the limit itself is allowed
+        QVERIFY(ParseCsvTable(bytes, records::ExportEncoding::Gbk).ok());
     }
 
     void sheetReading() {
@@ -123,13 +158,58 @@ private slots:
             "</sheetData></worksheet>";
         const PersonTable parsed = ParseXlsxSheet(shared, sheet);
         QVERIFY2(parsed.ok(), qPrintable(parsed.error));
+        // A cell without a value (the shared string 99 is not there) takes no place.
         QCOMPARE(flattened(parsed),
-                 (QStringList{"number|name|card", "1024||7.5", "", "1025|王伟|00123|"}));
+                 (QStringList{"number|name|card", "1024||7.5", "", "1025|王伟|00123"}));
         QVERIFY(!ParseXlsxSheet({}, "<worksheet><sheetData><row>").ok());
         // A forged row number asks for no million empty rows.
         QVERIFY(!ParseXlsxSheet({}, "<worksheet><sheetData><row r=\"1\"/><row r=\"2000000\"/>"
                                     "</sheetData></worksheet>")
                      .ok());
+    }
+
+    // Rows reaching to column 1,000 hold what their values need: empty cells nothing, a value
+    // there a thousand cells, so that a few thousand such rows already pass the limit.
+    void sheetCellLimit_data() {
+        QTest::addColumn<QByteArray>("farCell");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<bool>("refused");
+        const int beyond = int(kMaxPersonFileCells / 1000) + 2;
+        QTest::newRow("empty cells") << QByteArray("<c r=\"ALL%1\"/>") << beyond * 10 << false;
+        QTest::newRow("values, within the limit")
+            << QByteArray("<c r=\"ALL%1\" t=\"inlineStr\"><is><t>x</t></is></c>") << beyond - 4
+            << false;
+        QTest::newRow("values beyond the limit")
+            << QByteArray("<c r=\"ALL%1\" t=\"inlineStr\"><is><t>x</t></is></c>") << beyond << true;
+    }
+    void sheetCellLimit() {
+        QFETCH(QByteArray, farCell);
+        QFETCH(int, rows);
+        QFETCH(bool, refused);
+        QByteArray sheet = "<worksheet><sheetData>";
+        for (int row = 1; row <= rows; ++row)
+            sheet += "<row r=\"" + QByteArray::number(row) + "\">" +
+                     QByteArray(farCell).replace("%1", QByteArray::number(row)) + "</row>";
+        sheet += "</sheetData></worksheet>";
+        const PersonTable parsed = ParseXlsxSheet({}, sheet);
+        QCOMPARE(parsed.error, refused ? TooManyCellsText() : QString());
+        if (refused)
+            return;
+        QCOMPARE(int(parsed.rows.size()), rows - 1);
+        for (const QStringList& row : parsed.rows)
+            QCOMPARE(row.size(), farCell.contains("<t>") ? 1000 : 0);
+    }
+
+    // So many shared strings that no sheet could use them all are refused too.
+    void sharedStringLimit() {
+        QByteArray strings = "<sst>";
+        for (qsizetype i = 0; i <= kMaxPersonFileCells; ++i)
+            strings += "<si/>";
+        const QByteArray sheet = "<worksheet><sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v>"
+                                 "</c></row></sheetData></worksheet>";
+        QCOMPARE(ParseXlsxSheet(strings + "</sst>", sheet).error, TooManyCellsText());
+        strings.chop(5);
+        QCOMPARE(ParseXlsxSheet(strings + "</sst>", sheet).error, QString());
     }
 
     void unreadableFiles_data() {
@@ -147,7 +227,7 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(bytes);
         file.close();
-        const PersonTable read = ReadPersonTable(path);
+        const PersonTable read = ReadPersonTable(path, records::ExportEncoding::Gbk);
         QVERIFY(!read.ok());
         QVERIFY2(read.error.contains(path), qPrintable(read.error));
     }
@@ -333,7 +413,7 @@ private slots:
         const PersonExportResult exported = ExportPersons(*db, persons, path, encoding);
         QVERIFY2(exported.ok(), qPrintable(exported.error));
         QCOMPARE(exported.persons, 2);
-        const PersonTable read = ReadPersonTable(path);
+        const PersonTable read = ReadPersonTable(path, encoding);
         QVERIFY2(read.ok(), qPrintable(read.error));
 
         // Read back over the stored persons: nothing to refuse, nothing written; pairings a

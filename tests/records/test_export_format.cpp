@@ -100,6 +100,15 @@ private slots:
                                      << " a ";
         QTest::newRow("empty") << ""
                                << "";
+        // What a spreadsheet would run gets its apostrophe first, then the quotes it needs.
+        QTest::newRow("formula") << "+1+1"
+                                 << "'+1+1";
+        QTest::newRow("formula with a comma") << "=SUM(1,2)"
+                                              << "\"'=SUM(1,2)\"";
+        QTest::newRow("leading apostrophe") << "'x"
+                                            << "''x";
+        QTest::newRow("minus inside stays") << "Ann-Marie"
+                                            << "Ann-Marie";
     }
     void csvQuoting() {
         QFETCH(QString, value);

@@ -145,6 +145,8 @@ private slots:
     void lineFiles();
     void codePages_data();
     void codePages();
+    void formulaCells_data();
+    void formulaCells();
     void spreadsheet();
     void spreadsheetTimes_data();
     void spreadsheetTimes();
@@ -287,6 +289,88 @@ void TestExportWriters::codePages() {
                      .arg(unwritable, name));
     }
     QVERIFY(!QFile::exists(file));
+}
+
+void TestExportWriters::formulaCells_data() {
+    QTest::addColumn<ExportFormat>("format");
+    QTest::addColumn<uint>("mask");
+    QTest::addColumn<int>("separatorCount");
+    QTest::addColumn<QString>("value"); // the name and the duty
+    // The text file's or CSV file's record line; for a workbook, the name cell's text.
+    QTest::addColumn<QString>("expected");
+
+    const auto txt = ExportFormat::Text;
+    const auto csv = ExportFormat::Csv;
+    const auto xlsx = ExportFormat::Xlsx;
+    struct Value {
+        const char* tag;
+        QString value;
+        QString text; // as a text or CSV field holds it, unquoted
+    };
+    const Value values[] = {
+        {"equals", "=HYPERLINK(\"http://example.com\",\"x\")",
+         "'=HYPERLINK(\"http://example.com\",\"x\")"},
+        {"plus", "+1+1", "'+1+1"},
+        {"minus", "-2+3", "'-2+3"},
+        {"at", "@SUM(1)", "'@SUM(1)"},
+        {"tab", "\tx", "'\tx"},
+        {"leading apostrophe", "'quoted", "''quoted"},
+        {"mark inside only", "Ann-Marie O'Brien", "Ann-Marie O'Brien"},
+    };
+    for (const Value& value : values) {
+        QTest::addRow("txt, %s", value.tag) << txt << 259u << 1 << value.value
+                                            << "000123;" + value.text + ";" + value.text + "\r\n";
+        const bool quoted = value.value.contains(u'"');
+        const QString field =
+            quoted ? u'"' + QString(value.text).replace("\"", "\"\"") + u'"' : value.text;
+        QTest::addRow("csv, %s", value.tag)
+            << csv << 259u << 1 << value.value << "000123," + field + "," + field + "\r\n";
+        QTest::addRow("xlsx, %s", value.tag) << xlsx << 259u << 1 << value.value << value.value;
+    }
+    QTest::newRow("csv, carriage return") << csv << 3u << 1 << "\r=1"
+                                          << "000123,\"'\r=1\"\r\n";
+    QTest::newRow("txt, carriage return") << txt << 3u << 1 << "\r=1"
+                                          << "000123;'\r=1\r\n";
+    // Fields joined without a separator are one cell, which only the first field begins.
+    QTest::newRow("txt joined, later field") << txt << 3u << 0 << "+1"
+                                             << "000123+1\r\n";
+    QTest::newRow("txt joined, first field") << txt << 2u << 0 << "+1"
+                                             << "'+1\r\n";
+}
+
+// A value a spreadsheet would run as a formula reaches text and CSV files as text, with the
+// leading apostrophe spreadsheets know; workbooks hold it as it is, in a text cell.
+void TestExportWriters::formulaCells() {
+    QFETCH(ExportFormat, format);
+    QFETCH(uint, mask);
+    QFETCH(int, separatorCount);
+    QFETCH(QString, value);
+    QFETCH(QString, expected);
+    if (format == ExportFormat::Xlsx &&
+        QStandardPaths::findExecutable(QStringLiteral("unzip")).isEmpty())
+        QSKIP("unzip is not installed");
+    records::ExportSettings settings;
+    settings.format = format;
+    settings.fieldMask = mask;
+    settings.separator = u';';
+    settings.separatorCount = separatorCount;
+    settings.encoding = records::ExportEncoding::Utf8WithBom;
+    auto rows = SampleRecords();
+    rows.resize(1);
+    rows[0].name = value;
+    rows[0].duty = value;
+    const QString file = m_dir.filePath(QStringLiteral("formula-") + QTest::currentDataTag() +
+                                        records::ExportExtension(format));
+    QCOMPARE(WriteExport(file, settings, rows), QString());
+    if (format == ExportFormat::Xlsx) {
+        const QList<QStringList> sheet = SheetRows(file, 1);
+        QCOMPARE(sheet.size(), 2);
+        QCOMPARE(sheet[1], (QStringList{"000123", expected, expected}));
+        return;
+    }
+    const QString text = QString::fromUtf8(ReadFile(file).mid(kUtf8Mark.size()));
+    QCOMPARE(format == ExportFormat::Csv ? text.section(QStringLiteral("\r\n"), 1) : text,
+             expected);
 }
 
 // Personnel numbers stay text (their leading zeros count), terminal numbers are numbers, and

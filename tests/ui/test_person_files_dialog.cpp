@@ -1,6 +1,7 @@
 // Personnel files on the personnel tab of the real main window over a real SQLite program
 // folder: the import dialog's dry run, the import on confirmation and the grid listing the
 // result, and the export of the listed persons.
+#include "../personnel/SheetWorkbook.h"
 #include "WindowSession.h"
 #include "app/ProgramFolder.h"
 #include "app/SchemaUpgrade.h"
@@ -156,6 +157,33 @@ private slots:
         dialog->close();
     }
 
+    // A workbook that would make the reader hold millions of cells is refused with the
+    // reason in the dialog's summary; nothing can be imported.
+    void hostileWorkbookIsRefused() {
+        const QString file = QDir(m_home.path()).filePath(QStringLiteral("hostile.xlsx"));
+        QVERIFY(test::WriteSheetWorkbook(file, 1048001, [](int row) -> QByteArray {
+            if (row > 1)
+                return "<row><c r=\"ALL2\" t=\"inlineStr\"><is><t>x</t></is></c></row>";
+            return "<row r=\"1\">" + test::TextCell("A1", "number") + "</row>";
+        }));
+        test::Session session(m_folder);
+        ui::PersonFileCommands* files = commands(session, file);
+        QVERIFY(files);
+        ui::PersonImportDialog* dialog = nullptr;
+        connect(files, &ui::PersonFileCommands::importDialogOpened, this,
+                [&dialog](ui::PersonImportDialog* opened) { dialog = opened; });
+        session.button("S_ImportU")->click();
+        QVERIFY(dialog);
+        QVERIFY(QTest::qWaitFor([&] { return !dialog->busy(); }, kWaitMs));
+        QCOMPARE(
+            dialog->summary()->text(),
+            QStringLiteral("文件无法导入：%1: the file has more than 4194304 cells").arg(file));
+        QCOMPARE(dialog->table()->rowCount(), 0);
+        QVERIFY(!dialog->importButton()->isEnabled());
+        QVERIFY(test::SaveShot(dialog, QStringLiteral("person-import-hostile-workbook")));
+        dialog->close();
+    }
+
     void exportWritesTheListedPersons() {
         const QString file = QDir(m_home.path()).filePath(QStringLiteral("listed.xlsx"));
         test::Session session(m_folder);
@@ -171,7 +199,8 @@ private slots:
         QCOMPARE(
             session.prompter.asked,
             QStringList{QStringLiteral("notice:已导出%1个人员到%2。").arg(shown.size()).arg(file)});
-        const personnel::PersonTable read = personnel::ReadPersonTable(file);
+        const personnel::PersonTable read =
+            personnel::ReadPersonTable(file, records::ExportEncoding::Gbk);
         QVERIFY2(read.ok(), qPrintable(read.error));
         QStringList numbers;
         for (const QStringList& row : read.rows)

@@ -3,6 +3,7 @@
 #include "app/ActiveLanguage.h"
 #include "app/DialogButtons.h"
 #include "app/FormTexts.h"
+#include "records/ExportEncodingSetting.h"
 #include "terminal/Message.h"
 
 #include <QFileInfo>
@@ -54,7 +55,9 @@ PersonImportPass runPass(const QString& connectionString, const QString& folder,
                          const QString& fileName, personnel::PersonTable table,
                          const personnel::ImportOptions& options) {
     PersonImportPass pass;
-    pass.table = options.dryRun ? personnel::ReadPersonTable(fileName) : std::move(table);
+    pass.table = options.dryRun
+                     ? personnel::ReadPersonTable(fileName, records::LoadExportEncoding(folder))
+                     : std::move(table);
     const auto opened = app::OpenDatabase(connectionString, folder);
     if (!opened.ok()) {
         qCWarning(lcPersonImport) << "the import's connection:" << opened.error;
