@@ -153,7 +153,7 @@ bool isUsableAddress(const QString& address) {
 }
 
 TerminalInput normalised(TerminalInput input) {
-    input.number = CanonicalTerminalNumber(input.number);
+    input.number = CanonicalTerminalNumber(input.number.trimmed());
     input.serial = CanonicalTerminalNumber(input.serial.trimmed());
     input.name = input.name.trimmed();
     return input;

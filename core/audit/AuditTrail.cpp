@@ -139,7 +139,7 @@ QString OperatingSystemUser() {
     static const QString user = accountOfRealUser();
     return user;
 #else
-    for (const char* name : {"USERNAME", "USER", "LOGNAME"}) {
+    for (const char* name : {"USER", "LOGNAME", "USERNAME"}) {
         const QString user = qEnvironmentVariable(name);
         if (!user.isEmpty())
             return user;
