@@ -4,7 +4,8 @@
 
 namespace tavrel::cli {
 
-// `audit [--from DATE] [--to DATE] [--json]`: the audit trail, oldest first.
+// `audit [--from DATE] [--to DATE] [--json]`: the audit trail, oldest first;
+// `audit --verify`: checks its hash chain.
 const Command& AuditCommand();
 
 } // namespace tavrel::cli

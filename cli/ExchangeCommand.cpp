@@ -1,13 +1,17 @@
 #include "ExchangeCommand.h"
 
+#include "CliContext.h"
 #include "CommandOptions.h"
 #include "ExitCode.h"
 #include "FolderLock.h"
 #include "StandardStreams.h"
 #include "app/ProgramFolder.h"
 #include "app/SystemSettings.h"
+#include "app/TerminalRegistry.h"
+#include "audit/AuditTrail.h"
 #include "link/TerminalLink.h"
 #include "protocol/CommandCodes.h"
+#include "protocol/CommandEffects.h"
 #include "protocol/Frame.h"
 #include "protocol/HexText.h"
 
@@ -28,6 +32,54 @@ const QString kData = QStringLiteral("data");
 const QString kComTimeout = QStringLiteral("com-timeout");
 const QString kNetTimeout = QStringLiteral("net-timeout");
 const QString kSerialPort = QStringLiteral("serial-port");
+
+// The trail names a registered terminal by its label, any other by its serial number.
+QString terminalLabel(const app::DatabaseConnection& db, qint64 serialNo) {
+    const QString serial = QString::number(serialNo);
+    if (const auto records = app::LoadTerminalRecords(db)) {
+        for (const app::TerminalRecord& record : *records) {
+            if (record.clientid == serial)
+                return app::TerminalItemFromRecord(record, false).label();
+        }
+    }
+    return QStringLiteral("serial ") + serial;
+}
+
+// Sends the request and says how it went: the exit status, and the result for the trail.
+std::pair<int, QString> exchange(link::TerminalLink& terminal, const QByteArray& request,
+                                 std::uint8_t code) {
+    const link::TMachineInfo& machine = terminal.machineInfo();
+    if (!terminal.ConnectTerminal()) {
+        err() << "cannot connect: " << terminal.lastErrorText() << "\n";
+        return {ExitFailure, QStringLiteral("unreachable")};
+    }
+    if (machine.LinkMode == Transport::Usb)
+        err() << "terminal " << machine.SerialNo << " found on COM" << machine.Address << "\n";
+
+    protocol::ReplyFrame reply(protocol::BufferSizeFor(code));
+    const bool exchanged = terminal.ExchangeFrame(request, reply);
+    terminal.DisconnectTerminal();
+    if (!exchanged) {
+        err() << "exchange failed: " << terminal.lastErrorText() << "\n";
+        return {ExitFailure, audit::ResultText(false, terminal.lastErrorText())};
+    }
+    QTextStream out(stdout);
+    out << protocol::HexBytes(reply.bytes()) << "\n";
+    out.flush();
+    if (reply.code() != protocol::ReplyCodeFor(code)) {
+        const QString failure = QStringLiteral("unexpected reply code %1")
+                                    .arg(reply.code(), 2, 16, QChar(u'0'))
+                                    .toUpper();
+        err() << failure << "\n";
+        return {ExitFailure, audit::ResultText(false, failure)};
+    }
+    if (reply.status() != 0) {
+        err() << "terminal refused the command: status " << reply.status() << "\n";
+        return {ExitFailure,
+                audit::ResultText(false, QStringLiteral("status %1").arg(reply.status()))};
+    }
+    return {ExitSuccess, audit::ResultText(true)};
+}
 
 int runExchange(const ParsedOptions& options) {
     const qint64 serialNo = options.integer(kSerial);
@@ -70,6 +122,14 @@ int runExchange(const ParsedOptions& options) {
         return ExitFailure;
     if (!app::EnsureProgramFolders(folder))
         err() << "warning: cannot create the Log folder in " << folder << "\n";
+    // A command that changes the terminal leaves its row in the audit trail, so it is not sent
+    // without the database to write it in; a read needs no database.
+    std::unique_ptr<CliContext> context;
+    if (protocol::ChangesTerminal(code)) {
+        context = OpenCliContext(options.home());
+        if (!context)
+            return ExitFailure;
+    }
 
     const auto ports = link::PortDirectory::fromSystem(settings.serialPorts);
     link::TerminalLink terminal(settings, ports,
@@ -86,34 +146,14 @@ int runExchange(const ParsedOptions& options) {
         machine.LinkMode = Transport::Usb;
     }
 
-    QTextStream out(stdout);
-    if (!terminal.ConnectTerminal()) {
-        err() << "cannot connect: " << terminal.lastErrorText() << "\n";
-        return ExitFailure;
-    }
-    if (machine.LinkMode == Transport::Usb)
-        err() << "terminal " << serialNo << " found on COM" << machine.Address << "\n";
-
-    protocol::ReplyFrame reply(protocol::BufferSizeFor(code));
-    const bool exchanged = terminal.ExchangeFrame(*request, reply);
-    terminal.DisconnectTerminal();
-    if (!exchanged) {
-        err() << "exchange failed: " << terminal.lastErrorText() << "\n";
-        return ExitFailure;
-    }
-    out << protocol::HexBytes(reply.bytes()) << "\n";
-    out.flush();
-    if (reply.code() != protocol::ReplyCodeFor(code)) {
-        err() << QStringLiteral("unexpected reply code %1\n")
-                     .arg(reply.code(), 2, 16, QChar(u'0'))
-                     .toUpper();
-        return ExitFailure;
-    }
-    if (reply.status() != 0) {
-        err() << "terminal refused the command: status " << reply.status() << "\n";
-        return ExitFailure;
-    }
-    return ExitSuccess;
+    const auto [exitCode, result] = exchange(terminal, *request, code);
+    if (context)
+        audit::AppendAudit(*context->database,
+                           QStringLiteral("exchange %1 %2")
+                               .arg(protocol::HexBytes(*commandBytes), protocol::HexBytes(*payload))
+                               .trimmed(),
+                           {terminalLabel(*context->database, serialNo)}, result);
+    return exitCode;
 }
 
 } // namespace

@@ -56,6 +56,13 @@ bool IsPresent(const DatabaseConnection& connection, const UpgradeObject& object
     return false;
 }
 
+// The caller reports it to the user (UpgradeReport).
+void NoteFailure(UpgradeResult& result, const UpgradeStep& step, const QString& error) {
+    qCInfo(lcDb) << "upgrade step failed:" << step.name << ":" << error;
+    result.failedSteps << step.name;
+    result.failures << step.name + QStringLiteral(": ") + error;
+}
+
 } // namespace
 
 QStringList CreateMissingBaseTables(const DatabaseConnection& connection) {
@@ -104,10 +111,7 @@ UpgradeResult UpgradeDatabase(const DatabaseConnection& connection) {
             qCDebug(lcDb) << "upgrade step skipped:" << step.name << ":" << outcome.error;
             return;
         }
-        // The caller reports it to the user (UpgradeReport).
-        qCInfo(lcDb) << "upgrade step failed:" << step.name << ":" << outcome.error;
-        result.failedSteps << step.name;
-        result.failures << step.name + QStringLiteral(": ") + outcome.error;
+        NoteFailure(result, step, outcome.error);
     };
     // The steps after a failed one wait for the next start: a view made now over a column
     // that the failed step should have added would stand in the way of whoever mends it.
@@ -139,9 +143,24 @@ QStringList UpgradeReport(const UpgradeResult& result) {
     return lines;
 }
 
+// The steps of the program's own tables run at every start whose database lacks their object,
+// whether or not the shared tables were upgraded; a failed one is reported like the others.
+static void UpgradeAddedTables(const DatabaseConnection& connection, UpgradeResult& result) {
+    for (const UpgradeStep& step : AddedTableUpgradeSteps(connection.dialect())) {
+        if (IsPresent(connection, step.object))
+            continue;
+        const StepOutcome outcome = RunStep(connection.database(), step);
+        if (outcome.error.isEmpty())
+            continue;
+        NoteFailure(result, step, outcome.error);
+    }
+}
+
 UpgradeResult PrepareSchema(const DatabaseConnection& connection) {
     CreateMissingBaseTables(connection);
-    return UpgradeDatabase(connection);
+    UpgradeResult result = UpgradeDatabase(connection);
+    UpgradeAddedTables(connection, result);
+    return result;
 }
 
 QList<BaseTableScript> BaseTablesFor(SqlDialect dialect) {

@@ -4,6 +4,7 @@
 #include "AppLogging.h"
 #include "DatabaseConnection.h"
 #include "DatabaseTransaction.h"
+#include "audit/AuditTrail.h"
 #include "link/TcpChannel.h"
 #include "link/TerminalAddress.h"
 #include "protocol/Frame.h"
@@ -286,7 +287,7 @@ RegistryOutcome ValidateTerminalInput(const TerminalInput& raw) {
     return RegistryOutcome::Stored;
 }
 
-RegistryResult AddTerminal(const DatabaseConnection& db, const TerminalInput& raw) {
+static RegistryResult addTerminalRow(const DatabaseConnection& db, const TerminalInput& raw) {
     if (const auto outcome = ValidateTerminalInput(raw); outcome != RegistryOutcome::Stored)
         return {outcome, {}, {}};
     const TerminalInput input = normalised(raw);
@@ -314,7 +315,7 @@ RegistryResult AddTerminal(const DatabaseConnection& db, const TerminalInput& ra
     return commitStored(db, input.number, transaction);
 }
 
-RegistryResult ChangeTerminal(const DatabaseConnection& db, const TerminalInput& raw) {
+static RegistryResult changeTerminalRow(const DatabaseConnection& db, const TerminalInput& raw) {
     if (const auto outcome = ValidateTerminalInput(raw); outcome != RegistryOutcome::Stored)
         return {outcome, {}, {}};
     const TerminalInput input = normalised(raw);
@@ -342,7 +343,7 @@ RegistryResult ChangeTerminal(const DatabaseConnection& db, const TerminalInput&
     return commitStored(db, input.number, transaction);
 }
 
-RegistryResult DeleteTerminal(const DatabaseConnection& db, const QString& rawNumber) {
+static RegistryResult deleteTerminalRow(const DatabaseConnection& db, const QString& rawNumber) {
     const QString number = CanonicalTerminalNumber(rawNumber.trimmed());
     DatabaseTransaction transaction(db.database());
     const auto stored = readTerminal(db.database(), number);
@@ -357,6 +358,33 @@ RegistryResult DeleteTerminal(const DatabaseConnection& db, const QString& rawNu
     if (!transaction.commit())
         return databaseError(db.database().lastError());
     return {RegistryOutcome::Stored, {}, *stored};
+}
+
+// A change that reached the database leaves its row in the audit trail; a refusal changed
+// nothing and leaves none.
+static RegistryResult audited(const DatabaseConnection& db, const QString& operation,
+                              const QString& number, const RegistryResult& result) {
+    if (result.ok() || result.outcome == RegistryOutcome::DatabaseError)
+        audit::AppendAudit(
+            db, QStringLiteral("terminal %1 %2").arg(operation, number),
+            {result.ok() ? TerminalItemFromRecord(result.record, false).label() : number},
+            audit::ResultText(result.ok(), result.error.text()));
+    return result;
+}
+
+RegistryResult AddTerminal(const DatabaseConnection& db, const TerminalInput& input) {
+    return audited(db, QStringLiteral("add"), CanonicalTerminalNumber(input.number),
+                   addTerminalRow(db, input));
+}
+
+RegistryResult ChangeTerminal(const DatabaseConnection& db, const TerminalInput& input) {
+    return audited(db, QStringLiteral("change"), CanonicalTerminalNumber(input.number),
+                   changeTerminalRow(db, input));
+}
+
+RegistryResult DeleteTerminal(const DatabaseConnection& db, const QString& number) {
+    return audited(db, QStringLiteral("delete"), CanonicalTerminalNumber(number),
+                   deleteTerminalRow(db, number));
 }
 
 QString StoredNetworkAddress(const DatabaseConnection& db, const QString& number) {

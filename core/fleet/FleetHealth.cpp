@@ -1,11 +1,13 @@
 #include "FleetHealth.h"
 
 #include "app/DatabaseTransaction.h"
+#include "audit/AuditTrail.h"
 
 #include <QLoggingCategory>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
+#include <array>
 
 namespace tavrel::fleet {
 namespace {
@@ -101,22 +103,46 @@ bool RecordTurn(const app::DatabaseConnection& connection, const TurnReport& tur
            transaction.commit();
 }
 
-bool SetCapacity(const app::DatabaseConnection& connection, const QString& number,
-                 const Capacity& capacity) {
+namespace {
+// Each capacity's column and its name in the audit trail.
+struct CapacityColumn {
+    const char* column;
+    const char* name;
+    std::optional<int> value;
+};
+std::array<CapacityColumn, 3> capacityColumns(const Capacity& capacity) {
+    return {{{"UserCapacity", "users", capacity.users},
+             {"TemplateCapacity", "templates", capacity.templates},
+             {"RecordCapacity", "records", capacity.records}}};
+}
+} // namespace
+
+static bool storeCapacity(const app::DatabaseConnection& connection, const QString& number,
+                          const Capacity& capacity) {
     const QSqlDatabase db = connection.database();
     app::DatabaseTransaction transaction(db);
     if (!transaction.active() || !ensureRow(db, number))
         return false;
-    const std::pair<const char*, std::optional<int>> columns[] = {
-        {"UserCapacity", capacity.users},
-        {"TemplateCapacity", capacity.templates},
-        {"RecordCapacity", capacity.records}};
-    for (const auto& [column, value] : columns) {
-        if (value &&
-            !update(db, number, QString::fromLatin1(column) + QStringLiteral(" = ?"), {*value}))
+    for (const CapacityColumn& entry : capacityColumns(capacity)) {
+        if (entry.value &&
+            !update(db, number, QString::fromLatin1(entry.column) + QStringLiteral(" = ?"),
+                    {*entry.value}))
             return false;
     }
     return transaction.commit();
+}
+
+bool SetCapacity(const app::DatabaseConnection& connection, const QString& number,
+                 const Capacity& capacity) {
+    const bool stored = storeCapacity(connection, number, capacity);
+    QString values;
+    for (const CapacityColumn& entry : capacityColumns(capacity)) {
+        if (entry.value)
+            values += QStringLiteral(" %1 %2").arg(QLatin1String(entry.name)).arg(*entry.value);
+    }
+    audit::AppendAudit(connection, QStringLiteral("fleet capacity ") + number + values, {},
+                       audit::ResultText(stored));
+    return stored;
 }
 
 std::optional<std::vector<FleetRow>> LoadFleet(const app::DatabaseConnection& connection) {

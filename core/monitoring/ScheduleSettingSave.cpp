@@ -1,6 +1,7 @@
 #include "ScheduleSettingSave.h"
 
 #include "app/DatabaseTransaction.h"
+#include "audit/AuditTrail.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -28,8 +29,9 @@ TimeAddition AddScheduleTime(QString& times, const QTime& time) {
     return TimeAddition::Added;
 }
 
-bool SaveScheduleSetting(const app::DatabaseConnection& database, const ScheduleSetting& setting,
-                         const QString& company, QString* error) {
+static bool storeScheduleSetting(const app::DatabaseConnection& database,
+                                 const ScheduleSetting& setting, const QString& company,
+                                 QString* error) {
     app::DatabaseTransaction transaction(database.database());
     QSqlQuery query(database.database());
     if (!query.exec(QStringLiteral("Select count(*) from BasePara")) || !query.next())
@@ -54,6 +56,21 @@ bool SaveScheduleSetting(const app::DatabaseConnection& database, const Schedule
         return false;
     }
     return true;
+}
+
+bool SaveScheduleSetting(const app::DatabaseConnection& database, const ScheduleSetting& setting,
+                         const QString& company, QString* error) {
+    QString failure;
+    const bool stored = storeScheduleSetting(database, setting, company, &failure);
+    audit::AppendAudit(
+        database,
+        QStringLiteral("schedule times %1 %2")
+            .arg(setting.enabled ? QStringLiteral("on") : QStringLiteral("off"), setting.times)
+            .trimmed(),
+        {}, audit::ResultText(stored, failure));
+    if (error)
+        *error = failure;
+    return stored;
 }
 
 } // namespace tavrel::monitoring

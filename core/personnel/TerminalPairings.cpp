@@ -5,6 +5,7 @@
 #include "app/ActiveLanguage.h"
 #include "app/DatabaseTransaction.h"
 #include "app/TerminalRegistry.h"
+#include "audit/AuditTrail.h"
 
 #include <QVariant>
 
@@ -122,8 +123,8 @@ bool WritePairings(const QSqlDatabase& db, const QString& userid,
     return true;
 }
 
-PairingResult ReplacePairings(const app::DatabaseConnection& connection, const QString& userid,
-                              const QStringList& terminals) {
+static PairingResult replacePairingRows(const app::DatabaseConnection& connection,
+                                        const QString& userid, const QStringList& terminals) {
     const QSqlDatabase db = connection.database();
     app::DatabaseTransaction transaction(db);
     QSqlError error;
@@ -146,6 +147,41 @@ PairingResult ReplacePairings(const app::DatabaseConnection& connection, const Q
     if (!transaction.commit())
         return databaseError(db.lastError());
     return {};
+}
+
+// A change that reached the database leaves its row in the audit trail; a refusal changed
+// nothing and leaves none.
+PairingResult ReplacePairings(const app::DatabaseConnection& connection, const QString& userid,
+                              const QStringList& terminals) {
+    const PairingResult result = replacePairingRows(connection, userid, terminals);
+    if (result.ok() || result.outcome == PairingOutcome::DatabaseError)
+        audit::AppendAudit(connection,
+                           QStringLiteral("person pair %1 with %2")
+                               .arg(userid, terminals.isEmpty()
+                                                ? QStringLiteral("none")
+                                                : CanonicalTerminals(terminals).join(u',')),
+                           {}, audit::ResultText(result.ok(), result.error.text()));
+    return result;
+}
+
+// One row for the whole copy, when it changed a person or the database failed: the persons
+// that were not given the power are named in the result.
+static void auditCopy(const app::DatabaseConnection& connection, const QString& source,
+                      const QStringList& targets, const std::vector<PairingResult>& results) {
+    QStringList failed;
+    bool reached = false;
+    for (std::size_t i = 0; i < results.size(); ++i) {
+        const PairingOutcome outcome = results[i].outcome;
+        reached |= outcome == PairingOutcome::Done || outcome == PairingOutcome::DatabaseError;
+        if (outcome == PairingOutcome::PersonMissing || outcome == PairingOutcome::DatabaseError)
+            failed << targets[qsizetype(i)] + QStringLiteral(" ") + PairingMessage(results[i]);
+    }
+    if (reached)
+        audit::AppendAudit(connection,
+                           QStringLiteral("person copy-power %1 to %2")
+                               .arg(source, targets.join(QStringLiteral(","))),
+                           {},
+                           audit::ResultText(failed.isEmpty(), failed.join(QStringLiteral("; "))));
 }
 
 PairingResult CheckCopySource(const app::DatabaseConnection& connection, const QString& source) {
@@ -178,6 +214,7 @@ CopyPowerResult CopyPower(const app::DatabaseConnection& connection, const QStri
         if (progress)
             progress(result.targets.size());
     }
+    auditCopy(connection, source, targets, result.targets);
     return result;
 }
 

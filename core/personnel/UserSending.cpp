@@ -52,11 +52,15 @@ public:
     bool flush() {
         if (m_batch.empty())
             return true;
-        const bool goOn =
-            SendBatchAndTemplates(m_session, m_job, m_format, m_batch, m_messages, m_withTemplates);
+        m_sent += int(m_batch.size());
+        const bool goOn = SendBatchAndTemplates(m_session, m_job, m_format, m_batch, m_messages,
+                                                m_withTemplates, &m_stored);
         m_batch.clear();
         return goOn;
     }
+    // The terminal was sent persons and kept none of them: the command failed there, whatever
+    // its lines say about each batch.
+    bool storedNothing() const { return m_sent > 0 && m_stored == 0; }
 
 private:
     terminal::TerminalSession& m_session;
@@ -65,6 +69,8 @@ private:
     SendingMessages m_messages;
     bool m_withTemplates;
     std::vector<BatchEntry> m_batch;
+    int m_sent = 0;
+    int m_stored = 0;
 };
 
 void Finish(terminal::TerminalSession& session, const UserJob& job, int maximum,
@@ -78,7 +84,7 @@ void Finish(terminal::TerminalSession& session, const UserJob& job, int maximum,
 
 bool SendBatchAndTemplates(terminal::TerminalSession& session, const UserJob& job,
                            UserFormat format, const std::vector<BatchEntry>& batch,
-                           const SendingMessages& messages, bool withTemplates) {
+                           const SendingMessages& messages, bool withTemplates, int* storedCount) {
     std::vector<QByteArray> records;
     records.reserve(batch.size());
     for (const BatchEntry& entry : batch)
@@ -95,6 +101,8 @@ bool SendBatchAndTemplates(terminal::TerminalSession& session, const UserJob& jo
                               u')');
             continue;
         }
+        if (storedCount)
+            ++*storedCount;
         if (withTemplates && !SendTemplates(session, job, entry.number, messages.templateFailed))
             return false;
     }
@@ -129,7 +137,7 @@ bool RestoreTerminalUsers(terminal::TerminalSession& session, const UserJob& job
     if (!sender.flush())
         return false;
     Finish(session, job, maximum, kRestoreDone);
-    return true;
+    return !sender.storedNothing();
 }
 
 bool UploadSelectedUsers(terminal::TerminalSession& session, const UserJob& job, UserFormat format,
@@ -142,7 +150,7 @@ bool UploadSelectedUsers(terminal::TerminalSession& session, const UserJob& job,
     if (!sender.flush())
         return false;
     Finish(session, job, maximum, kUploadDone);
-    return true;
+    return !sender.storedNothing();
 }
 
 } // namespace tavrel::personnel

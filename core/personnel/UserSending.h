@@ -24,14 +24,17 @@ struct SendingMessages {
 // `SendBatchAndTemplates`: sends 1 to 12 records, then the templates of every person the
 // terminal stored, unless `withTemplates` is false. A refused batch is one line and no
 // templates; a person refused inside a batch is a line with the number in brackets. False
-// when a failure ended the command (`AutoDisconnect`).
+// when a failure ended the command (`AutoDisconnect`). The persons the terminal stored are
+// added to `*storedCount` when given.
 bool SendBatchAndTemplates(terminal::TerminalSession& session, const UserJob& job,
                            UserFormat format, const std::vector<BatchEntry>& batch,
-                           const SendingMessages& messages, bool withTemplates);
+                           const SendingMessages& messages, bool withTemplates,
+                           int* storedCount = nullptr);
 
 // `RestoreTerminalUsers`: sends every person paired with the current terminal, in batches of
 // 12, with their templates. A person whose values a user record cannot carry is not sent:
-// a line names them and why, and the others go on.
+// a line names them and why, and the others go on. A terminal that was sent persons and
+// stored none of them fails, after its result line.
 bool RestoreTerminalUsers(terminal::TerminalSession& session, const UserJob& job,
                           UserFormat format);
 

@@ -3,6 +3,7 @@
 // store), on SQLite and on PostgreSQL; and rows that cannot be changed afterwards.
 #include "../fleet/JournalRig.h"
 #include "../records/DownloadRig.h"
+#include "audit/AuditChain.h"
 #include "audit/AuditTrail.h"
 #include "engine/BackgroundDownloads.h"
 #include "engine/OperationRunner.h"
@@ -276,16 +277,147 @@ private slots:
         QVERIFY(fleet::SetCapacity(*db, QStringLiteral("1"), {7, std::nullopt, std::nullopt}));
     }
 
+    // The bytes a row's hash is taken over: every field framed by its UTF-8 length, so that no
+    // text can move a boundary between fields.
+    void chainContent_data() {
+        QTest::addColumn<QStringList>("row"); // time, program, user, operation, terminals, result
+        QTest::addColumn<QString>("previous");
+        QTest::addColumn<QByteArray>("content");
+        const QStringList first{
+            "2026-03-02T10:00:00+01:00", "cli", "ann", "person add 7", "", "done"};
+        QTest::newRow("first row")
+            << first << QString()
+            << QByteArray("14:tavrel-audit-1,0:,25:2026-03-02T10:00:00+01:00,3:cli,3:ann,"
+                          "12:person add 7,0:,4:done,");
+        QTest::newRow("after another, a row written before times had offsets")
+            << QStringList{"2026-03-02 10:00:00", "window", "bob", "S_InitClick", "1[Gate]", "done"}
+            << QString(64, u'a')
+            << QByteArray(
+                   "14:tavrel-audit-1,64:" + QByteArray(64, 'a') +
+                   ",19:2026-03-02 10:00:00,6:window,3:bob,11:S_InitClick,7:1[Gate],4:done,");
+        QTest::newRow("lengths in UTF-8 bytes")
+            << QStringList{"t", "cli", "\u00e9", "\u540c\u6b65", "", ""} << QString()
+            << QByteArray(
+                   "14:tavrel-audit-1,0:,1:t,3:cli,2:\xc3\xa9,6:\xe5\x90\x8c\xe6\xad\xa5,0:,0:,");
+        QTest::newRow("a comma in a field moves no boundary")
+            << QStringList{"t", "cli", "u", "a,1:b", "", ""} << QString()
+            << QByteArray("14:tavrel-audit-1,0:,1:t,3:cli,1:u,5:a,1:b,0:,0:,");
+    }
+    void chainContent() {
+        QFETCH(QStringList, row);
+        QFETCH(QString, previous);
+        QFETCH(QByteArray, content);
+        const audit::AuditRowText text{row[0], row[1], row[2], row[3], row[4], row[5]};
+        QCOMPARE(audit::AuditRowContent(text, previous), content);
+        QCOMPARE(audit::AuditRowHash(text, previous),
+                 QString::fromLatin1(
+                     QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex()));
+    }
+    // SHA-256 itself, as hexadecimal, pinned to a value computed elsewhere.
+    void chainHash() {
+        const audit::AuditRowText first{QStringLiteral("2026-03-02T10:00:00+01:00"),
+                                        QStringLiteral("cli"),
+                                        QStringLiteral("ann"),
+                                        QStringLiteral("person add 7"),
+                                        {},
+                                        QStringLiteral("done")};
+        QCOMPARE(
+            audit::AuditRowHash(first, {}),
+            QStringLiteral("bec9f5c34d06f2fba0bd1e0266ae0c558844cce83fe7d123ac0a4484d31d5a9a"));
+    }
+
+    // A trail made by the version before the chain: at the next start its rows are hashed as
+    // they stand, oldest first, it refuses replacement and emptying, new rows chain on, and the
+    // rows without an offset in their time read as before.
+    void olderTrailIsChained_data() {
+        TAVREL_DIALECT_COLUMN();
+        QTest::newRow("sqlite") << app::SqlDialect::Sqlite;
+        QTest::newRow("postgresql") << app::SqlDialect::PostgreSql;
+    }
+    void olderTrailIsChained() {
+        QFETCH(app::SqlDialect, dialect);
+        TAVREL_REQUIRE_DIALECT(m_databases, dialect);
+        const auto db = test::openPrepared(m_databases, dialect);
+        QVERIFY(db);
+        const bool sqlite = dialect == app::SqlDialect::Sqlite;
+        const QString columns =
+            QStringLiteral("EventTime varchar(19) NOT NULL, Program varchar(20) NOT NULL, OsUser "
+                           "varchar(64), Operation varchar(100) NOT NULL, Terminals varchar(250), "
+                           "Result varchar(250))");
+        const QStringList older =
+            sqlite ? QStringList{"DROP TABLE AuditTrail",
+                                 "CREATE TABLE AuditTrail (Logid INTEGER PRIMARY KEY "
+                                 "AUTOINCREMENT, " +
+                                     columns,
+                                 "CREATE TRIGGER AuditTrail_NoUpdate BEFORE UPDATE ON AuditTrail "
+                                 "BEGIN SELECT RAISE(ABORT, 'no'); END",
+                                 "CREATE TRIGGER AuditTrail_NoDelete BEFORE DELETE ON AuditTrail "
+                                 "BEGIN SELECT RAISE(ABORT, 'no'); END"}
+                   : QStringList{"DROP TABLE AuditTrail",
+                                 "CREATE TABLE AuditTrail (Logid integer GENERATED BY DEFAULT AS "
+                                 "IDENTITY PRIMARY KEY, " +
+                                     columns,
+                                 "CREATE RULE AuditTrail_NoUpdate AS ON UPDATE TO AuditTrail DO "
+                                 "INSTEAD NOTHING",
+                                 "CREATE RULE AuditTrail_NoDelete AS ON DELETE TO AuditTrail DO "
+                                 "INSTEAD NOTHING"};
+        for (const QString& statement : older)
+            QVERIFY2(test::exec(*db, statement), qPrintable(statement));
+        for (const char* row :
+             {"'2026-03-01 08:00:00', 'a', 'done'", "'2026-03-01 09:00:00', 'b', NULL",
+              "'2026-03-02 10:00:00', 'c', ''"})
+            QVERIFY(test::exec(*db, QStringLiteral("INSERT INTO AuditTrail (EventTime, Operation, "
+                                                   "Result, Program) VALUES (%1, 'window')")
+                                        .arg(QString::fromLatin1(row))));
+
+        const app::UpgradeResult upgrade = app::PrepareSchema(*db);
+        QVERIFY2(upgrade.complete(), qPrintable(upgrade.failures.join(u'\n')));
+        QVERIFY(!upgrade.ran);
+        QVERIFY(app::PrepareSchema(*db).complete()); // nothing left to do
+        auto verification = audit::VerifyAudit(*db);
+        QVERIFY(verification);
+        QCOMPARE(verification->verified, qint64(3));
+        QVERIFY(!verification->brokenLogid);
+
+        QVERIFY(
+            audit::AppendAudit(*db, QStringLiteral("d"), {kFrontLabel}, QStringLiteral("done")));
+        verification = audit::VerifyAudit(*db);
+        QCOMPARE(verification->verified, qint64(4));
+        QVERIFY(!verification->brokenLogid);
+
+        const auto entries = audit::LoadAudit(*db);
+        QVERIFY(entries);
+        QCOMPARE(entries->size(), std::size_t(4));
+        QCOMPARE(entries->front().time, QDateTime(QDate(2026, 3, 1), QTime(8, 0)));
+        QCOMPARE(audit::AuditTimeText(entries->front().time),
+                 QStringLiteral("2026-03-01 08:00:00"));
+        const QDateTime now = QDateTime::currentDateTime();
+        QCOMPARE(entries->back().time.offsetFromUtc(), now.offsetFromUtc());
+        QVERIFY(qAbs(entries->back().time.secsTo(now)) < 600);
+
+        QSqlQuery query(db->database());
+        const QString refused =
+            sqlite ? QStringLiteral("INSERT OR REPLACE INTO AuditTrail (Logid, EventTime, Program, "
+                                    "Operation) VALUES (1, 'x', 'cli', 'x')")
+                   : QStringLiteral("TRUNCATE AuditTrail");
+        QVERIFY(!query.exec(refused));
+        query.exec(QStringLiteral("UPDATE AuditTrail SET Result = 'x'"));
+        QCOMPARE(audit::LoadAudit(*db)->size(), std::size_t(4));
+        verification = audit::VerifyAudit(*db);
+        QCOMPARE(verification->verified, qint64(4));
+    }
+
     // The days of --from and --to take whole days, either end open.
     void datesChooseRows_data() {
         QTest::addColumn<QDate>("from");
         QTest::addColumn<QDate>("to");
         QTest::addColumn<QStringList>("operations");
-        QTest::newRow("all") << QDate() << QDate() << QStringList{"a", "b", "c"};
+        // "d" is written as rows are now, with its offset from UTC.
+        QTest::newRow("all") << QDate() << QDate() << QStringList{"a", "b", "d", "c"};
         QTest::newRow("from the second day")
-            << QDate(2026, 3, 2) << QDate() << QStringList{"b", "c"};
+            << QDate(2026, 3, 2) << QDate() << QStringList{"b", "d", "c"};
         QTest::newRow("up to the second day, its last second included")
-            << QDate() << QDate(2026, 3, 2) << QStringList{"a", "b"};
+            << QDate() << QDate(2026, 3, 2) << QStringList{"a", "b", "d"};
         QTest::newRow("one day") << QDate(2026, 3, 3) << QDate(2026, 3, 3) << QStringList{"c"};
     }
     void datesChooseRows() {
@@ -295,7 +427,7 @@ private slots:
         const auto db = test::openPrepared(m_databases, app::SqlDialect::Sqlite);
         QVERIFY(db);
         for (const char* row : {"'2026-03-01 23:59:59', 'a'", "'2026-03-02 23:59:59', 'b'",
-                                "'2026-03-03 00:00:00', 'c'"})
+                                "'2026-03-02T23:59:59-05:00', 'd'", "'2026-03-03 00:00:00', 'c'"})
             QVERIFY(test::exec(*db, QStringLiteral("INSERT INTO AuditTrail (EventTime, Operation, "
                                                    "Program) VALUES (%1, 'cli')")
                                         .arg(QString::fromLatin1(row))));

@@ -113,12 +113,19 @@ private slots:
         const test::CliResult result =
             cli({"audit", "--from", QDate::currentDate().toString(Qt::ISODate)});
         QCOMPARE(result.exitCode, 0);
-        const QStringList lines = result.lines();
-        QCOMPARE(lines.size(), 1);
-        const QStringList fields = lines[0].split(u'\t');
-        QCOMPARE(fields.mid(1), (QStringList{"cli", fields.value(2), "S_SyncTimeClick",
-                                             "1[Front], 4[Ghost]", "4[Ghost] unreachable"}));
-        QVERIFY(!fields.value(2).isEmpty());
+        QStringList rows;
+        for (const QString& line : result.lines()) {
+            const QStringList fields = line.split(u'\t');
+            QCOMPARE(fields.value(1), QStringLiteral("cli"));
+            QVERIFY(!fields.value(2).isEmpty());
+            rows << fields.mid(3).join(u'|');
+        }
+        // The registry's changes and the capacities leave rows too; the refused commands none.
+        QCOMPARE(rows, (QStringList{"terminal add 1|1[Front]|done", "terminal add 4|4[Ghost]|done",
+                                    "S_SyncTimeClick|1[Front], 4[Ghost]|4[Ghost] unreachable",
+                                    "terminal delete 4|4[Ghost]|done",
+                                    "fleet capacity 1 records 10||done",
+                                    "fleet capacity 1 users 20||done"}));
         QCOMPARE(cli({"audit", "--to", "2000-01-01"}).out, QString());
         QCOMPARE(cli({"audit", "--from", "yesterday"}).exitCode, 2);
     }

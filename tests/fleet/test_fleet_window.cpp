@@ -98,13 +98,18 @@ private slots:
         window.recordsArea().fromEdit()->setDate(QDate::currentDate());
         window.recordsArea().toEdit()->setDate(QDate::currentDate());
         session.button("S_Search")->click();
-        QTRY_COMPARE(audit.model().rowCount(), 3);
-        QCOMPARE(column(audit.model(), 1), (QStringList{"window", "window", "window"}));
+        // The terminals registered before the window opened come first.
+        QTRY_COMPARE(audit.model().rowCount(), 5);
+        QCOMPARE(column(audit.model(), 1),
+                 (QStringList{"cli", "cli", "window", "window", "window"}));
         QCOMPARE(column(audit.model(), 3),
-                 (QStringList{"S_SyncTimeClick", "S_ReadNewRecClick", "database connection"}));
-        QCOMPARE(column(audit.model(), 4), (QStringList{"1[Hall], 2[Gone]", "1[Hall]", ""}));
-        QCOMPARE(column(audit.model(), 5), (QStringList{"2[Gone] unreachable", "done; 0 records",
-                                                        "failed: the new database does not open"}));
+                 (QStringList{"terminal add 1", "terminal add 2", "S_SyncTimeClick",
+                              "S_ReadNewRecClick", "database connection"}));
+        QCOMPARE(column(audit.model(), 4),
+                 (QStringList{"1[Hall]", "2[Gone]", "1[Hall], 2[Gone]", "1[Hall]", ""}));
+        QCOMPARE(column(audit.model(), 5),
+                 (QStringList{"done", "done", "2[Gone] unreachable", "done; 0 records",
+                              "failed: the new database does not open"}));
         QCOMPARE(audit.table()->editTriggers(), QAbstractItemView::NoEditTriggers);
         QVERIFY(test::SaveShot(&window, QStringLiteral("audit-dock")));
 

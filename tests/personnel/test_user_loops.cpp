@@ -321,6 +321,9 @@ private slots:
         QTest::addColumn<sim::FaultPlan>("faults");
         QTest::addColumn<QString>("failureLine");
         QTest::addColumn<bool>("autoDisconnect");
+        // The first terminal's mark when the command goes on: one that stored nothing of what
+        // it was sent failed. A failure that ends the command stops it, which marks it reached.
+        QTest::addColumn<QString>("goingOnMark");
         sim::FaultPlan templateWrite;
         templateWrite.refusedTemplateWrites = 1;
         sim::FaultPlan userWrite;
@@ -329,15 +332,15 @@ private slots:
         templateRead.refusedTemplateReads = 1;
         sim::FaultPlan silent;
         silent.silent = true;
-        const QList<std::tuple<const char*, test::Handler, sim::FaultPlan, QString>> rows{
-            {"restore, template", kRestore, templateWrite, "1 恢复指纹 1 失败"},
-            {"restore, batch", kRestore, userWrite, " 恢复人员资料失败"},
-            {"upload, template", kUpload, templateWrite, "1 上传指纹 1 失败"},
-            {"download", kDownload, templateRead, "1 下载指纹1失败"},
-            {"delete", kDelete, silent, "1删除失败"}};
-        for (const auto& [name, handler, faults, line] : rows) {
-            QTest::addRow("%s", name) << handler << faults << line << false;
-            QTest::addRow("%s, AutoDisconnect", name) << handler << faults << line << true;
+        const QList<std::tuple<const char*, test::Handler, sim::FaultPlan, QString, QString>> rows{
+            {"restore, template", kRestore, templateWrite, "1 恢复指纹 1 失败", "1"},
+            {"restore, batch", kRestore, userWrite, " 恢复人员资料失败", "0"},
+            {"upload, template", kUpload, templateWrite, "1 上传指纹 1 失败", "1"},
+            {"download", kDownload, templateRead, "1 下载指纹1失败", "1"},
+            {"delete", kDelete, silent, "1删除失败", "1"}};
+        for (const auto& [name, handler, faults, line, mark] : rows) {
+            QTest::addRow("%s", name) << handler << faults << line << false << mark;
+            QTest::addRow("%s, AutoDisconnect", name) << handler << faults << line << true << "1";
         }
     }
     void autoDisconnectEndsTheCommand() {
@@ -345,6 +348,7 @@ private slots:
         QFETCH(sim::FaultPlan, faults);
         QFETCH(QString, failureLine);
         QFETCH(bool, autoDisconnect);
+        QFETCH(QString, goingOnMark);
         auto db = test::openPrepared(m_databases, app::SqlDialect::Sqlite);
         QVERIFY(db);
         const auto people = numberedPeople(2);
@@ -364,7 +368,7 @@ private slots:
         }
         rig.run(handler);
         QCOMPARE(rig.view.lines.filter(failureLine), QStringList{failureLine});
-        QCOMPARE(rig.marks(), (QStringList{"1", autoDisconnect ? "0" : "1"}));
+        QCOMPARE(rig.marks(), (QStringList{goingOnMark, autoDisconnect ? "0" : "1"}));
         QCOMPARE(m_sim->state(kSecond)->receivedCommands.isEmpty(), autoDisconnect);
         QCOMPARE(rig.view.lines.last().endsWith("结束当前操作"), autoDisconnect);
     }
@@ -555,12 +559,15 @@ private slots:
         QTest::addColumn<QStringList>("lines");
         QTest::addColumn<QStringList>("onTerminal");
         QTest::addColumn<int>("templateWrites");
+        // A terminal that stored nothing it was sent failed, after its result line.
+        QTest::addColumn<QString>("mark");
         const std::vector<PersonToSend> three = numberedPeople(3);
         QTest::newRow("mask 0x0005")
             << three << QList<std::uint64_t>{2} << 0 << QStringList{" 恢复人员资料失败(2)"}
-            << QStringList{"1", "3"} << 4;
-        QTest::newRow("batch refused") << three << QList<std::uint64_t>{} << 1
-                                       << QStringList{" 恢复人员资料失败"} << QStringList{} << 0;
+            << QStringList{"1", "3"} << 4 << "1";
+        QTest::newRow("batch refused")
+            << three << QList<std::uint64_t>{} << 1 << QStringList{" 恢复人员资料失败"}
+            << QStringList{} << 0 << "0";
         std::vector<PersonToSend> unencodable = three;
         unencodable[0].password = QStringLiteral("12a");
         unencodable[1].card = QStringLiteral("16777216");
@@ -574,7 +581,7 @@ private slots:
                            " 恢复人员资料失败(2) 卡号超出终端可存的范围，未发送",
                            " 恢复人员资料失败(4294967296) 人员编号超过 4294967295，未发送",
                            " 恢复人员资料失败(5) 密码数值不小于 1048576，未发送"}
-            << QStringList{"3"} << 2;
+            << QStringList{"3"} << 2 << "1";
     }
     void restoreRefusals() {
         QFETCH(std::vector<PersonToSend>, people);
@@ -583,6 +590,7 @@ private slots:
         QFETCH(QStringList, lines);
         QFETCH(QStringList, onTerminal);
         QFETCH(int, templateWrites);
+        QFETCH(QString, mark);
         auto db = test::openPrepared(m_databases, app::SqlDialect::Sqlite);
         QVERIFY(db);
         QVERIFY(store(*db, people, {kOld}));
@@ -612,7 +620,7 @@ private slots:
             numbers << QString::number(user.number());
         QCOMPARE(numbers, onTerminal);
         QCOMPARE(requests(kOld, protocol::Command::WriteTemplate).size(), templateWrites);
-        QCOMPARE(rig.marks(), QStringList{"1"});
+        QCOMPARE(rig.marks(), QStringList{mark});
         QCOMPARE(rig.view.lines.last(), rig.items[0].label() + "恢复人员完成");
     }
 

@@ -6,6 +6,7 @@
 #include "app/ProgramFolder.h"
 #include "app/TerminalListModel.h"
 #include "app/TerminalRegistry.h"
+#include "audit/AuditTrail.h"
 #include "monitoring/MonitoringWorkArea.h"
 #include "monitoring/ScheduleSettingSave.h"
 #include "protocol/CommandCodes.h"
@@ -185,6 +186,30 @@ private slots:
         QCOMPARE(schedule().nextDownloadTime(), QString());
         QVERIFY(!schedule().timer().isActive());
         QCOMPARE(entry->statusTip(), QString());
+    }
+
+    // Each save of the times through the window leaves its row in the audit trail.
+    void savingLeavesAuditRows() {
+        const auto before = audit::LoadAudit(db());
+        QVERIFY(before);
+        for (const bool enabled : {true, false}) {
+            openDialog([enabled](QDialog& dialog) {
+                auto* checkBox = Find<QCheckBox>(dialog, "CB1");
+                checkBox->setChecked(true);
+                AddTime(dialog, QTime(7, 30));
+                checkBox->setChecked(enabled);
+                Click(dialog, "S_OK");
+                QCOMPARE(dialog.result(), int(QDialog::Accepted));
+            });
+        }
+        const auto entries = audit::LoadAudit(db());
+        QVERIFY(entries);
+        QStringList rows;
+        for (auto entry = entries->begin() + qsizetype(before->size()); entry != entries->end();
+             ++entry)
+            rows << QStringList{entry->program, entry->operation, entry->result}.join(u'|');
+        QCOMPARE(rows, (QStringList{"window|schedule times on 07:30|done",
+                                    "window|schedule times off 07:30|done"}));
     }
 
     // Cancel keeps what was stored; the dialog follows the language.
