@@ -17,6 +17,7 @@ struct TurnOutcome {
     bool reached = false; // the list's mark after the turn
     bool connected = false;
     bool stopped = false;          // cut short by a stop
+    bool busy = false;             // another program had the terminal: not talked to at all
     QString lastLine;              // the last result line written during the turn
     fleet::TurnWatch watch;        // what its replies told
     std::optional<int> downloaded; // records a finished download brought

@@ -34,6 +34,16 @@ Operation varchar(100) NOT NULL,
 Terminals varchar(250),
 Result varchar(250)))";
 
+// Who talks to which terminal now, where the database is an SQLite file that several program
+// folders share (PostgreSQL keeps this in advisory locks instead): the holder, a token of its
+// take and when the row runs out, in milliseconds since the epoch.
+const char* const kTerminalLease = R"(CREATE TABLE TerminalLease (
+Clientid varchar(20) NOT NULL PRIMARY KEY,
+Host varchar(64) NOT NULL,
+Pid integer NOT NULL,
+Token varchar(32) NOT NULL,
+Expires bigint NOT NULL))";
+
 const char* const kAuditTimeIndex =
     "CREATE INDEX IF NOT EXISTS AuditTrail_EventTime ON AuditTrail (EventTime)";
 
@@ -56,7 +66,8 @@ QList<BaseTableScript> AddedTables(SqlDialect dialect) {
                                  "END"),
                   QStringLiteral("CREATE TRIGGER AuditTrail_NoDelete BEFORE DELETE ON AuditTrail "
                                  "BEGIN SELECT RAISE(ABORT, 'the audit trail is not editable'); "
-                                 "END")}}};
+                                 "END")}},
+                {QStringLiteral("TerminalLease"), {QString::fromLatin1(kTerminalLease)}}};
     case SqlDialect::PostgreSql:
         return {{QStringLiteral("FleetHealth"), {fleet}},
                 {QStringLiteral("AuditTrail"),
