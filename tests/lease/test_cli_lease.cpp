@@ -192,6 +192,8 @@ class TestCliLease : public QObject {
 
         auto config = test::simTerminal(kSerial, sim::Transport::Tcp);
         config.firmware = QStringLiteral("V1.53 80");
+        // As the terminals of the field do: a second program is served alongside the first.
+        config.everyConnection = true;
         m_sim = std::make_unique<sim::Simulator>(QList<sim::TerminalConfig>{config});
         QVERIFY2(m_sim->start(&error), qPrintable(error));
         const auto added =
@@ -336,29 +338,29 @@ private slots:
         Program a(m_homeA->path(), arguments);
         Program b(m_homeB->path(), arguments);
         const std::vector<Program*> both{&a, &b};
-        // One of the two dies at a moment of its own: in its turn, between turns, or after.
-        const int killAfterMs = QRandomGenerator::global()->bounded(300, 4000);
+        const bool monitoring = arguments.first() == QLatin1String("monitor");
+        // Two downloads run to their end; of two monitors one dies at a moment of its own:
+        // in its turn, between turns, or while the other has the terminal.
         const bool killA = QRandomGenerator::global()->bounded(2) == 0;
         Program& killed = killA ? a : b;
         Program& survivor = killA ? b : a;
-        QDeadlineTimer killAt(killAfterMs);
-        PumpUntil(
-            both, [&] { return killAt.hasExpired(); }, killAfterMs + 1000);
         killed.pid();
         survivor.pid();
-        killed.kill();
-        qInfo() << "killed" << (killA ? "A" : "B") << "after" << killAfterMs << "ms";
-
-        const bool monitoring = arguments.first() == QLatin1String("monitor");
         if (monitoring) {
+            const int killAfterMs = QRandomGenerator::global()->bounded(1500, 6000);
+            QDeadlineTimer killAt(killAfterMs);
+            PumpUntil(
+                both, [&] { return killAt.hasExpired(); }, killAfterMs + 1000);
+            killed.kill();
+            qInfo() << "killed" << (killA ? "A" : "B") << "after" << killAfterMs << "ms";
             // The survivor goes on polling while the terminal still makes records.
             QDeadlineTimer more(3000);
             PumpUntil(
                 {&survivor}, [&] { return more.hasExpired(); }, 5000);
         } else {
             QVERIFY2(PumpUntil(
-                         {&survivor}, [&] { return !survivor.running(); }, kSettleMs),
-                     qPrintable(survivor.output()));
+                         both, [&] { return !a.running() && !b.running(); }, kSettleMs),
+                     qPrintable(a.output() + b.output()));
         }
         QStringList lost = markedButNotStored(clockIns);
         QVERIFY2(lost.isEmpty(), qPrintable(QStringLiteral("%1 records marked read and not stored, "
@@ -367,8 +369,8 @@ private slots:
                                                 .arg(lost.value(0))));
         clockIns.stop();
 
-        // Whatever is still new on the terminal is collected by the survivor, once the
-        // killed program's hold has ended.
+        // Whatever is still new on the terminal is collected by the survivor (once the killed
+        // program's hold has ended).
         const qsizetype made = clockIns.made().size();
         const auto allCollected = [&] {
             return sim::NewRecordCount(*m_sim->state(kSerial)) == 0 && stored().size() >= made;
