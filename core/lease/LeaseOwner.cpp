@@ -4,6 +4,11 @@
 #include <QRandomGenerator>
 #include <QSysInfo>
 
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <csignal>
+#endif
+
 namespace tavrel::lease {
 
 LeaseHolder ThisProgram() {
@@ -11,6 +16,17 @@ LeaseHolder ThisProgram() {
     if (host.isEmpty())
         host = QStringLiteral("localhost");
     return {host, QCoreApplication::applicationPid()};
+}
+
+bool MayBeRunning(const LeaseHolder& holder) {
+    if (holder.host != ThisProgram().host || holder.pid <= 0)
+        return true;
+#ifdef Q_OS_UNIX
+    // Signal 0 only asks whether the process exists; EPERM means it does, as someone else's.
+    return ::kill(pid_t(holder.pid), 0) == 0 || errno != ESRCH;
+#else
+    return true;
+#endif
 }
 
 QString NewLeaseToken() {

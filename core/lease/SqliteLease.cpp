@@ -78,7 +78,8 @@ LeaseAttempt SqliteLease::take(qint64 serial) {
     return attempt;
 }
 
-// The row of a holder whose time has run out is taken over; any other holder's row refuses.
+// The row of a holder whose time has run out, or of a program of this computer that has ended,
+// is taken over; any other holder's row refuses.
 LeaseAttempt SqliteLease::claim(const LeaseRenewal::Row& row) {
     const QSqlDatabase db = m_connection->database();
     ImmediateTransaction transaction(db);
@@ -91,10 +92,15 @@ LeaseAttempt SqliteLease::claim(const LeaseRenewal::Row& row) {
     if (!query.exec())
         return Failure(query.lastError().text());
     if (query.next() && query.value(2).toLongLong() > LeaseClock()) {
-        LeaseAttempt held;
-        held.outcome = LeaseAttempt::Outcome::Held;
-        held.holder = {query.value(0).toString(), query.value(1).toLongLong()};
-        return held;
+        const LeaseHolder holder{query.value(0).toString(), query.value(1).toLongLong()};
+        if (MayBeRunning(holder)) {
+            LeaseAttempt held;
+            held.outcome = LeaseAttempt::Outcome::Held;
+            held.holder = holder;
+            return held;
+        }
+        qCInfo(lcLease) << "terminal" << row.clientid << "was held by program" << holder.pid
+                        << "of this computer, which has ended";
     }
     query.finish();
     const LeaseHolder self = ThisProgram();

@@ -1,8 +1,9 @@
 // Two program folders sharing one database, each with its own tavrel-cli, and one simulated
-// terminal: the terminal lease keeps them from talking to it at the same time. Both download
-// at once, or both monitor at once, while the terminal makes a record every 100 ms, and one of
-// them is killed at a random moment; afterwards every record the terminal made is stored
-// exactly once, and no record was marked read on the terminal without being stored.
+// terminal that serves both connections at once: the terminal lease keeps the programs from
+// talking to it at the same time. Both download at once, or both monitor at once, while the
+// terminal makes a record every 100 ms, and one of them may be killed at a random moment;
+// afterwards every record the terminal made is stored exactly once, and no record was marked
+// read on the terminal without being stored.
 #include "../app/PostgresCluster.h"
 #include "../cli/CliProcess.h"
 #include "../link/LinkFixture.h"
@@ -51,7 +52,9 @@ public:
         m_process.setStandardInputFile(QProcess::nullDevice());
         m_process.start(QStringLiteral(TAVREL_CLI_PATH),
                         QStringList{QStringLiteral("--home"), home} + arguments);
-        m_process.waitForStarted(30000);
+        // Read now: a program refused at once may have ended before anyone asks.
+        if (m_process.waitForStarted(30000))
+            m_pid = m_process.processId();
     }
     ~Program() {
         if (m_process.state() != QProcess::NotRunning) {
@@ -59,7 +62,7 @@ public:
             m_process.waitForFinished(10000);
         }
     }
-    qint64 pid() const { return m_pid ? m_pid : (m_pid = m_process.processId()); }
+    qint64 pid() const { return m_pid; }
     bool running() const { return m_process.state() != QProcess::NotRunning; }
     void read() {
         m_process.waitForReadyRead(20);
@@ -67,14 +70,12 @@ public:
         m_err += QString::fromUtf8(m_process.readAllStandardError());
     }
     void kill() {
-        pid();
         m_process.kill();
         m_process.waitForFinished(10000);
         read();
     }
     // SIGTERM lets a monitor finish its pass; the exit code, -1 when it did not end.
     int terminate() {
-        pid();
         m_process.terminate();
         QDeadlineTimer deadline(60000);
         while (running() && !deadline.hasExpired())
@@ -92,7 +93,7 @@ public:
 
 private:
     QProcess m_process;
-    mutable qint64 m_pid = 0;
+    qint64 m_pid = 0;
     QString m_out;
     QString m_err;
 };
@@ -318,17 +319,21 @@ private slots:
     void twoProgramsOneTerminal_data() {
         TAVREL_DIALECT_COLUMN();
         QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("killOne");
         const QStringList download{"download", "--new", "--yes"};
         const QStringList monitor{"monitor", "--interval", "1"};
-        QTest::newRow("SQLite download") << SqlDialect::Sqlite << download;
-        QTest::newRow("SQLite monitor") << SqlDialect::Sqlite << monitor;
-        QTest::newRow("PostgreSQL download") << SqlDialect::PostgreSql << download;
-        QTest::newRow("PostgreSQL monitor") << SqlDialect::PostgreSql << monitor;
+        for (const SqlDialect dialect : {SqlDialect::Sqlite, SqlDialect::PostgreSql}) {
+            const QByteArray name = test::DialectName(dialect).toLatin1();
+            QTest::newRow(name + " download") << dialect << download << false;
+            QTest::newRow(name + " download, one killed") << dialect << download << true;
+            QTest::newRow(name + " monitor, one killed") << dialect << monitor << true;
+        }
     }
 
     void twoProgramsOneTerminal() {
         QFETCH(SqlDialect, dialect);
         QFETCH(QStringList, arguments);
+        QFETCH(bool, killOne);
         TAVREL_REQUIRE_DIALECT(m_databases, dialect);
         setUpWorld(dialect);
         if (QTest::currentTestFailed())
@@ -339,20 +344,20 @@ private slots:
         Program b(m_homeB->path(), arguments);
         const std::vector<Program*> both{&a, &b};
         const bool monitoring = arguments.first() == QLatin1String("monitor");
-        // Two downloads run to their end; of two monitors one dies at a moment of its own:
-        // in its turn, between turns, or while the other has the terminal.
+        // One of the two may die at a moment of its own: in its turn, between turns, or while
+        // the other has the terminal.
         const bool killA = QRandomGenerator::global()->bounded(2) == 0;
         Program& killed = killA ? a : b;
         Program& survivor = killA ? b : a;
-        killed.pid();
-        survivor.pid();
-        if (monitoring) {
-            const int killAfterMs = QRandomGenerator::global()->bounded(1500, 6000);
+        if (killOne) {
+            const int killAfterMs = QRandomGenerator::global()->bounded(300, 6000);
             QDeadlineTimer killAt(killAfterMs);
             PumpUntil(
                 both, [&] { return killAt.hasExpired(); }, killAfterMs + 1000);
             killed.kill();
             qInfo() << "killed" << (killA ? "A" : "B") << "after" << killAfterMs << "ms";
+        }
+        if (monitoring) {
             // The survivor goes on polling while the terminal still makes records.
             QDeadlineTimer more(3000);
             PumpUntil(

@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QProcess>
 #include <QSqlQuery>
 #include <QTest>
 #include <QThread>
@@ -128,6 +129,31 @@ private slots:
         next->release();
         QVERIFY(third->take(kSerial).taken());
         third->release();
+    }
+
+    // SQLite: the row of a program of this computer that has ended frees the terminal at once.
+    void sqliteRowOfAnEndedProgram() {
+        const QString text = prepared(SqlDialect::Sqlite);
+        QVERIFY(!text.isEmpty());
+        // A process that waits for its input, so that its id can be read before it ends.
+        QProcess ended;
+        ended.start(QStringLiteral("cat"));
+        QVERIFY(ended.waitForStarted(30000));
+        const qint64 pid = ended.processId();
+        ended.closeWriteChannel();
+        QVERIFY(ended.waitForFinished(30000));
+        auto opened = app::OpenDatabase(text, m_databases.folder().path());
+        QVERIFY(opened.ok());
+        QSqlQuery insert(opened.connection->database());
+        insert.prepare(QStringLiteral("INSERT INTO TerminalLease VALUES (?, ?, ?, 'x', ?)"));
+        for (const QVariant& value :
+             {QVariant(QString::number(kSerial)), QVariant(lease::ThisProgram().host),
+              QVariant(pid), QVariant(lease::LeaseClock() + 3600000)})
+            insert.addBindValue(value);
+        QVERIFY(insert.exec());
+        auto next = open(text);
+        QVERIFY(next->take(kSerial).taken());
+        next->release();
     }
 
     // SQLite: a turn longer than the row's span keeps the terminal, by its renewals.
