@@ -5,16 +5,19 @@
 #include "ExitCode.h"
 #include "FolderLock.h"
 #include "StandardStreams.h"
+#include "app/DatabaseLocation.h"
 #include "app/ProgramFolder.h"
 #include "app/SystemSettings.h"
 #include "app/TerminalRegistry.h"
 #include "audit/AuditTrail.h"
+#include "lease/TerminalLease.h"
 #include "link/TerminalLink.h"
 #include "protocol/CommandCodes.h"
 #include "protocol/CommandEffects.h"
 #include "protocol/Frame.h"
 #include "protocol/HexText.h"
 
+#include <QFileInfo>
 #include <QTextStream>
 
 namespace tavrel::cli {
@@ -81,6 +84,29 @@ std::pair<int, QString> exchange(link::TerminalLink& terminal, const QByteArray&
     return {ExitSuccess, audit::ResultText(true)};
 }
 
+// A diagnostic exchange does not cut into another program's turn on the terminal: it takes the
+// terminal's lease in the program folder's database when that database exists (a bare folder
+// gets none, and no database file made for it). Nothing, after the holder's line, when another
+// program has the terminal; a lease that cannot be asked is only a warning.
+std::unique_ptr<lease::TerminalLease> takeExchangeLease(const app::SystemSettings& settings,
+                                                        const QString& folder, qint64 serial,
+                                                        bool* refused) {
+    *refused = false;
+    const auto location = app::ParseDatabaseLocation(settings.DBConnection, folder).location;
+    if (!location ||
+        (location->dialect == app::SqlDialect::Sqlite && !QFileInfo::exists(location->sqliteFile)))
+        return nullptr;
+    auto terminalLease = lease::OpenTerminalLease(settings.DBConnection, folder);
+    if (!terminalLease)
+        return nullptr;
+    const lease::LeaseAttempt attempt = terminalLease->take(serial);
+    if (attempt.taken())
+        return terminalLease;
+    err() << lease::RefusalText(attempt) << "\n";
+    *refused = attempt.outcome == lease::LeaseAttempt::Outcome::Held;
+    return nullptr;
+}
+
 int runExchange(const ParsedOptions& options) {
     const qint64 serialNo = options.integer(kSerial);
     QString commandText = options.value(kCommand);
@@ -96,7 +122,8 @@ int runExchange(const ParsedOptions& options) {
     // The settings file of the program folder gives the time-outs and the port map; the
     // options override it for this one exchange.
     const QString folder = app::ResolveProgramFolder(options.home());
-    LinkSettings settings = app::LinkSettingsFrom(app::LoadSystemSettings(folder));
+    const app::SystemSettings systemSettings = app::LoadSystemSettings(folder);
+    LinkSettings settings = app::LinkSettingsFrom(systemSettings);
     if (options.isSet(kComTimeout))
         settings.comResponseTimeout = link::Milliseconds(options.integer(kComTimeout) * 1000);
     if (options.isSet(kNetTimeout))
@@ -146,6 +173,10 @@ int runExchange(const ParsedOptions& options) {
         machine.LinkMode = Transport::Usb;
     }
 
+    bool refused = false;
+    const auto terminalLease = takeExchangeLease(systemSettings, folder, serialNo, &refused);
+    if (refused)
+        return ExitFailure;
     const auto [exitCode, result] = exchange(terminal, *request, code);
     if (context)
         audit::AppendAudit(*context->database,

@@ -70,8 +70,10 @@ TerminalRun::TerminalRun(std::unique_ptr<app::ProgramLock> lock,
              link::PortDirectory::fromSystem(m_context->settings.SerialPorts),
              std::make_shared<link::FrameLog>(app::LogFolder(m_context->folder))),
       m_view(assumeYes), m_runner(m_link, m_view),
-      m_journal([this] { return m_context->database.get(); }) {
+      m_journal([this] { return m_context->database.get(); }),
+      m_lease(lease::OpenTerminalLease(m_context->settings.DBConnection, m_context->folder)) {
     m_runner.setJournal(&m_journal);
+    m_runner.setLease(m_lease.get());
     g_runner = &m_runner;
     std::signal(SIGINT, onInterrupt);
 }

@@ -5,6 +5,7 @@
 #include "CommandOptions.h"
 #include "app/ProgramLock.h"
 #include "engine/OperationRunner.h"
+#include "lease/TerminalLease.h"
 #include "link/TerminalLink.h"
 
 #include <memory>
@@ -51,6 +52,7 @@ private:
     CliView m_view;
     engine::OperationRunner m_runner;
     engine::DatabaseJournal m_journal;
+    std::unique_ptr<lease::TerminalLease> m_lease;
 };
 
 } // namespace tavrel::cli

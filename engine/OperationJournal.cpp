@@ -11,6 +11,8 @@ namespace {
 Q_LOGGING_CATEGORY(lcJournal, "tavrel.engine.journal")
 
 QString turnState(const TurnOutcome& turn) {
+    if (turn.busy)
+        return QStringLiteral("in use elsewhere");
     if (!turn.connected)
         return QStringLiteral("unreachable");
     if (turn.stopped)

@@ -19,6 +19,7 @@ struct TurnOutcome {
     bool reached = false;
     bool connected = false;
     bool stopped = false;          // cut short by a stop
+    bool busy = false;             // another program had the terminal: not talked to at all
     QString lastLine;              // the last result line written during the turn
     fleet::TurnWatch watch;        // what its replies told
     std::optional<int> downloaded; // records a finished download brought

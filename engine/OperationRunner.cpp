@@ -88,7 +88,32 @@ void OperationRunner::mark(TerminalList& items, int index, bool reached) {
     m_view.terminalChanged(index, items[std::size_t(index)]);
 }
 
-bool OperationRunner::connect(TerminalList& items, int index, bool quiet, Turn* turn) {
+bool OperationRunner::takeLease(TerminalList& items, int index, bool background, Turn* turn) {
+    const app::TerminalItem& item = items[std::size_t(index)];
+    const lease::LeaseAttempt attempt = m_lease->take(item.record.clientid.toLongLong());
+    if (attempt.taken())
+        return true;
+    // Written even in a background pass: it is the only sign that another PC has the terminal.
+    const QString line = terminal::ResultLine(item.label(), lease::RefusalText(attempt));
+    m_view.appendResultLine(line);
+    if (!background)
+        mark(items, index, false);
+    if (turn) {
+        // Nothing was asked of the terminal, so its health has nothing to learn.
+        turn->outcome.lastLine = line;
+        turn->outcome.busy = true;
+    }
+    return false;
+}
+
+void OperationRunner::disconnect() {
+    m_link.DisconnectTerminal();
+    if (m_lease)
+        m_lease->release();
+}
+
+bool OperationRunner::connect(TerminalList& items, int index, bool quiet, Turn* turn,
+                              bool background) {
     const app::TerminalItem& item = items[std::size_t(index)];
     link::TMachineInfo& machine = m_link.machineInfo();
     machine.TerminalNo = item.record.clientNumber.toInt();
@@ -97,11 +122,17 @@ bool OperationRunner::connect(TerminalList& items, int index, bool quiet, Turn* 
     machine.LinkMode = static_cast<link::Transport>(item.record.linkMode);
     machine.Address = item.record.ipAddress;
     machine.Connected = false;
+    // A link held already refuses the connect below, and the lease stays with its holder.
+    const bool leased = m_lease && !m_link.LinkBusy();
+    if (leased && !takeLease(items, index, background, turn))
+        return false;
     if (m_link.ConnectTerminal()) {
         if (turn)
             turn->outcome.connected = true;
         return true;
     }
+    if (leased)
+        m_lease->release();
     const QString line = terminal::ResultLine(item.label(), kCannotConnect.text());
     if (!quiet)
         m_view.appendResultLine(line);
@@ -156,7 +187,7 @@ void OperationRunner::runBatch(const BatchHandler& handler, TerminalList& items)
         if (items[std::size_t(index)].record.linkMode == int(link::Transport::Serial))
             QThread::msleep(static_cast<unsigned long>(m_link.settings().delayTime.count()));
         Turn turn(m_view, items[std::size_t(index)]);
-        if (!connect(items, index, handler.quiet, &turn)) {
+        if (!connect(items, index, handler.quiet, &turn, handler.quiet || handler.everyTerminal)) {
             summary.turns.push_back(turn.outcome);
             advance();
             continue;
@@ -180,7 +211,7 @@ void OperationRunner::runBatch(const BatchHandler& handler, TerminalList& items)
         turn.outcome.reached = ok || (turn.outcome.stopped && turn.answered());
         mark(items, index,
              turn.outcome.reached || (!beforeFailed && handler.reachedWhateverResult));
-        m_link.DisconnectTerminal();
+        disconnect();
         endTurn(turn);
         summary.turns.push_back(turn.outcome);
         advance();
@@ -229,7 +260,7 @@ void OperationRunner::runHeld(TerminalList& items, int index, const HeldJob& job
 }
 
 void OperationRunner::releaseHeld() {
-    m_link.DisconnectTerminal();
+    disconnect();
     m_running = false;
     if (m_heldTurn) {
         m_heldTurn->outcome.reached = m_heldTurn->outcome.reached || m_heldTurn->outcome.connected;
@@ -271,7 +302,7 @@ bool OperationRunner::runSelected(const SelectedHandler& handler, TerminalList& 
         m_running = false;
         turn.outcome.reached = ok;
         mark(items, index, ok);
-        m_link.DisconnectTerminal();
+        disconnect();
         endTurn(turn);
     }
     summary.turns.push_back(turn.outcome);

@@ -4,6 +4,7 @@
 #include "OperationJournal.h"
 #include "OperationView.h"
 #include "app/TerminalItem.h"
+#include "lease/TerminalLease.h"
 #include "link/TerminalLink.h"
 #include "terminal/TerminalSession.h"
 
@@ -69,15 +70,24 @@ public:
     // Told about every terminal's turn and every operation's end; none by default. Set while
     // no operation runs.
     void setJournal(OperationJournal* journal) { m_journal = journal; }
+    // Taken for every terminal's turn, before its link opens, and released when the link
+    // closes, so that no other program talks to the terminal meanwhile; none by default. A
+    // terminal another program has costs one line and counts as failed (skipped, with its
+    // mark unchanged, in background passes). Set while no operation runs.
+    void setLease(lease::TerminalLease* lease) { m_lease = lease; }
 
 private:
     class Turn;
     // Hands the turn to the journal.
     void endTurn(Turn& turn);
     void endOperation(OperationSummary& summary);
-    // Fills the current terminal from the item and connects; "Msg42" and the mark when the
-    // terminal cannot be reached.
-    bool connect(TerminalList& items, int index, bool quiet = false, Turn* turn = nullptr);
+    // Fills the current terminal from the item, takes its lease and connects; "Msg42" and the
+    // mark when the terminal cannot be reached, the holder's line when another program has it.
+    bool connect(TerminalList& items, int index, bool quiet = false, Turn* turn = nullptr,
+                 bool background = false);
+    bool takeLease(TerminalList& items, int index, bool background, Turn* turn);
+    // Closes the link and ends the turn's lease.
+    void disconnect();
     void mark(TerminalList& items, int index, bool reached);
     void announceTerminal(const TerminalStartText& start, const QString& label, bool quiet);
 
@@ -87,6 +97,7 @@ private:
     std::atomic<bool> m_stoppable{false};
     std::atomic<bool> m_shutDown{false};
     OperationJournal* m_journal = nullptr;
+    lease::TerminalLease* m_lease = nullptr;
     std::unique_ptr<Turn> m_heldTurn;
 };
 

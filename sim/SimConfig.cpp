@@ -271,6 +271,7 @@ void readTransport(FieldReader& reader, TerminalConfig& config) {
     }
     if (const auto port = reader.integer(QStringLiteral("port"), 0, kMaxPort))
         config.port = std::uint16_t(*port);
+    reader.readBool(QStringLiteral("everyConnection"), config.everyConnection);
 }
 
 TerminalConfig readTerminal(const QJsonObject& object, const QString& where, QString& error) {

@@ -67,8 +67,8 @@ bool Simulator::openEndpoints(QString* error) {
         SimEndpoint* endpoint = onBus ? buses.value(config.bus) : nullptr;
         if (!endpoint) { // a bus is opened with its first terminal
             if (config.transport == Transport::Tcp)
-                endpoint =
-                    new TcpEndpoint(terminal, QHostAddress(config.host), config.port, m_host);
+                endpoint = new TcpEndpoint(terminal, QHostAddress(config.host), config.port,
+                                           config.everyConnection, m_host);
             else
                 endpoint = new PtyEndpoint(terminalsOnBus(config.bus, terminal), m_host);
             if (!endpoint->open(error))

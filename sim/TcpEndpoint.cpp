@@ -9,16 +9,17 @@
 namespace tavrel::sim {
 
 TcpEndpoint::TcpEndpoint(SimTerminal& terminal, QHostAddress host, std::uint16_t port,
-                         QObject* parent)
-    : SimEndpoint(parent), m_terminal(terminal), m_host(std::move(host)), m_port(port) {
+                         bool everyConnection, QObject* parent)
+    : SimEndpoint(parent), m_terminal(terminal), m_host(std::move(host)), m_port(port),
+      m_everyConnection(everyConnection) {
     connect(&m_server, &QTcpServer::newConnection, this, &TcpEndpoint::acceptConnections);
 }
 
 TcpEndpoint::~TcpEndpoint() {
     // A client still connected is aborted while the server deletes it, after m_client is
     // gone; its disconnection must not reach this half-destroyed endpoint.
-    if (m_client)
-        m_client->disconnect(this);
+    for (QTcpSocket* socket : m_server.findChildren<QTcpSocket*>())
+        socket->disconnect(this);
 }
 
 bool TcpEndpoint::open(QString* error) {
@@ -45,7 +46,7 @@ void TcpEndpoint::acceptConnections() {
 }
 
 void TcpEndpoint::serve(QTcpSocket* socket) {
-    if (m_client) {
+    if (m_client && !m_everyConnection) {
         qCInfo(lcSim) << "terminal" << m_terminal.serial()
                       << "drops its old connection for a new one";
         m_client->disconnect(this);

@@ -29,6 +29,10 @@ struct TerminalConfig {
     QString host = QStringLiteral("127.0.0.1");
     // 0 lets the system pick a free port; the simulator reports the one it got.
     std::uint16_t port = 0;
+    // A TCP terminal that serves every connection at once, all on its one memory and one
+    // record read position, as some terminals do. False: a new connection replaces the
+    // current one.
+    bool everyConnection = false;
     RecordCounts counts;
     RecordGeneration records;
     UserGeneration users;

@@ -26,12 +26,25 @@ TemplateCapacity integer,
 RecordCapacity integer,
 RecordAlarm integer))";
 
+// Who talks to which terminal now, where the database is an SQLite file that several program
+// folders share (PostgreSQL keeps this in advisory locks instead): the holder, a token of its
+// take and when the row runs out, in milliseconds since the epoch.
+const char* const kTerminalLease = R"(CREATE TABLE TerminalLease (
+Clientid varchar(20) NOT NULL PRIMARY KEY,
+Host varchar(64) NOT NULL,
+Pid integer NOT NULL,
+Token varchar(32) NOT NULL,
+Expires bigint NOT NULL))";
+
 } // namespace
 
 QList<BaseTableScript> AddedTables(SqlDialect dialect) {
     const QString fleet = QString::fromLatin1(kFleetHealth);
     switch (dialect) {
     case SqlDialect::Sqlite:
+        return {{QStringLiteral("FleetHealth"), {fleet}},
+                AuditTrailScript(dialect),
+                {QStringLiteral("TerminalLease"), {QString::fromLatin1(kTerminalLease)}}};
     case SqlDialect::PostgreSql:
         return {{QStringLiteral("FleetHealth"), {fleet}}, AuditTrailScript(dialect)};
     case SqlDialect::Odbc:

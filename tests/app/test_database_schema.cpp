@@ -121,7 +121,9 @@ void TestDatabaseSchema::emptyDatabaseGetsEveryObject_data() {
 void TestDatabaseSchema::emptyDatabaseGetsEveryObject() {
     QFETCH(SqlDialect, dialect);
     TAVREL_OPEN_EMPTY(m_databases, dialect, connection);
-    QCOMPARE(app::CreateMissingBaseTables(*connection).size(), 11);
+    // SQLite also keeps the terminal lease in a table; PostgreSQL in advisory locks.
+    QCOMPARE(app::CreateMissingBaseTables(*connection).size(),
+             dialect == SqlDialect::Sqlite ? 12 : 11);
     const app::UpgradeResult upgrade = app::UpgradeDatabase(*connection);
     QVERIFY(upgrade.ran);
     // The column additions find the columns of the fresh tables there and are skipped.

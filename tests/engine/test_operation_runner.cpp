@@ -4,6 +4,7 @@
 #include "RecordingView.h"
 #include "engine/EngineThread.h"
 #include "engine/OperationRunner.h"
+#include "lease/TerminalLease.h"
 #include "protocol/CommandCodes.h"
 #include "terminal/TerminalCommands.h"
 #include "terminal/TerminalInfo.h"
@@ -23,6 +24,25 @@ app::TerminalItem item(int number, const QString& address, int linkMode = app::k
     record.ipAddress = address;
     return app::TerminalItemFromRecord(record, false);
 }
+
+// A lease that another program holds for some terminals, and that tells what was asked of it.
+class FakeLease : public lease::TerminalLease {
+public:
+    QSet<qint64> heldElsewhere;
+    QStringList calls;
+    lease::LeaseAttempt take(qint64 serial) override {
+        lease::LeaseAttempt attempt;
+        calls << QStringLiteral("take %1").arg(serial);
+        if (heldElsewhere.contains(serial)) {
+            attempt.outcome = lease::LeaseAttempt::Outcome::Held;
+            attempt.holder = {QStringLiteral("pc9"), 77};
+        } else {
+            attempt.outcome = lease::LeaseAttempt::Outcome::Taken;
+        }
+        return attempt;
+    }
+    void release() override { calls << QStringLiteral("release"); }
+};
 
 } // namespace
 
@@ -117,6 +137,38 @@ private slots:
                  (QStringList{"controls:7:0", "controls:7:1"}));
         QVERIFY(!f.link.LinkBusy());
         QVERIFY(!f.runner.operationRunning());
+    }
+
+    void terminalHeldByAnotherProgram_data() {
+        QTest::addColumn<bool>("background");
+        QTest::addColumn<QStringList>("marks");
+        QTest::newRow("batch") << false
+                               << QStringList{"mark:0:1", "mark:1:0", "mark:2:1", "mark:3:0"};
+        QTest::newRow("background pass") << true << QStringList{"mark:0:1", "mark:2:1", "mark:3:0"};
+    }
+
+    // Every turn is leased, from before the link opens until it closes (also when the connect
+    // fails). A terminal another program has hears nothing and costs one line; a batch counts
+    // it failed, a background pass leaves its mark as it was.
+    void terminalHeldByAnotherProgram() {
+        QFETCH(bool, background);
+        QFETCH(QStringList, marks);
+        Fixture f(m_home.path());
+        FakeLease lease;
+        lease.heldElsewhere = {2};
+        f.runner.setLease(&lease);
+        auto items = threeTerminals();
+        items.push_back(item(4, QStringLiteral("127.0.0.1:%1").arg(test::closedPort())));
+        engine::BatchHandler handler = engine::InitialiseHandler();
+        handler.quiet = background;
+        f.runner.runBatch(handler, items);
+        QCOMPARE(f.view.lines.filter(QStringLiteral("[T2]")),
+                 QStringList{"2[T2]terminal in use by pc9, program 77"});
+        QCOMPARE(f.view.eventsStartingWith("mark:"), marks);
+        QCOMPARE(commandsReceived(2, protocol::Command::InitialiseTerminal), 0);
+        QCOMPARE(commandsReceived(3, protocol::Command::InitialiseTerminal), 1);
+        QCOMPARE(lease.calls, (QStringList{"take 1", "release", "take 2", "take 3", "release",
+                                           "take 4", "release"}));
     }
 
     // A stop during the second of three: the second finishes and keeps the mark it earned (a

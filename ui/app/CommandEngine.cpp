@@ -30,8 +30,13 @@ CommandEngine::CommandEngine(const ProgramContext& context, engine::OperationVie
       m_link(app::LinkSettingsFrom(context.settings),
              link::PortDirectory::fromSystem(context.settings.SerialPorts),
              std::make_shared<link::FrameLog>(app::LogFolder(context.folder))),
-      m_runner(m_link, view) {
+      m_runner(m_link, view),
+      // Without a database there is nothing to keep a lease in, as there is nothing to store.
+      m_lease(context.database
+                  ? lease::OpenTerminalLease(context.settings.DBConnection, context.folder)
+                  : nullptr) {
     m_runner.setJournal(&m_journal);
+    m_runner.setLease(m_lease.get());
     if (context.database && context.statuses) {
         m_thread.post([this] { openRecordRun(); });
         if (!m_thread.waitIdle(kDatabaseOpenWaitMs))
@@ -44,6 +49,8 @@ CommandEngine::~CommandEngine() {
     // The connection belongs to the engine thread and is closed there, once the job has ended;
     // the thread has ended before the link and the runner it used go.
     m_thread.finish([this] {
+        m_runner.setLease(nullptr);
+        m_lease.reset();
         m_records.reset();
         m_engineDatabase.reset();
     });

@@ -4,6 +4,7 @@
 #include "engine/EngineThread.h"
 #include "engine/OperationRunner.h"
 #include "engine/UserHandlers.h"
+#include "lease/TerminalLease.h"
 #include "link/TerminalLink.h"
 
 #include <atomic>
@@ -136,6 +137,8 @@ private:
     engine::OperationRunner m_runner;
     // Writes over the engine's own connection, on the engine thread.
     engine::DatabaseJournal m_journal{[this] { return m_engineDatabase.get(); }};
+    // Opens its connection on the engine thread, at the first turn, and is closed there.
+    std::unique_ptr<lease::TerminalLease> m_lease;
     engine::EngineThread m_thread;
     // Made and destroyed on the engine thread; read on the window's thread only while no job
     // runs (for the confirmation's default button).
