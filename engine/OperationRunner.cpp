@@ -44,10 +44,15 @@ private:
     OperationView& m_view;
 };
 
+// The link's waits end on the stop as the operations do between their steps.
 OperationRunner::OperationRunner(link::TerminalLink& link, OperationView& view)
-    : m_link(link), m_view(view) {}
+    : m_link(link), m_view(view) {
+    m_link.setRunningFlag(&m_running);
+}
 
-OperationRunner::~OperationRunner() = default;
+OperationRunner::~OperationRunner() {
+    m_link.setRunningFlag(nullptr);
+}
 
 void OperationRunner::endTurn(Turn& turn) {
     if (m_journal)
@@ -141,7 +146,9 @@ void OperationRunner::runBatch(const BatchHandler& handler, TerminalList& items)
     OperationSummary summary{
         QString::fromLatin1(handler.name), handler.readsOnly, handler.quiet, {}};
     for (int index = 0; index < int(items.size()); ++index) {
-        if (handler.stoppable && !m_running)
+        // Only a stoppable operation can be stopped from the window; a program shutting down
+        // or interrupted stops any, and the link would refuse every later terminal anyway.
+        if (!m_running)
             break;
         if (!items[std::size_t(index)].checked && !handler.everyTerminal)
             continue;
@@ -199,10 +206,13 @@ bool OperationRunner::holdSelected(TerminalList& items, int index) {
     if (index < 0 || index >= int(items.size()))
         return false;
     auto turn = std::make_unique<Turn>(m_view, items[std::size_t(index)]);
-    if (!connect(items, index, false, turn.get()))
-        return false;
-    m_heldTurn = std::move(turn);
+    // Raised before connecting, so that the link's waits see a running operation.
     m_running = true;
+    if (!connect(items, index, false, turn.get())) {
+        m_running = false;
+        return false;
+    }
+    m_heldTurn = std::move(turn);
     return true;
 }
 
@@ -253,20 +263,21 @@ bool OperationRunner::runSelected(const SelectedHandler& handler, TerminalList& 
         return false;
     OperationSummary summary{QString::fromLatin1(handler.name), handler.readsOnly, false, {}};
     Turn turn(m_view, items[std::size_t(index)]);
+    // One operation at a time: the timers see this terminal's turn as a running operation,
+    // and the link's waits see it from the connect on.
+    m_running = true;
     const bool connected = connect(items, index, false, &turn);
     bool ok = false;
     if (connected) {
-        // One operation at a time: the timers see this terminal's turn as a running operation.
-        m_running = true;
         terminal::TerminalSession session(m_link, items[std::size_t(index)], turn, m_running);
         turn.watch(session);
         ok = handler.operation(session);
-        m_running = false;
         turn.outcome.reached = ok;
         mark(items, index, ok);
         m_link.DisconnectTerminal();
         endTurn(turn);
     }
+    m_running = false;
     summary.turns.push_back(turn.outcome);
     endOperation(summary);
     return ok;
