@@ -18,6 +18,7 @@ constexpr std::uint32_t kSecond = 1002;
 constexpr int kReplyTimeoutMs = 2000;
 // Long enough that a quick terminal's answer comes first on a machine under load.
 constexpr int kSlowAnswerMs = 5000;
+constexpr int kStalledFrameWaitMs = 2500;
 constexpr int kQuietMs = 300;
 // Long enough for a stream of short interim replies on a machine under load.
 constexpr int kEndlessReadMs = 10000;
@@ -185,7 +186,8 @@ private slots:
         socket->write(wire::request(kFirst, Command::ProbePort).first(6) +
                       QByteArray::fromHex("0100"));
         socket->flush();
-        QTest::qWait(700);
+        // Well past the 500 ms after which the terminal drops it, even on a busy machine.
+        QTest::qWait(kStalledFrameWaitMs);
         socket->write(wire::request(kFirst, Command::ProbePort));
         QCOMPARE(HexBytes(wire::readBytes(*socket, 17, kReplyTimeoutMs)),
                  HexBytes(kProbeReply1001));
