@@ -268,8 +268,11 @@ int main(int argc, char* argv[]) {
         if (const auto ns = made.since(RecordKey(row.userid, row.timeText()), now))
             into.add(*ns);
     };
-    monitoring.setStoredObserver(
-        [&](const monitoring::MonitorRow& row) { latency(toDatabase, row); });
+    std::atomic<int> storedRows{0};
+    monitoring.setStoredObserver([&](const monitoring::MonitorRow& row) {
+        latency(toDatabase, row);
+        ++storedRows;
+    });
     QObject::connect(&monitoring, &ui::MonitoringWorkArea::recordArrived, &window,
                      [&](const monitoring::MonitorRow& row, int) { latency(toGrid, row); });
 
@@ -288,8 +291,12 @@ int main(int argc, char* argv[]) {
         out << "the last poll did not end\n";
         return 1;
     }
-    QCoreApplication::processEvents();
-    const int rows = monitoring.model().rowCount() - kListedRows;
+    // The rows of the last commits are queued to the window's thread when the poll ends; they
+    // are counted once they are all in the grid (a wait that fails only if they never come).
+    const auto gridRows = [&] { return monitoring.model().rowCount() - kListedRows; };
+    const bool allArrived =
+        QTest::qWaitFor([&] { return gridRows() >= storedRows.load(); }, kEndWaitMs);
+    const int rows = gridRows();
     // The same window, idle, starting with a repaint as monitoring started with a click.
     const Gaps idle = MeasureTicks([&] { window.update(); }, [] { return false; }, durationMs);
 
@@ -310,7 +317,8 @@ int main(int argc, char* argv[]) {
         << "longest UI gap, idle:       " << QString::number(idle.longestMs, 'f', 1) << " ms\n"
         << "ratio (monitoring/idle): " << QString::number(busy.longestMs / idle.longestMs, 'f', 2)
         << "\n";
-    if (!wasOn || database.empty() || grid.size() != database.size() || rows != int(grid.size())) {
+    if (!wasOn || !allArrived || database.empty() || grid.size() != database.size() ||
+        rows != int(grid.size())) {
         out << "monitoring did not bring every stored record into the grid\n";
         return 1;
     }

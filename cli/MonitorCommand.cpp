@@ -60,8 +60,10 @@ int runMonitor(const ParsedOptions& options) {
         return ExitUsage;
     }
     run.view().setBackground(true);
-    // Ctrl-C and SIGTERM let the poll in progress finish, so no terminal is left half read.
-    const StopSignals stop;
+    // Ctrl-C and SIGTERM stop the poll in progress as the stop button does: a terminal that
+    // keeps the link waiting cannot hold the command. What was stored is committed and nothing
+    // more is marked read; the next poll fetches the rest.
+    const StopSignals stop(&run.runner());
 
     const bool json = options.isSet(kJson);
     CheckedOutput output;

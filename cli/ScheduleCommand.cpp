@@ -32,7 +32,8 @@ int runSchedule(const ParsedOptions& options) {
     if (!background)
         return exitCode;
     TerminalRun& run = *background->terminals;
-    // A stop ends a run between terminals (or at the next block), as the stop button does.
+    // A stop ends a run between terminals, or a terminal's turn at its next block or while the
+    // link waits, as the stop button does.
     const StopSignals stop(&run.runner());
 
     monitoring::DownloadSchedule schedule;

@@ -17,11 +17,16 @@ const MessageRef kStopped{"Msg110", "结束当前操作"};
 // failure line, and its replies are watched for what they tell of the terminal.
 class OperationRunner::Turn : public terminal::ResultLog {
 public:
-    Turn(OperationView& view, const app::TerminalItem& item) : m_view(view) {
+    Turn(OperationView& view, const link::TerminalLink& link, const app::TerminalItem& item)
+        : m_view(view), m_link(link) {
         outcome.number = item.record.clientNumber;
         outcome.label = item.label();
     }
     void appendResultLine(const QString& line) override {
+        // What an operation writes once the stop cut its exchange short would blame the
+        // terminal for the stop; the stop has its own line.
+        if (m_link.lastError() == link::LinkError::Stopped)
+            return;
         outcome.lastLine = line;
         m_view.appendResultLine(line);
     }
@@ -45,13 +50,19 @@ public:
 
 private:
     OperationView& m_view;
+    const link::TerminalLink& m_link;
     bool m_answered = false;
 };
 
+// The link's waits end on the stop as the operations do between their steps.
 OperationRunner::OperationRunner(link::TerminalLink& link, OperationView& view)
-    : m_link(link), m_view(view) {}
+    : m_link(link), m_view(view) {
+    m_link.setRunningFlag(&m_running);
+}
 
-OperationRunner::~OperationRunner() = default;
+OperationRunner::~OperationRunner() {
+    m_link.setRunningFlag(nullptr);
+}
 
 void OperationRunner::endTurn(Turn& turn) {
     if (m_journal)
@@ -134,7 +145,8 @@ bool OperationRunner::connect(TerminalList& items, int index, bool quiet, Turn* 
     if (leased)
         m_lease->release();
     const QString line = terminal::ResultLine(item.label(), kCannotConnect.text());
-    if (!quiet)
+    // A connect the stop ended says nothing of the terminal.
+    if (!quiet && m_link.lastError() != link::LinkError::Stopped)
         m_view.appendResultLine(line);
     mark(items, index, false);
     if (turn) {
@@ -176,7 +188,9 @@ void OperationRunner::runBatch(const BatchHandler& handler, TerminalList& items)
     OperationSummary summary{
         QString::fromLatin1(handler.name), handler.readsOnly, handler.quiet, {}};
     for (int index = 0; index < int(items.size()); ++index) {
-        if ((handler.stoppable || m_shutDown) && !m_running)
+        // Only a stoppable operation can be stopped from the window; a program shutting down
+        // or interrupted stops any, and the link would refuse every later terminal anyway.
+        if (!m_running)
             break;
         if (!items[std::size_t(index)].checked && !handler.everyTerminal)
             continue;
@@ -186,7 +200,7 @@ void OperationRunner::runBatch(const BatchHandler& handler, TerminalList& items)
         // A bus needs a pause between terminals as between commands.
         if (items[std::size_t(index)].record.linkMode == int(link::Transport::Serial))
             QThread::msleep(static_cast<unsigned long>(m_link.settings().delayTime.count()));
-        Turn turn(m_view, items[std::size_t(index)]);
+        Turn turn(m_view, m_link, items[std::size_t(index)]);
         if (!connect(items, index, handler.quiet, &turn, handler.quiet || handler.everyTerminal)) {
             summary.turns.push_back(turn.outcome);
             advance();
@@ -236,11 +250,14 @@ void OperationRunner::runBatch(const BatchHandler& handler, TerminalList& items)
 bool OperationRunner::holdSelected(TerminalList& items, int index) {
     if (index < 0 || index >= int(items.size()))
         return false;
-    auto turn = std::make_unique<Turn>(m_view, items[std::size_t(index)]);
-    if (!connect(items, index, false, turn.get()))
-        return false;
-    m_heldTurn = std::move(turn);
+    auto turn = std::make_unique<Turn>(m_view, m_link, items[std::size_t(index)]);
+    // Raised before connecting, so that the link's waits see a running operation.
     m_running = !m_shutDown;
+    if (!connect(items, index, false, turn.get())) {
+        m_running = false;
+        return false;
+    }
+    m_heldTurn = std::move(turn);
     return true;
 }
 
@@ -290,21 +307,22 @@ bool OperationRunner::runSelected(const SelectedHandler& handler, TerminalList& 
     if (index < 0 || index >= int(items.size()))
         return false;
     OperationSummary summary{QString::fromLatin1(handler.name), handler.readsOnly, false, {}};
-    Turn turn(m_view, items[std::size_t(index)]);
+    Turn turn(m_view, m_link, items[std::size_t(index)]);
+    // One operation at a time: the timers see this terminal's turn as a running operation,
+    // and the link's waits see it from the connect on.
+    m_running = !m_shutDown;
     const bool connected = connect(items, index, false, &turn);
     bool ok = false;
     if (connected) {
-        // One operation at a time: the timers see this terminal's turn as a running operation.
-        m_running = !m_shutDown;
         terminal::TerminalSession session(m_link, items[std::size_t(index)], turn, m_running);
         turn.watch(session);
         ok = handler.operation(session);
-        m_running = false;
         turn.outcome.reached = ok;
         mark(items, index, ok);
         disconnect();
         endTurn(turn);
     }
+    m_running = false;
     summary.turns.push_back(turn.outcome);
     endOperation(summary);
     return ok;

@@ -19,6 +19,9 @@ struct FaultPlan {
     bool badCrc = false;
     int interimReplies = 0;
     int interimGapMs = kDefaultInterimGapMs;
+    // After the interim replies, one more every interimGapMs and never the answer, as a
+    // terminal stuck at its work, until the next request it hears.
+    bool endlessInterimReplies = false;
     QByteArray noise;
     int noiseGapMs = kDefaultNoiseGapMs;
     int delayMs = 0;

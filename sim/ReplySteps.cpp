@@ -34,6 +34,10 @@ QList<ReplyStep> BuildReplySteps(const FaultPlan& faults, std::uint32_t terminal
     const QByteArray interim = protocol::EncodeReply(terminalId, protocol::kInterimReply, 0);
     for (int i = 0; i < faults.interimReplies; ++i)
         write(interim, faults.interimGapMs);
+    if (faults.endlessInterimReplies) {
+        steps.append({pendingWaitMs, interim, false, std::max(1, faults.interimGapMs)});
+        return steps;
+    }
     if (!faults.noise.isEmpty())
         write(faults.noise, faults.noiseGapMs);
 

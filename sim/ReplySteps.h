@@ -9,10 +9,13 @@
 namespace tavrel::sim {
 
 // One thing a terminal does on the wire: wait, then write bytes or close the connection.
+// A step with repeatEveryMs writes its bytes again at that interval until the terminal hears
+// another request; nothing after it is sent.
 struct ReplyStep {
     int waitMs = 0;
     QByteArray bytes;
     bool closeConnection = false;
+    int repeatEveryMs = 0;
 
     friend bool operator==(const ReplyStep&, const ReplyStep&) = default;
 };

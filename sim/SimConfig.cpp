@@ -213,6 +213,7 @@ void readFaults(const QJsonObject& object, const QString& where, FaultPlan& faul
     reader.readBool(QStringLiteral("badCrc"), faults.badCrc);
     reader.readInt(QStringLiteral("interimReplies"), faults.interimReplies, kMaxRepeat);
     reader.readInt(QStringLiteral("interimGapMs"), faults.interimGapMs, kMaxWaitMs);
+    reader.readBool(QStringLiteral("endlessInterimReplies"), faults.endlessInterimReplies);
     if (auto noise = reader.hex(QStringLiteral("noise")))
         faults.noise = *noise;
     reader.readInt(QStringLiteral("noiseGapMs"), faults.noiseGapMs, kMaxWaitMs);

@@ -17,14 +17,17 @@ SimSession::SimSession(SimTerminal& terminal, WriteBytes write, CloseLine close,
 
 void SimSession::receive(const QByteArray& bytes) {
     m_assembler.addBytes(bytes);
-    const bool wasIdle = m_steps.isEmpty() && !m_stepTimer.isActive();
-    while (auto request = m_assembler.takeRequest())
+    while (auto request = m_assembler.takeRequest()) {
+        // A terminal stuck at its work takes up the next request it hears afresh.
+        if (m_steps.removeIf([](const ReplyStep& step) { return step.repeatEveryMs > 0; }) > 0)
+            m_stepTimer.stop();
         m_steps.append(m_terminal.answer(*request));
+    }
     if (m_assembler.pendingBytes() > 0)
         m_interByteTimer.start();
     else
         m_interByteTimer.stop();
-    if (wasIdle)
+    if (!m_stepTimer.isActive())
         scheduleNextStep();
 }
 
@@ -43,6 +46,11 @@ void SimSession::scheduleNextStep() {
 void SimSession::runNextStep() {
     if (m_steps.isEmpty())
         return;
+    if (const ReplyStep& endless = m_steps.first(); endless.repeatEveryMs > 0) {
+        m_write(endless.bytes);
+        m_stepTimer.start(endless.repeatEveryMs);
+        return;
+    }
     const ReplyStep step = m_steps.takeFirst();
     if (step.closeConnection) {
         // Whatever else was queued would have gone down the closed line.

@@ -7,6 +7,7 @@
 #include <QDeadlineTimer>
 #include <QThread>
 #include <QtEndian>
+#include <algorithm>
 #include <array>
 
 namespace tavrel::link {
@@ -40,6 +41,14 @@ LinkError errorFor(ReplyAssembler::Outcome outcome) {
     }
 }
 
+// How long the next look at the line may wait: up to the nearer deadline, and no longer than
+// the stop poll interval, so that a stop is seen soon.
+Milliseconds nextWait(const QDeadlineTimer& first, const QDeadlineTimer& second) {
+    return Milliseconds(
+        std::max<qint64>(0, std::min({qint64(kStopPollInterval.count()), first.remainingTime(),
+                                      second.remainingTime()})));
+}
+
 } // namespace
 
 TerminalLink::TerminalLink(LinkSettings settings, PortDirectory ports,
@@ -60,6 +69,19 @@ bool TerminalLink::fail(LinkError error, const QString& detail) {
     return false;
 }
 
+bool TerminalLink::failOverLimit(Milliseconds limit) {
+    return fail(LinkError::Timeout,
+                QStringLiteral("no complete reply within %1 ms").arg(limit.count()));
+}
+
+bool TerminalLink::pause(Milliseconds duration) const {
+    const QDeadlineTimer end(duration);
+    while (!stopRequested() && !end.hasExpired())
+        QThread::msleep(static_cast<unsigned long>(
+            std::min<qint64>(kStopPollInterval.count(), end.remainingTime())));
+    return !stopRequested();
+}
+
 bool TerminalLink::applySettings(LinkSettings settings) {
     if (m_busy.load())
         return false;
@@ -68,8 +90,6 @@ bool TerminalLink::applySettings(LinkSettings settings) {
 }
 
 bool TerminalLink::ConnectTerminal() {
-    if (m_shutDown)
-        return fail(LinkError::ShutDown);
     bool expected = false;
     if (!m_busy.compare_exchange_strong(expected, true))
         return fail(LinkError::Busy);
@@ -79,7 +99,9 @@ bool TerminalLink::ConnectTerminal() {
     m_owedReplyCodes.clear();
 
     bool connected = false;
-    if (!protocol::TerminalIdFor(m_machine.SerialNo)) {
+    if (stopRequested()) {
+        fail(LinkError::Stopped);
+    } else if (!protocol::TerminalIdFor(m_machine.SerialNo)) {
         fail(LinkError::SerialNotAddressable,
              QStringLiteral("serial number %1 is outside 0..4294967295").arg(m_machine.SerialNo));
     } else {
@@ -119,7 +141,7 @@ bool TerminalLink::openSerial(int comNumber, qint32 baudRate) {
 bool TerminalLink::connectUsb() {
     const int port = FindUsbPort();
     if (port == 0)
-        return fail(LinkError::NoUsbTerminal);
+        return fail(stopRequested() ? LinkError::Stopped : LinkError::NoUsbTerminal);
     m_machine.Address = QString::number(port);
     return openSerial(port, kUsbBaudRate);
 }
@@ -162,10 +184,11 @@ bool TerminalLink::ExchangeFrame(QByteArrayView request, protocol::ReplyFrame& r
     m_lastErrorText.clear();
     if (!m_serial && !m_tcp)
         return fail(LinkError::NotConnected);
-    if (m_shutDown)
-        return fail(LinkError::ShutDown);
-    if (m_machine.LinkMode == Transport::Serial && m_exchangesSinceConnect > 0)
-        QThread::msleep(static_cast<unsigned long>(m_settings.delayTime.count()));
+    if (m_machine.LinkMode == Transport::Serial && m_exchangesSinceConnect > 0 &&
+        !pause(m_settings.delayTime))
+        return fail(LinkError::Stopped);
+    if (stopRequested())
+        return fail(LinkError::Stopped);
     ++m_exchangesSinceConnect;
 
     if (request.size() < protocol::kRequestOverhead)
@@ -215,17 +238,20 @@ bool TerminalLink::ExchangeFrame(QByteArrayView request, protocol::ReplyFrame& r
 
 bool TerminalLink::ExchangeSerial(ReplyAssembler& assembler) {
     // The time-out runs from the request, then from the latest piece: a slow terminal that
-    // keeps sending (an interim reply, a long frame) is given the time it needs.
+    // keeps sending (an interim reply, a long frame) is given the time it needs, up to the
+    // exchange's limit.
+    const Milliseconds limit = m_settings.exchangeLimit(false);
+    const QDeadlineTimer end(limit);
     QDeadlineTimer silence(m_settings.comResponseTimeout);
     QByteArray piece;
     for (;;) {
-        if (m_shutDown)
-            return fail(LinkError::ShutDown);
-        const auto left = Milliseconds(silence.remainingTime());
-        if (left.count() <= 0)
+        if (stopRequested())
+            return fail(LinkError::Stopped);
+        if (silence.hasExpired())
             return fail(LinkError::Timeout);
-        const auto status =
-            m_serial->readPiece(kSerialPieceSize, std::min(left, kShutDownCheckInterval), piece);
+        if (end.hasExpired())
+            return failOverLimit(limit);
+        const auto status = m_serial->readPiece(kSerialPieceSize, nextWait(silence, end), piece);
         if (status == SerialChannel::ReadStatus::Failed)
             return fail(LinkError::PortFailed, m_serial->errorText());
         if (status == SerialChannel::ReadStatus::Silence)
@@ -241,30 +267,36 @@ bool TerminalLink::ExchangeSerial(ReplyAssembler& assembler) {
 
 bool TerminalLink::ExchangeTcp(ReplyAssembler& assembler) {
     // Read errors count over the whole exchange, not per read: a terminal that dribbles bytes
-    // with long gaps still fails after the third time-out.
+    // with long gaps still fails after the third time-out, and one that dribbles them with
+    // short gaps at the exchange's limit.
+    const Milliseconds limit = m_settings.exchangeLimit(true);
+    const QDeadlineTimer end(limit);
+    QDeadlineTimer read(m_settings.netReadTimeout);
     int readErrors = 0;
     std::array<char, protocol::kMessageIndexBufferSize> piece;
     // Each read may take the whole read time-out; it is waited for in short pieces, so that a
     // shut-down link ends the wait.
     QDeadlineTimer readTime(m_settings.netReadTimeout);
     for (;;) {
-        if (m_shutDown)
-            return fail(LinkError::ShutDown);
+        if (stopRequested())
+            return fail(LinkError::Stopped);
+        if (end.hasExpired())
+            return failOverLimit(limit);
         qint64 got = 0;
-        const auto status = m_tcp->read(
-            piece.data(), std::min<qint64>(assembler.wanted(), qint64(piece.size())),
-            std::min(Milliseconds(readTime.remainingTime()), kShutDownCheckInterval), got);
+        const auto status =
+            m_tcp->read(piece.data(), std::min<qint64>(assembler.wanted(), qint64(piece.size())),
+                        nextWait(read, end), got);
         if (status == TcpChannel::ReadStatus::Dropped)
             return fail(LinkError::ConnectionDropped);
         if (status == TcpChannel::ReadStatus::TimedOut) {
-            if (!readTime.hasExpired())
+            if (!read.hasExpired())
                 continue;
             if (++readErrors >= kTcpReadErrorLimit)
                 return fail(LinkError::Timeout);
-            readTime.setRemainingTime(m_settings.netReadTimeout);
+            read.setRemainingTime(m_settings.netReadTimeout);
             continue;
         }
-        readTime.setRemainingTime(m_settings.netReadTimeout);
+        read.setRemainingTime(m_settings.netReadTimeout);
         const auto outcome = assembler.addPiece(QByteArrayView(piece.data(), got));
         if (outcome == ReplyAssembler::Outcome::Complete)
             return true;
@@ -275,6 +307,8 @@ bool TerminalLink::ExchangeTcp(ReplyAssembler& assembler) {
 
 int TerminalLink::FindUsbPort() {
     for (const int port : m_ports.discoveryOrder()) {
+        if (stopRequested())
+            return 0;
         if (ProbePort(port))
             return port;
     }
@@ -297,13 +331,13 @@ bool TerminalLink::ProbePort(int comNumber) {
     // The probe looks at length and reply code only: any terminal that answers 17 bytes
     // with 0xB8 to our serial number is the one we are looking for.
     QByteArray answer;
+    const QDeadlineTimer end(kProbeSilenceTimeout * kExchangeLimitFactor);
     QDeadlineTimer silence(kProbeSilenceTimeout);
     QByteArray piece;
     while (answer.size() < kProbeReplySize) {
-        const auto left = Milliseconds(silence.remainingTime());
-        if (left.count() <= 0)
+        if (stopRequested() || silence.hasExpired() || end.hasExpired())
             return false;
-        const auto status = channel.readPiece(kProbePieceSize, left, piece);
+        const auto status = channel.readPiece(kProbePieceSize, nextWait(silence, end), piece);
         if (status == SerialChannel::ReadStatus::Failed)
             return false;
         if (status == SerialChannel::ReadStatus::Data) {
@@ -346,8 +380,8 @@ const char* LinkErrorText(LinkError error) {
         return "reply longer than its length field";
     case LinkError::ReplyTooLarge:
         return "reply announces more bytes than the reply buffer holds";
-    case LinkError::ShutDown:
-        return "the program is closing";
+    case LinkError::Stopped:
+        return "stopped";
     }
     return "";
 }

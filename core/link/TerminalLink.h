@@ -29,15 +29,17 @@ enum class LinkError {
     BadCrc,
     Overlong,
     ReplyTooLarge,
-    ShutDown, // the program is closing; the terminal is not waited for
+    Stopped, // the operation was stopped while the link waited
 };
 
 // The link to one terminal at a time: opens it, carries request frames to it and reply frames
 // back, writes both to the daily frame log and closes it again.
 //
 // The link is used by one thread at a time (the engine thread in the desktop program). Every
-// wait ends by a time-out; nothing here loops forever. It reports why the last call failed
-// (lastError) and never shows anything itself.
+// wait ends by a time-out, and every exchange by its overall limit however the terminal keeps
+// it going; nothing here loops forever. Every wait also looks at the operation's running flag
+// and ends soon after a stop. It reports why the last call failed (lastError) and never shows
+// anything itself.
 //
 // In COM/RS485 mode the link keeps the bus pause itself: every exchange but the first after
 // connecting waits DelayTime first. Operations must not add that pause again.
@@ -62,10 +64,17 @@ public:
     bool ConnectTerminal();
     void DisconnectTerminal();
     bool LinkBusy() const { return m_busy.load(); }
-    // From any thread, for a program that is closing: the wait of the exchange under way ends
-    // within kShutDownCheckInterval as a failed exchange, and every later connect and exchange
+    // From any thread, for a program that is closing: works as a stop that cannot be undone,
+    // so the wait under way ends within kStopPollInterval and every later connect and exchange
     // fails at once. A terminal that has not answered is not waited for any longer.
     void shutDown() { m_shutDown = true; }
+
+    // The running flag of the operations that use the link. Once it is cleared, a connect or
+    // exchange in progress ends within kStopPollInterval and fails with LinkError::Stopped,
+    // and none starts, so no request goes out after a stop. Without a flag (the default) only
+    // the time-outs end them. Set while the link is not in use.
+    void setRunningFlag(const std::atomic<bool>* running) { m_running = running; }
+    bool stopRequested() const { return m_shutDown || (m_running && !m_running->load()); }
 
     // Sends the request and waits for its reply. True when a complete frame with a correct
     // CRC is in `reply`; reply code and status are the caller's to check.
@@ -86,7 +95,10 @@ private:
     // Collect the reply to a request already sent.
     bool ExchangeSerial(protocol::ReplyAssembler& assembler);
     bool ExchangeTcp(protocol::ReplyAssembler& assembler);
+    // The bus pause; false when the operation was stopped during it.
+    bool pause(Milliseconds duration) const;
     bool fail(LinkError error, const QString& detail = {});
+    bool failOverLimit(Milliseconds limit);
 
     LinkSettings m_settings;
     const PortDirectory m_ports;
@@ -94,6 +106,7 @@ private:
     TMachineInfo m_machine;
     std::atomic<bool> m_busy{false};
     std::atomic<bool> m_shutDown{false};
+    const std::atomic<bool>* m_running = nullptr;
     std::unique_ptr<SerialChannel> m_serial;
     std::unique_ptr<TcpChannel> m_tcp;
     int m_exchangesSinceConnect = 0;

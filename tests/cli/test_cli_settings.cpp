@@ -359,7 +359,8 @@ private slots:
         QVERIFY2(result.err.contains(notice), qPrintable(result.err));
     }
 
-    // Ctrl-C while the first terminal is being written: it finishes, the second is not begun.
+    // Ctrl-C while the first terminal is being written ends the wait for its answer; the
+    // second is not begun.
     void interruptStopsBetweenTerminals() {
         sim::FaultPlan slow;
         slow.delayMs = 800;

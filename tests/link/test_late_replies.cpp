@@ -86,12 +86,7 @@ private slots:
         QFETCH(int, replyDelayMs);
         const auto endpoint = m_sim->endpoints().at(serial == kTcpSerial ? 0 : 1);
         QTemporaryDir home;
-        QFile settings(home.filePath(QStringLiteral("RIRuzuz.dat")));
-        QVERIFY(settings.open(QIODevice::WriteOnly));
-        settings.write("[SYSCONTROL]\r\nDelayTime=200\r\nCOM_RespTimeout=1\r\nNET_RespTimeout=1\r\n"
-                       "[SerialPorts]\r\nCOM3=" +
-                       endpoint.address.toLatin1() + "\r\n");
-        settings.close();
+        QVERIFY(test::WriteQuickLinkSettings(home.path(), endpoint.address, 200));
         QString output;
         QCOMPARE(runCli(home.path(),
                         {"terminal", "add", "--number", "1", "--serial", QString::number(serial),

@@ -9,6 +9,14 @@ namespace Command = protocol::Command;
 
 Q_DECLARE_METATYPE(tavrel::sim::FaultPlan)
 
+namespace {
+
+// A terminal of its own for the faults that go on after the test: interim replies that only
+// the next request ends, an answer still trickling in.
+constexpr std::uint32_t kHostile = 404;
+
+} // namespace
+
 // The serial paths over real pseudo-terminals: fixed COM ports (9600 baud) and USB ports
 // found by probing (57600 baud).
 class TestSerialLink : public QObject {
@@ -42,7 +50,8 @@ private slots:
         QList<sim::TerminalConfig> terminals{test::simTerminal(101, sim::Transport::Pty),
                                              test::simTerminal(202, sim::Transport::Pty),
                                              test::simTerminal(301, sim::Transport::Pty),
-                                             test::simTerminal(302, sim::Transport::Pty)};
+                                             test::simTerminal(302, sim::Transport::Pty),
+                                             test::simTerminal(kHostile, sim::Transport::Pty)};
         terminals[2].bus = terminals[3].bus = QStringLiteral("rs485");
         terminals[3].model = QStringLiteral("R40");
         m_sim = std::make_unique<sim::Simulator>(terminals);
@@ -115,13 +124,42 @@ private slots:
         second->DisconnectTerminal();
     }
 
-    void silentTerminalFailsAfterTheComTimeout() {
+    // A silent terminal fails at the time-out; however a terminal keeps the line busy, the
+    // exchange fails as a time-out at its limit. Under load perhaps a good deal later.
+    void failedExchanges_data() {
+        QTest::addColumn<std::uint32_t>("serial");
+        QTest::addColumn<sim::FaultPlan>("faults");
+        QTest::addColumn<int>("timeoutMs");
+        QTest::addColumn<int>("minMs");
+        QTest::addColumn<int>("maxMs");
         sim::FaultPlan silent;
         silent.silent = true;
-        m_sim->setFaults(101, silent);
+        // Ended by the silence, well before the exchange's limit.
+        QTest::newRow("silent") << 101U << silent << 2000 << 1900
+                                << 2000 * link::kExchangeLimitFactor;
+        constexpr int kLimitMs = 1000 * link::kExchangeLimitFactor;
+        sim::FaultPlan endless;
+        endless.endlessInterimReplies = true;
+        endless.interimGapMs = 200;
+        QTest::newRow("interim replies without end")
+            << kHostile << endless << 1000 << kLimitMs - 100 << 3 * kLimitMs + 10000;
+        sim::FaultPlan byteByByte;
+        byteByByte.pieceSize = 1;
+        byteByByte.pieceGapMs = 500; // the 11 bytes of the answer would take 5 s
+        QTest::newRow("one byte every 0.5 s")
+            << kHostile << byteByByte << 1000 << kLimitMs - 100 << 3 * kLimitMs + 10000;
+    }
+    void failedExchanges() {
+        QFETCH(std::uint32_t, serial);
+        QFETCH(sim::FaultPlan, faults);
+        QFETCH(int, timeoutMs);
+        QFETCH(int, minMs);
+        QFETCH(int, maxMs);
+        m_sim->setFaults(serial, faults);
         auto settings = test::fastSettings();
-        settings.comResponseTimeout = link::Milliseconds(2000);
-        auto terminal = makeLink({{3, m_pty.value(101)}}, 101, link::Transport::Serial, settings);
+        settings.comResponseTimeout = link::Milliseconds(timeoutMs);
+        auto terminal =
+            makeLink({{3, m_pty.value(serial)}}, serial, link::Transport::Serial, settings);
         terminal->machineInfo().Address = QStringLiteral("3");
         QVERIFY(terminal->ConnectTerminal());
         protocol::ReplyFrame reply;
@@ -130,13 +168,43 @@ private slots:
         QVERIFY(!terminal->ExchangeFrame(test::requestFor(*terminal, Command::OpenDoor), reply));
         const auto elapsed = clock.elapsed();
         QCOMPARE(terminal->lastError(), LinkError::Timeout);
-        QVERIFY2(elapsed >= 1900 && elapsed < 3000, qPrintable(QString::number(elapsed)));
+        QVERIFY2(elapsed >= minMs && elapsed < maxMs, qPrintable(QString::number(elapsed)));
         terminal->DisconnectTerminal();
     }
 
+    // A stop while the link waits ends the exchange long before its limit (15 s here), and
+    // nothing more goes out after it.
+    void stopEndsTheWait() {
+        sim::FaultPlan endless;
+        endless.endlessInterimReplies = true;
+        m_sim->setFaults(kHostile, endless);
+        auto settings = test::fastSettings();
+        settings.comResponseTimeout = link::Milliseconds(5000);
+        auto terminal =
+            makeLink({{3, m_pty.value(kHostile)}}, kHostile, link::Transport::Serial, settings);
+        terminal->machineInfo().Address = QStringLiteral("3");
+        std::atomic<bool> running{true};
+        terminal->setRunningFlag(&running);
+        QVERIFY(terminal->ConnectTerminal());
+        const auto stopped =
+            test::ExchangeStoppedWhileWaiting(*terminal, *m_sim, Command::ReadModel, running);
+        QVERIFY(!stopped.exchanged);
+        QCOMPARE(stopped.error, LinkError::Stopped);
+        QVERIFY2(stopped.elapsedMs < settings.exchangeLimit(false).count(),
+                 qPrintable(QStringLiteral("%1 ms after the stop").arg(stopped.afterStopMs)));
+        protocol::ReplyFrame reply;
+        const int heard = test::RequestsHeard(*m_sim, kHostile, Command::ReadModel);
+        QVERIFY(!terminal->ExchangeFrame(test::requestFor(*terminal, Command::ReadModel), reply));
+        QCOMPARE(terminal->lastError(), LinkError::Stopped);
+        terminal->DisconnectTerminal();
+        QCOMPARE(test::RequestsHeard(*m_sim, kHostile, Command::ReadModel), heard);
+    }
+
+    // Only the exchanges after the first wait for the bus pause. The pause is long enough that
+    // a first exchange slowed down by a busy machine still ends before it.
     void busPauseBetweenCommands() {
         auto settings = test::fastSettings();
-        settings.delayTime = link::Milliseconds(300);
+        settings.delayTime = link::Milliseconds(3000);
         auto terminal = makeLink({{3, m_pty.value(101)}}, 101, link::Transport::Serial, settings);
         terminal->machineInfo().Address = QStringLiteral("3");
         QVERIFY(terminal->ConnectTerminal());
@@ -146,7 +214,7 @@ private slots:
         const auto first = clock.restart();
         exchangeModel(*terminal);
         const auto second = clock.elapsed();
-        QVERIFY2(first < 300 && second >= 300,
+        QVERIFY2(first < settings.delayTime.count() && second >= settings.delayTime.count(),
                  qPrintable(QStringLiteral("%1 %2").arg(first).arg(second)));
         terminal->DisconnectTerminal();
     }
@@ -188,7 +256,7 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         QVERIFY(!terminal->ConnectTerminal());
-        QVERIFY(clock.elapsed() < 500);
+        QVERIFY(clock.elapsed() < link::kProbeSilenceTimeout.count()); // no probe waited for
         QCOMPARE(terminal->lastError(), LinkError::NoUsbTerminal);
         QCOMPARE(terminal->machineInfo().Address, QStringLiteral("5"));
         QVERIFY(!terminal->LinkBusy());

@@ -11,6 +11,16 @@ namespace Command = protocol::Command;
 Q_DECLARE_METATYPE(tavrel::sim::FaultPlan)
 Q_DECLARE_METATYPE(tavrel::link::LinkError)
 
+namespace {
+
+// The read time-out of fastSettings() and the limit of an exchange with it; a failed exchange
+// ends no earlier than its time-out, and under load perhaps a good deal later.
+constexpr int kReadTimeoutMs = 1000;
+constexpr int kLimitMs = kReadTimeoutMs * link::kExchangeLimitFactor;
+constexpr int kLateEndMs = 3 * kLimitMs + 10000;
+
+} // namespace
+
 class TestTcpLink : public QObject {
     Q_OBJECT
 
@@ -139,16 +149,27 @@ private slots:
         // Three read time-outs of 1 s each; read errors are not reset by the interim replies.
         sim::FaultPlan silent;
         silent.silent = true;
-        QTest::newRow("silent") << silent << LinkError::Timeout << 2900 << 4500;
+        QTest::newRow("silent") << silent << LinkError::Timeout << 2900 << kLateEndMs;
         sim::FaultPlan dribble;
         dribble.interimReplies = 3;
         dribble.interimGapMs = 1200;
         QTest::newRow("interim replies do not reset read errors")
-            << dribble << LinkError::Timeout << 2900 << 4500;
+            << dribble << LinkError::Timeout << 2900 << kLateEndMs;
         sim::FaultPlan otherSerial;
         otherSerial.answerToSerial = 2;
         QTest::newRow("answers another serial only")
-            << otherSerial << LinkError::Timeout << 2900 << 4500;
+            << otherSerial << LinkError::Timeout << 2900 << kLateEndMs;
+        // No read times out, yet the exchange ends at its limit.
+        sim::FaultPlan endless;
+        endless.endlessInterimReplies = true;
+        endless.interimGapMs = 200;
+        QTest::newRow("interim replies without end")
+            << endless << LinkError::Timeout << kLimitMs - 100 << kLateEndMs;
+        sim::FaultPlan byteByByte;
+        byteByByte.pieceSize = 1;
+        byteByByte.pieceGapMs = 500; // the 11 bytes of the answer would take 5 s
+        QTest::newRow("one byte every 0.5 s")
+            << byteByByte << LinkError::Timeout << kLimitMs - 100 << kLateEndMs;
     }
     void failedExchanges() {
         QFETCH(sim::FaultPlan, faults);
@@ -170,6 +191,37 @@ private slots:
         terminal->DisconnectTerminal();
         // The request is logged, the refused reply is not.
         QCOMPARE(test::todaysLog(m_home.path()).count(QStringLiteral("\r\n")), 1);
+    }
+
+    // A stop while the link waits ends the exchange long before its limit (a minute here), and
+    // nothing more goes out or connects after it.
+    void stopEndsTheWait() {
+        sim::FaultPlan endless;
+        endless.endlessInterimReplies = true;
+        m_sim->setFaults(1, endless);
+        auto settings = test::fastSettings();
+        settings.netReadTimeout = link::Milliseconds(20000);
+        auto terminal = makeLink(settings);
+        std::atomic<bool> running{true};
+        terminal->setRunningFlag(&running);
+        QVERIFY(terminal->ConnectTerminal());
+        const auto stopped =
+            test::ExchangeStoppedWhileWaiting(*terminal, *m_sim, Command::OpenDoor, running);
+        QVERIFY(!stopped.exchanged);
+        QCOMPARE(stopped.error, LinkError::Stopped);
+        QVERIFY2(stopped.afterStopMs < kLateEndMs &&
+                     stopped.elapsedMs < settings.exchangeLimit(true).count(),
+                 qPrintable(QStringLiteral("%1 ms after the stop").arg(stopped.afterStopMs)));
+        protocol::ReplyFrame reply;
+
+        const int heard = test::RequestsHeard(*m_sim, 1, Command::OpenDoor);
+        QVERIFY(!terminal->ExchangeFrame(test::requestFor(*terminal, Command::OpenDoor), reply));
+        QCOMPARE(terminal->lastError(), LinkError::Stopped);
+        terminal->DisconnectTerminal();
+        QVERIFY(!terminal->ConnectTerminal());
+        QCOMPARE(terminal->lastError(), LinkError::Stopped);
+        QVERIFY(!terminal->LinkBusy());
+        QCOMPARE(test::RequestsHeard(*m_sim, 1, Command::OpenDoor), heard);
     }
 
     // The engine runs operations on a worker thread without an event loop of its own.

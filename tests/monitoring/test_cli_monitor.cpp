@@ -1,5 +1,6 @@
 // tavrel-cli monitor and schedule as real processes against simulated terminals, with the
 // CLI's own SQLite database in its program folder: the output read back, and SIGTERM.
+#include "../cli/CliBackground.h"
 #include "../cli/CliProcess.h"
 #include "../link/LinkFixture.h"
 #include "BackgroundProcess.h"
@@ -18,11 +19,19 @@ using namespace tavrel;
 namespace {
 
 constexpr std::uint32_t kBusy = 1001; // a record every second
-constexpr std::uint32_t kSlow = 1002; // 400 new records, 100 ms a block
+constexpr std::uint32_t kSlow = 1002; // 400 new records, 500 ms a block: 8 s a poll
 constexpr int kSlowRecords = 400;
 
 QString cli() {
     return QStringLiteral(TAVREL_CLI_PATH);
+}
+
+using Background = test::CliBackground;
+
+// Stored pairs of the persons whose numbers begin with `first`.
+int storedOf(const QStringList& pairs, QChar first) {
+    return int(std::count_if(pairs.begin(), pairs.end(),
+                             [first](const QString& pair) { return pair.startsWith(first); }));
 }
 
 } // namespace
@@ -80,7 +89,7 @@ private slots:
         busy.records.intervalMs = 1000;
         auto slow = test::simTerminal(kSlow, sim::Transport::Tcp);
         slow.firmware = QStringLiteral("V1.53 80");
-        slow.faults.recordReadDelayMs = 100;
+        slow.faults.recordReadDelayMs = 500;
         m_sim = std::make_unique<sim::Simulator>(QList<sim::TerminalConfig>{busy, slow});
         QString error;
         QVERIFY2(m_sim->start(&error), qPrintable(error));
@@ -119,22 +128,42 @@ private slots:
         QCOMPARE(printed, storedPairs());
     }
 
-    // SIGTERM in the middle of a long poll: the poll finishes (every record printed, stored
-    // and marked read on the terminal) and the command ends with 0.
-    void monitorFinishesThePollOnSigterm() {
+    // SIGTERM in the middle of a long poll stops it as the stop button does: the command ends
+    // with 0, what it printed is stored, and the terminal marked nothing read that is not
+    // stored. The next monitor brings the rest.
+    void monitorStopsThePollOnSigterm() {
         m_sim->updateState(kSlow, [](sim::SimTerminalState& state) {
             for (int i = 0; i < kSlowRecords; ++i)
                 sim::AddRecord(state, std::uint64_t(5000 + i),
                                QDateTime(QDate(2024, 3, 5), QTime(8, 0), Qt::UTC).addSecs(i));
         });
-        test::Background monitor(cli(), {"--home", m_home.path(), "monitor", "--terminal", "2"});
-        QVERIFY2(monitor.waitForLines(1, 20000), qPrintable(monitor.err()));
-        QVERIFY(monitor.lines().size() < kSlowRecords); // the poll is still going
-        QCOMPARE(monitor.terminate(), 0);
-        QCOMPARE(monitor.lines().size(), kSlowRecords);
-        QCOMPARE(monitor.lines().first().split(u'\t'),
-                 (QStringList{"5000", "", "2024-03-05 08:00:00", "0", "2", "指纹1"}));
-        QCOMPARE(sim::NewRecordCount(*m_sim->state(kSlow)), 0);
+        QSet<QString> printed;
+        {
+            Background monitor(m_home.path(), {"monitor", "--terminal", "2"});
+            QVERIFY2(monitor.waitForLines(1, 20000), qPrintable(monitor.err()));
+            QVERIFY(monitor.lines().size() < kSlowRecords); // the poll is still going
+            QCOMPARE(monitor.terminate(), 0);
+            QVERIFY(monitor.lines().size() < kSlowRecords); // the poll did not go on
+            QCOMPARE(monitor.lines().first().split(u'\t'),
+                     (QStringList{"5000", "", "2024-03-05 08:00:00", "0", "2", "指纹1"}));
+            for (const QString& line : monitor.lines())
+                printed.insert(line.section(u'\t', 0, 2));
+        }
+        const QStringList stored = storedPairs();
+        for (const QString& line : std::as_const(printed))
+            QVERIFY2(stored.contains(line.section(u'\t', 0, 0) + u' ' + line.section(u'\t', 2)),
+                     qPrintable(line));
+        QVERIFY(kSlowRecords - sim::NewRecordCount(*m_sim->state(kSlow)) <= storedOf(stored, u'5'));
+
+        Background again(m_home.path(), {"monitor", "--terminal", "2"});
+        QVERIFY2(
+            again.waitFor([&] { return sim::NewRecordCount(*m_sim->state(kSlow)) == 0; }, 60000),
+            qPrintable(again.err()));
+        QCOMPARE(again.terminate(), 0);
+        for (const QString& line : again.lines())
+            printed.insert(line.section(u'\t', 0, 2));
+        QCOMPARE(printed.size(), kSlowRecords);
+        QCOMPARE(storedOf(storedPairs(), u'5'), kSlowRecords);
     }
 
     // The schedule waits for its time and ends with 0 on SIGTERM. Meanwhile the program

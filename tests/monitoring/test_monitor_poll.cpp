@@ -11,7 +11,9 @@ using namespace tavrel;
 
 namespace {
 
-constexpr std::uint32_t kBusy = 11;   // a record every second
+constexpr std::uint32_t kBusy = 11; // a record every second
+// Long enough for the busy terminal's next record on a machine under load.
+constexpr int kRecordWaitMs = 30000;
 constexpr std::uint32_t kFixed = 12;  // the records a test gives it
 constexpr std::uint32_t kSecond = 13; // the same, after kFixed in the list
 constexpr std::uint32_t kLegacy = 14; // legacy time encoding, record repair not done
@@ -126,11 +128,13 @@ private slots:
         engine::TerminalList items = checkedOnly({kBusy, kFixed, 99});
         QVERIFY(engine::StartMonitoring(rig->session, rig->runner, rig->view));
         QCOMPARE(rig->session.userCount(), 1);
-        QTest::qWait(1200); // the busy terminal has made a record since the simulator started
+        // The busy terminal has made a record since the simulator started.
+        QTRY_VERIFY_WITH_TIMEOUT(sim::NewRecordCount(*m_sim->state(kBusy)) > 0, kRecordWaitMs);
 
         QVERIFY(rig->pass(items));
         const qsizetype afterFirst = rig->rows.size();
-        QTest::qWait(1500); // the busy terminal makes at least one more record
+        // The busy terminal makes at least one more record.
+        QTRY_VERIFY_WITH_TIMEOUT(sim::NewRecordCount(*m_sim->state(kBusy)) > 0, kRecordWaitMs);
         const QDateTime stamp = QDateTime::currentDateTime().addDays(-1);
         m_sim->updateState(kFixed, [&](sim::SimTerminalState& state) {
             sim::AddRecord(state, 3001, stamp, 1, 8);

@@ -26,6 +26,7 @@ private slots:
                          "startTime": "2024-03-05 08:00:00", "stepSeconds": 30,
                          "everySeconds": 10},
              "faults": {"badCrc": true, "interimReplies": 2, "interimGapMs": 30,
+                        "endlessInterimReplies": true,
                         "noise": "00:ff", "noiseGapMs": 40, "delayMs": 50, "pieceSize": 3,
                         "pieceGapMs": 6, "silent": true, "dropConnection": true,
                         "answerToSerial": 7, "recordReadsBeforeFault": 1,
@@ -59,6 +60,7 @@ private slots:
         faults.badCrc = true;
         faults.interimReplies = 2;
         faults.interimGapMs = 30;
+        faults.endlessInterimReplies = true;
         faults.noise = QByteArray::fromHex("00FF");
         faults.noiseGapMs = 40;
         faults.delayMs = 50;

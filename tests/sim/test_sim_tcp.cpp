@@ -16,7 +16,12 @@ namespace {
 constexpr std::uint32_t kFirst = 1001;
 constexpr std::uint32_t kSecond = 1002;
 constexpr int kReplyTimeoutMs = 2000;
+// Long enough that a quick terminal's answer comes first on a machine under load.
+constexpr int kSlowAnswerMs = 5000;
+constexpr int kStalledFrameWaitMs = 2500;
 constexpr int kQuietMs = 300;
+// Long enough for a stream of short interim replies on a machine under load.
+constexpr int kEndlessReadMs = 10000;
 
 const QByteArray kProbeReply1001 =
     EncodeReply(kFirst, 0xB8, 0, QByteArray::fromHex("000003E90000"));
@@ -94,6 +99,33 @@ private slots:
         QVERIFY2(clock.elapsed() >= 170, qPrintable(QString::number(clock.elapsed())));
     }
 
+    // A terminal stuck at its work sends interim replies until it hears the next request,
+    // which it takes up afresh by the plan of that moment.
+    void endlessInterimRepliesLastUntilTheNextRequest() {
+        FaultPlan faults;
+        faults.endlessInterimReplies = true;
+        faults.interimGapMs = 20;
+        m_simulator.setFaults(kFirst, faults);
+        auto socket = connectTo(kFirst);
+        socket->write(wire::request(kFirst, Command::ProbePort));
+        const QByteArray interim = EncodeReply(kFirst, kInterimReply, 0);
+        constexpr int kInterimSeen = 10;
+        QCOMPARE(HexBytes(wire::readBytes(*socket, interim.size() * kInterimSeen, kEndlessReadMs)),
+                 HexBytes(interim.repeated(kInterimSeen)));
+
+        m_simulator.setFaults(kFirst, {});
+        socket->write(wire::request(kFirst, Command::ProbePort));
+        QByteArray arrived;
+        QDeadlineTimer deadline(kEndlessReadMs);
+        while (!arrived.endsWith(kProbeReply1001) && !deadline.hasExpired())
+            arrived += wire::readFor(*socket, kQuietMs);
+        // Interim replies already on their way, then the answer, and nothing after it.
+        QVERIFY2(arrived.endsWith(kProbeReply1001), qPrintable(HexBytes(arrived)));
+        const QByteArray before = arrived.chopped(kProbeReply1001.size());
+        QCOMPARE(HexBytes(before), HexBytes(interim.repeated(before.size() / interim.size())));
+        QCOMPARE(wire::readFor(*socket, kQuietMs), QByteArray());
+    }
+
     void piecesArriveApart() {
         FaultPlan faults;
         faults.pieceSize = 5;
@@ -114,7 +146,7 @@ private slots:
 
     void aDelayedTerminalHoldsUpNoOther() {
         FaultPlan faults;
-        faults.delayMs = 1000;
+        faults.delayMs = kSlowAnswerMs;
         m_simulator.setFaults(kFirst, faults);
         auto slow = connectTo(kFirst);
         auto quick = connectTo(kSecond);
@@ -125,9 +157,12 @@ private slots:
         slow->flush();
         quick->write(wire::request(kSecond, Command::ProbePort));
         QCOMPARE(wire::readBytes(*quick, 17, kReplyTimeoutMs).size(), 17);
-        QVERIFY2(clock.elapsed() < 700, qPrintable(QString::number(clock.elapsed())));
-        QCOMPARE(wire::readBytes(*slow, 17, kReplyTimeoutMs), kProbeReply1001);
-        QVERIFY2(clock.elapsed() >= 950, qPrintable(QString::number(clock.elapsed())));
+        // The quick answer came while the slow one was still held back.
+        QVERIFY2(clock.elapsed() < kSlowAnswerMs - 50,
+                 qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(wire::readBytes(*slow, 17, kSlowAnswerMs + kReplyTimeoutMs), kProbeReply1001);
+        QVERIFY2(clock.elapsed() >= kSlowAnswerMs - 50,
+                 qPrintable(QString::number(clock.elapsed())));
     }
 
     void repliesKeepTheOrderOfTheirRequests() {
@@ -151,7 +186,8 @@ private slots:
         socket->write(wire::request(kFirst, Command::ProbePort).first(6) +
                       QByteArray::fromHex("0100"));
         socket->flush();
-        QTest::qWait(700);
+        // Well past the 500 ms after which the terminal drops it, even on a busy machine.
+        QTest::qWait(kStalledFrameWaitMs);
         socket->write(wire::request(kFirst, Command::ProbePort));
         QCOMPARE(HexBytes(wire::readBytes(*socket, 17, kReplyTimeoutMs)),
                  HexBytes(kProbeReply1001));

@@ -354,7 +354,8 @@ private slots:
         QCOMPARE(initialisations(101), 0);
     }
 
-    // A stop while the second terminal answers: it finishes, the third is left alone.
+    // A stop while the second terminal is awaited ends the wait, with no failure line for it;
+    // the third is left alone.
     void stopDuringBatch() {
         sim::FaultPlan slow;
         slow.delayMs = kSlowReplyMs;
@@ -372,8 +373,8 @@ private slots:
                  QStringLiteral("confirm:ok:确定要结束当前的操作吗？"));
         QTRY_VERIFY_WITH_TIMEOUT(!session.window->operationBusy(), kJobTimeoutMs);
         QTRY_COMPARE(session.window->statusArea().text(), QStringLiteral("结束当前操作"));
-        QCOMPARE(session.paneLines(), (QStringList{"初始化考勤机...", "1[Front]初始化成功",
-                                                   "2[Back]初始化成功", "结束当前操作"}));
+        QCOMPARE(session.paneLines(),
+                 (QStringList{"初始化考勤机...", "1[Front]初始化成功", "结束当前操作"}));
         QCOMPARE(session.reachedColumn(), (QStringList{"1", "1", "0", "0"}));
         QCOMPARE(initialisations(103), 0);
         QVERIFY(!stop->isEnabled());

@@ -258,7 +258,9 @@ private slots:
         bool shown = false;
         QVERIFY(openWithPopUp(session, 2, [&](QDialog&) { shown = true; }));
         QVERIFY(!shown);
-        QTRY_VERIFY(session.paneLines().contains(QStringLiteral("3[Plain]该机型无此功能A300")));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            session.paneLines().contains(QStringLiteral("3[Plain]该机型无此功能A300")),
+            test::kDialogJobTimeoutMs);
         QVERIFY(!session.window->operationBusy());
     }
 

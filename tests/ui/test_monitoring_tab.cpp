@@ -277,7 +277,7 @@ private slots:
                  QStringLiteral("confirm:ok:确定要结束当前的操作吗？"));
         QVERIFY(passes.wait(kOnePollMs));
         QCOMPARE(session.window->statusArea().text(), QStringLiteral("结束当前操作"));
-        QVERIFY(session.paneLines().isEmpty());
+        QVERIFY2(session.paneLines().isEmpty(), qPrintable(session.paneLines().join(u'|')));
         QVERIFY(monitoring.monitoring());
         QVERIFY(session.button("S_End")->isEnabled());
         QVERIFY(monitoring.pollTimer().isActive());

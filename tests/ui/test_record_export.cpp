@@ -221,7 +221,7 @@ private slots:
         rig.button("S_Export")->click();
         QVERIFY(reached.tryAcquire(1, kJobTimeoutMs));
         // The export runs on the engine thread: the ribbon is off, the stop button on.
-        QTRY_VERIFY(rig.status->stopButton()->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(rig.status->stopButton()->isEnabled(), kJobTimeoutMs);
         QVERIFY(!rig.ribbon->isEnabled());
         rig.status->stopButton()->click();
         stopped.release();

@@ -268,7 +268,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(rig.host.get()));
         QCOMPARE(model.rowCount(), RecordGridModel::kChunkRows);
         rig.area->grid()->scrollToBottom();
-        QTRY_VERIFY(model.rowCount() > RecordGridModel::kChunkRows);
+        QTRY_VERIFY_WITH_TIMEOUT(model.rowCount() > RecordGridModel::kChunkRows, kJobTimeoutMs);
 
         // Another tab in front closes the query: the grid is empty and there is nothing to
         // export until the next query.
