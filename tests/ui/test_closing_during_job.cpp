@@ -116,15 +116,18 @@ private slots:
                 const auto added = app::AddTerminal(*opened.connection, input);
                 QVERIFY2(added.ok(), qPrintable(app::RegistryMessage(added)));
                 // Reached once, long ago, and missed once since.
-                QVERIFY(fleet::RecordTurn(*opened.connection,
-                                          {kNumbers[i], kLastContact, true, {}, {}, {}, {}}));
+                QVERIFY(fleet::RecordTurn(
+                    *opened.connection,
+                    {kNumbers[i], kLastContact, true, {}, {}, {}, {}, kLastContact, false}));
                 QVERIFY(fleet::RecordTurn(*opened.connection, {kNumbers[i],
                                                                kLastContact.addDays(1),
                                                                false,
                                                                QStringLiteral("missed"),
                                                                {},
                                                                {},
-                                                               {}}));
+                                                               {},
+                                                               {},
+                                                               false}));
             }
             before = HealthRows(*opened.connection);
         }
