@@ -304,8 +304,14 @@ private slots:
         QCOMPARE(m_sim->state(kSerial)->receivedCommands.size(), heardBefore);
         held->release();
         const qsizetype made = clockIns.made().size();
+        // A stop ends a poll before its mark, so the end waits for the mark too.
         QVERIFY2(PumpUntil(
-                     {&monitor}, [&] { return stored().size() >= made; }, 60000),
+                     {&monitor},
+                     [&] {
+                         return stored().size() >= made &&
+                                sim::NewRecordCount(*m_sim->state(kSerial)) == 0;
+                     },
+                     60000),
                  qPrintable(monitor.output()));
         QCOMPARE(monitor.terminate(), 0);
         QStringList expected = clockIns.made();

@@ -101,7 +101,7 @@ private slots:
             return query.exec() && query.numRowsAffected() == 2;
         };
         QTRY_VERIFY_WITH_TIMEOUT(backdate(), kLongWaitMs);
-        // Two more polls of the silent terminal; the stop lets the second one finish.
+        // Two more polls of the silent terminal; the stop may cut the second one short.
         const qsizetype heard = requestsHeard(simulator, kSilenced);
         QVERIFY(monitor.waitFor([&] { return requestsHeard(simulator, kSilenced) >= heard + 2; },
                                 kLongWaitMs));
@@ -124,11 +124,14 @@ private slots:
 
         const test::CliResult audit = home.cli({"audit", "--json"});
         QCOMPARE(audit.exitCode, 0);
+        // The last pass that ran to its end; one the stop cut short says "stopped".
         QString lastPass;
         for (const QString& line : audit.lines()) {
+            const QString result = jsonOf(line).value(QStringLiteral("result")).toString();
             if (jsonOf(line).value(QStringLiteral("operation")).toString() ==
-                QLatin1String("Timer1Timer"))
-                lastPass = jsonOf(line).value(QStringLiteral("result")).toString();
+                    QLatin1String("Timer1Timer") &&
+                !result.contains(QStringLiteral("stopped")))
+                lastPass = result;
         }
         QVERIFY2(lastPass.startsWith(QStringLiteral("2[T2] failed")), qPrintable(audit.out));
     }

@@ -322,7 +322,8 @@ private slots:
         QTest::addColumn<QString>("failureLine");
         QTest::addColumn<bool>("autoDisconnect");
         // The first terminal's mark when the command goes on: one that stored nothing of what
-        // it was sent failed. A failure that ends the command stops it, which marks it reached.
+        // it was sent failed. A failure that ends the command stops it, which marks it reached
+        // when it answered anything before (a silent terminal was not reached).
         QTest::addColumn<QString>("goingOnMark");
         sim::FaultPlan templateWrite;
         templateWrite.refusedTemplateWrites = 1;
@@ -340,7 +341,8 @@ private slots:
             {"delete", kDelete, silent, "1删除失败", "1"}};
         for (const auto& [name, handler, faults, line, mark] : rows) {
             QTest::addRow("%s", name) << handler << faults << line << false << mark;
-            QTest::addRow("%s, AutoDisconnect", name) << handler << faults << line << true << "1";
+            QTest::addRow("%s, AutoDisconnect", name)
+                << handler << faults << line << true << QString(faults.silent ? "0" : "1");
         }
     }
     void autoDisconnectEndsTheCommand() {

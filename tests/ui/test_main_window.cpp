@@ -354,8 +354,8 @@ private slots:
         QCOMPARE(initialisations(101), 0);
     }
 
-    // A stop while the second terminal is awaited ends the wait, with no failure line for it;
-    // the third is left alone.
+    // A stop while the second terminal is awaited ends the wait, with no failure line for it
+    // and no reached mark, since it never answered; the third is left alone.
     void stopDuringBatch() {
         sim::FaultPlan slow;
         slow.delayMs = kSlowReplyMs;
@@ -375,7 +375,7 @@ private slots:
         QTRY_COMPARE(session.window->statusArea().text(), QStringLiteral("结束当前操作"));
         QCOMPARE(session.paneLines(),
                  (QStringList{"初始化考勤机...", "1[Front]初始化成功", "结束当前操作"}));
-        QCOMPARE(session.reachedColumn(), (QStringList{"1", "1", "0", "0"}));
+        QCOMPARE(session.reachedColumn(), (QStringList{"1", "0", "0", "0"}));
         QCOMPARE(initialisations(103), 0);
         QVERIFY(!stop->isEnabled());
         QVERIFY(session.window->ribbon().isEnabled());
