@@ -3,6 +3,7 @@
 #include "CliContext.h"
 #include "ExitCode.h"
 #include "StandardStreams.h"
+#include "TabSeparated.h"
 #include "audit/AuditTrail.h"
 
 #include <QJsonDocument>
@@ -18,13 +19,8 @@ const QString kVerify = QStringLiteral("verify");
 const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
 
 QString textLine(const audit::AuditEntry& entry) {
-    return QStringList{audit::AuditTimeText(entry.time),
-                       entry.program,
-                       entry.osUser,
-                       entry.operation,
-                       entry.terminals,
-                       entry.result}
-        .join(u'\t');
+    return TabSeparated({audit::AuditTimeText(entry.time), entry.program, entry.osUser,
+                         entry.operation, entry.terminals, entry.result});
 }
 
 QString jsonLine(const audit::AuditEntry& entry) {

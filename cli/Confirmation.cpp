@@ -1,5 +1,9 @@
 #include "Confirmation.h"
 
+#include "CommandOptions.h"
+#include "records/ExportMessages.h"
+
+#include <QFileInfo>
 #include <QTextStream>
 #include <cstdio>
 #include <unistd.h>
@@ -18,6 +22,16 @@ bool Confirm(const QString& question, bool assumeYes) {
     err.flush();
     const QString answer = QTextStream(stdin).readLine().trimmed().toLower();
     return answer == QLatin1String("y") || answer == QLatin1String("yes");
+}
+
+bool ConfirmReplacing(const QString& fileName, bool assumeYes) {
+    const QFileInfo file(fileName);
+    return !file.exists() || Confirm(records::FileExistsQuestion(file.fileName()), assumeYes);
+}
+
+Option ReplaceOption() {
+    return {.name = QStringLiteral("yes"),
+            .description = QStringLiteral("Replace an existing file.")};
 }
 
 } // namespace tavrel::cli

@@ -4,6 +4,7 @@
 #include "ExitCode.h"
 #include "PersonCommand.h"
 #include "StandardStreams.h"
+#include "TabSeparated.h"
 #include "app/ActiveLanguage.h"
 #include "personnel/DepartmentTree.h"
 #include "personnel/PersonSearch.h"
@@ -23,8 +24,7 @@ const QString kDept = QStringLiteral("dept");
 
 // id, name, parent id (0 for a top-level department)
 QString listLine(const personnel::DepartmentNode& node) {
-    return QStringList{QString::number(node.id), node.name, QString::number(node.parentId)}.join(
-        u'\t');
+    return TabSeparated({QString::number(node.id), node.name, QString::number(node.parentId)});
 }
 
 // Prints the department's line as the tree now holds it.

@@ -137,9 +137,7 @@ int runExport(const ParsedOptions& options) {
     const QString fileName =
         QFileInfo(records::ExportFileName(options.value(kOutput), settings.format))
             .absoluteFilePath();
-    if (QFileInfo::exists(fileName) &&
-        !Confirm(records::FileExistsQuestion(QFileInfo(fileName).fileName()),
-                 options.isSet(QStringLiteral("yes"))))
+    if (!ConfirmReplacing(fileName, options.isSet(QStringLiteral("yes"))))
         return ExitUsage;
     err() << "exporting " << *total << " records to " << fileName << "\n";
     err().flush();
@@ -195,8 +193,7 @@ const Command& ExportCommand() {
                          QStringLiteral("Separators between fields, 0 to 9.")),
              valueOption(kEncoding, QStringLiteral("gbk|utf8"),
                          QStringLiteral("Code page of text and CSV files.")),
-             {.name = QStringLiteral("yes"),
-              .description = QStringLiteral("Replace an existing file.")}},
+             ReplaceOption()},
         .run = runExport};
     return command;
 }

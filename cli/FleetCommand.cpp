@@ -3,6 +3,7 @@
 #include "CliContext.h"
 #include "ExitCode.h"
 #include "StandardStreams.h"
+#include "TabSeparated.h"
 #include "fleet/FleetOrder.h"
 
 #include <QJsonDocument>
@@ -41,19 +42,13 @@ QString stateText(const fleet::FleetRow& row) {
 // records (each "used/capacity" when a capacity is set), memory use, the last failure line
 QString textLine(const fleet::FleetRow& row) {
     using fleet::Memory;
-    return QStringList{row.number,
-                       row.name,
-                       stateText(row),
-                       timeText(row.lastContact),
-                       timeText(row.lastDownload) +
-                           QStringLiteral(" (%1)").arg(row.lastDownloadCount),
-                       fleet::UsageText(row, Memory::NewRecords),
-                       fleet::UsageText(row, Memory::Users),
-                       fleet::UsageText(row, Memory::Templates),
-                       fleet::UsageText(row, Memory::Records),
-                       QStringLiteral("%1%").arg(qRound(fleet::MemoryFill(row) * 100)),
-                       row.failureStreak > 0 ? row.lastFailure : QString()}
-        .join(u'\t');
+    return TabSeparated(
+        {row.number, row.name, stateText(row), timeText(row.lastContact),
+         timeText(row.lastDownload) + QStringLiteral(" (%1)").arg(row.lastDownloadCount),
+         fleet::UsageText(row, Memory::NewRecords), fleet::UsageText(row, Memory::Users),
+         fleet::UsageText(row, Memory::Templates), fleet::UsageText(row, Memory::Records),
+         QStringLiteral("%1%").arg(qRound(fleet::MemoryFill(row) * 100)),
+         row.failureStreak > 0 ? row.lastFailure : QString()});
 }
 
 QJsonValue optionalValue(const std::optional<int>& value) {

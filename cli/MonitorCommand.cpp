@@ -4,6 +4,7 @@
 #include "ExitCode.h"
 #include "StandardStreams.h"
 #include "StopSignals.h"
+#include "TabSeparated.h"
 #include "engine/BackgroundDownloads.h"
 
 #include <QJsonDocument>
@@ -21,10 +22,8 @@ constexpr qint64 kMaxIntervalSeconds = 86400;
 
 // number, name, time, status, terminal number, verify mode.
 QString plainLine(const monitoring::MonitorRow& row) {
-    return QStringList{
-        row.userid,     row.name, row.timeText(), row.statusText, QString::number(row.terminalNo),
-        row.attFlagName}
-        .join(u'\t');
+    return TabSeparated({row.userid, row.name, row.timeText(), row.statusText,
+                         QString::number(row.terminalNo), row.attFlagName});
 }
 
 QString jsonLine(const monitoring::MonitorRow& row) {

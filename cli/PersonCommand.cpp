@@ -3,6 +3,7 @@
 #include "Confirmation.h"
 #include "ExitCode.h"
 #include "StandardStreams.h"
+#include "TabSeparated.h"
 #include "app/ActiveLanguage.h"
 #include "personnel/DepartmentTree.h"
 #include "personnel/PersonDeletion.h"
@@ -337,17 +338,13 @@ std::optional<QStringList> PersonLines(const CliSession& session,
         const personnel::DepartmentNode* department =
             person.deptid ? tree->find(*person.deptid) : nullptr;
         const auto paired = terminals.find(person.userid);
-        lines << QStringList{person.userid,
-                             person.name,
-                             person.cardnum,
-                             QString::number(person.groupid),
-                             QString::number(person.userFlag),
-                             QString::number(person.mgFlag),
-                             department ? department->name : QString(),
-                             personnel::HasFingerprint(folder, person.userid, 1) ? "1" : "0",
-                             personnel::HasFingerprint(folder, person.userid, 2) ? "1" : "0",
-                             paired == terminals.end() ? QString() : paired->second.join(u',')}
-                     .join(u'\t');
+        lines << TabSeparated({person.userid, person.name, person.cardnum,
+                               QString::number(person.groupid), QString::number(person.userFlag),
+                               QString::number(person.mgFlag),
+                               department ? department->name : QString(),
+                               personnel::HasFingerprint(folder, person.userid, 1) ? "1" : "0",
+                               personnel::HasFingerprint(folder, person.userid, 2) ? "1" : "0",
+                               paired == terminals.end() ? QString() : paired->second.join(u',')});
     }
     return lines;
 }

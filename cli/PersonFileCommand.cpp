@@ -1,6 +1,8 @@
+#include "Confirmation.h"
 #include "ExitCode.h"
 #include "PersonCommand.h"
 #include "StandardStreams.h"
+#include "TabSeparated.h"
 #include "personnel/PersonExport.h"
 #include "personnel/PersonImport.h"
 #include "records/ExportEncodingSetting.h"
@@ -27,7 +29,7 @@ QString rowLine(const personnel::ImportRow& row) {
                        row.userid, row.name};
     if (row.action == ImportAction::Refused)
         fields << personnel::ImportRowReason(row);
-    return fields.join(u'\t');
+    return TabSeparated(fields);
 }
 
 int runImport(const ParsedOptions& options) {
@@ -74,6 +76,8 @@ int runExport(const ParsedOptions& options) {
     const auto persons = SearchedPersons(options, *session);
     if (!persons)
         return ExitFailure;
+    if (!ConfirmReplacing(fileName, options.isSet(QStringLiteral("yes"))))
+        return ExitUsage;
     const auto result = personnel::ExportPersons(
         session->db(), *persons, fileName, records::LoadExportEncoding(session->context->folder));
     if (!result.ok()) {
@@ -116,7 +120,7 @@ Command PersonExportCommand() {
     return {.name = QStringLiteral("export"),
             .summary = QStringLiteral("write persons to a file under the headings import "
                                       "reads (all of them, or those chosen as by list)"),
-            .options = PersonSearchOptions(),
+            .options = PersonSearchOptions() << ReplaceOption(),
             .run = runExport,
             .argument = QStringLiteral("FILE"),
             .argumentDescription = kFileDescription};

@@ -1,6 +1,7 @@
 #include "RestorePreviewCommand.h"
 
 #include "ExitCode.h"
+#include "TabSeparated.h"
 #include "personnel/RestorePreview.h"
 #include "personnel/UserFormatSelection.h"
 
@@ -25,9 +26,10 @@ int RunRestorePreview(TerminalRun& run, const personnel::UserJob& job) {
                     return false;
                 const QString terminal = session.item().record.clientNumber;
                 for (const auto& line : *lines)
-                    out << terminal << '\t' << line.userid << '\t'
-                        << personnel::RestoreChangeWord(line.change) << '\t'
-                        << line.details.join(u',') << '\n';
+                    out << TabSeparated({terminal, line.userid,
+                                         personnel::RestoreChangeWord(line.change),
+                                         line.details.join(u',')})
+                        << '\n';
                 out.flush();
                 return true;
             },

@@ -1,6 +1,7 @@
 #include "ExitCode.h"
 #include "SettingsCommandRun.h"
 #include "SettingsCommands.h"
+#include "TabSeparated.h"
 #include "settings/MessageRows.h"
 #include "settings/SettingsOperations.h"
 
@@ -25,9 +26,10 @@ bool Extended(terminal::TerminalSession& session) {
 void PrintRows(const std::vector<settings::MessageRow>& rows) {
     QTextStream out(stdout);
     for (const settings::MessageRow& row : rows) {
-        out << "slot=" << row.slot << "\tkind=" << row.kind << "\tperson=" << row.person
-            << "\tname=" << row.name << "\tdepartment=" << row.department << "\tfrom=" << row.start
-            << "\tto=" << row.end << "\ttext=" << row.text << '\n';
+        out << "slot=" << row.slot << "\tkind=" << EscapedField(row.kind)
+            << "\tperson=" << row.person << "\tname=" << EscapedField(row.name)
+            << "\tdepartment=" << EscapedField(row.department) << "\tfrom=" << row.start
+            << "\tto=" << row.end << "\ttext=" << EscapedField(row.text) << '\n';
     }
 }
 

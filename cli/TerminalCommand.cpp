@@ -4,6 +4,7 @@
 #include "Confirmation.h"
 #include "ExitCode.h"
 #include "StandardStreams.h"
+#include "TabSeparated.h"
 #include "app/ActiveLanguage.h"
 #include "app/TerminalRegistry.h"
 
@@ -30,13 +31,9 @@ QString linkModeName(int linkMode) {
 QString listLine(const app::TerminalRecord& record) {
     const app::TerminalItem item = app::TerminalItemFromRecord(record, false);
     const QString address = record.linkMode == app::kLinkModeUsb ? QString() : record.ipAddress;
-    return QStringList{item.label(),
-                       record.clientid,
-                       linkModeName(record.linkMode),
-                       address.isEmpty() ? QStringLiteral("-") : address,
-                       QString::number(record.floorId + 1),
-                       QString::number(record.recStatus)}
-        .join(u'\t');
+    return TabSeparated({item.label(), record.clientid, linkModeName(record.linkMode),
+                         address.isEmpty() ? QStringLiteral("-") : address,
+                         QString::number(record.floorId + 1), QString::number(record.recStatus)});
 }
 
 int report(const app::RegistryResult& result) {

@@ -16,11 +16,12 @@ struct TextColumn {
 };
 
 // Shown in one grid cell and one list line: no tabs, breaks or other controls.
-bool isUsableText(const QString& text, qsizetype width) {
-    return text.size() <= width && std::none_of(text.cbegin(), text.cend(), [](QChar c) {
-               return c.category() == QChar::Other_Control || c == QChar::LineSeparator ||
-                      c == QChar::ParagraphSeparator;
-           });
+bool isUsableText(const QString& text, qsizetype width, bool controlsKept) {
+    return text.size() <= width &&
+           (controlsKept || std::none_of(text.cbegin(), text.cend(), [](QChar c) {
+                return c.category() == QChar::Other_Control || c == QChar::LineSeparator ||
+                       c == QChar::ParagraphSeparator;
+            }));
 }
 
 PersonProblem problemOf(UserRefusal refusal) {
@@ -101,7 +102,7 @@ PersonCheck CheckPerson(const Person& person, SaveMode mode, const PersonFacts& 
         {"Address", person.address, 150},
     };
     for (const TextColumn& text : texts) {
-        if (!isUsableText(text.value, text.width))
+        if (!isUsableText(text.value, text.width, facts.controlsKept))
             return {PersonProblem::TextInvalid, QString::fromLatin1(text.column)};
     }
     if (person.deptid && !facts.departmentExists)

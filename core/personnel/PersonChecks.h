@@ -37,6 +37,9 @@ struct PersonFacts {
     bool cardTaken = false;    // another person holds the card
     bool departmentExists = true;
     QStringList unknownTerminals; // terminals to pair with that are not registered
+    // The texts were written out by the program (a personnel file): tabs and line breaks a
+    // terminal once sent are kept rather than refused, so that what was exported comes back.
+    bool controlsKept = false;
 };
 
 struct PersonCheck {

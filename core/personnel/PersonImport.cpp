@@ -92,7 +92,7 @@ private:
 
 bool Importer::take(ImportRow& row, const QStringList& cells, ImportReport& report) {
     const qsizetype numberColumn = m_columns.front().index;
-    row.userid = numberColumn < cells.size() ? cells[numberColumn].trimmed() : QString();
+    row.userid = numberColumn < cells.size() ? cells[numberColumn] : QString();
     const PersonRead stored = ReadPerson(m_db, row.userid);
     if (!stored.ok) {
         report.databaseError = QStringLiteral("the personnel cannot be read");
@@ -136,7 +136,8 @@ bool Importer::take(ImportRow& row, const QStringList& cells, ImportReport& repo
         return true;
     }
     const SaveMode mode = stored.person ? SaveMode::Change : SaveMode::Add;
-    const PersonSaveResult saved = SavePersonIn(m_db.database(), person, mode, newTerminals);
+    const PersonSaveResult saved =
+        SavePersonIn(m_db.database(), person, mode, newTerminals, TextSource::Written);
     if (saved.check.problem == PersonProblem::DatabaseError) {
         report.databaseError = saved.check.detail;
         row.problem = ImportProblem::Person;

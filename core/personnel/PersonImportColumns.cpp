@@ -1,7 +1,11 @@
 #include "PersonImportColumns.h"
 
+#include "PersonColumnCaptions.h"
+
 #include <QRegularExpression>
+#include <QTime>
 #include <algorithm>
+#include <cmath>
 
 namespace tavrel::personnel {
 namespace {
@@ -39,10 +43,11 @@ const ColumnName kColumns[] = {
     {PersonColumn::Terminals, "terminals", {"terminal"}},
 };
 
-QString fold(const QString& heading) {
+// A label's colon, ASCII or full-width, is no part of the name either.
+QString fold(QString heading) {
     QString folded;
     for (const QChar c : heading.trimmed().toCaseFolded()) {
-        if (!c.isSpace() && c != u'_' && c != u'-' && c != u'.')
+        if (!c.isSpace() && c != u'_' && c != u'-' && c != u'.' && c != u':' && c != QChar(0xFF1A))
             folded += c;
     }
     return folded;
@@ -105,27 +110,75 @@ QDate Person::*dateField(PersonColumn column) {
 // A spreadsheet's day number counts from 30 December 1899; its last day is 31 December 9999.
 constexpr qint64 kLastSpreadsheetDay = 2958465;
 
+// A time of day after a date: "08:30", "8:30:15", "08:30:15.250".
+bool isTimeOfDay(const QString& text) {
+    for (const char* format : {"H:mm", "H:mm:ss", "H:mm:ss.zzz"}) {
+        if (QTime::fromString(text, QString::fromLatin1(format)).isValid())
+            return true;
+    }
+    return false;
+}
+
+// A date as a spreadsheet or a person writes it. A date-time (a spreadsheet's day number with
+// a fraction, or a date followed by a time of day) gives its date: the columns hold days.
 std::optional<QDate> dateOf(const QString& cell) {
-    bool whole = false;
-    const qint64 day = cell.toLongLong(&whole);
-    if (whole && day > 0 && day <= kLastSpreadsheetDay)
-        return QDate(1899, 12, 30).addDays(day);
+    bool number = false;
+    const double day = cell.toDouble(&number);
+    if (number && std::isfinite(day) && day >= 1 && day < double(kLastSpreadsheetDay + 1))
+        return QDate(1899, 12, 30).addDays(qint64(std::floor(day)));
+    static const QRegularExpression dateAndTime(QStringLiteral("^([^T ]+)(?:[T ]+(.+))?$"));
+    const QRegularExpressionMatch parts = dateAndTime.match(cell);
+    if (!parts.hasMatch() || (parts.hasCaptured(2) && !isTimeOfDay(parts.captured(2))))
+        return std::nullopt;
     for (const char* format : {"yyyy-MM-dd", "yyyy/M/d", "yyyy-M-d", "yyyy.M.d", "yyyyMMdd"}) {
-        const QDate date = QDate::fromString(cell, QString::fromLatin1(format));
+        const QDate date = QDate::fromString(parts.captured(1), QString::fromLatin1(format));
         if (date.isValid())
             return date;
     }
     return std::nullopt;
 }
 
+// "/" separates the names of a path; a name's own "/" and "\" are written "\/" and "\\", so
+// that a department named "A/B" keeps its place in the tree.
+QString escapedName(const QString& name) {
+    QString escaped = name;
+    escaped.replace(u'\\', QStringLiteral("\\\\"));
+    escaped.replace(u'/', QStringLiteral("\\/"));
+    return escaped;
+}
+
+// The names of a path. A backslash before anything but "/" or "\" is a name's own, as in a
+// path written before names were escaped.
+QStringList pathNames(const QString& path) {
+    QStringList names{QString()};
+    for (qsizetype i = 0; i < path.size(); ++i) {
+        const QChar c = path[i];
+        if (c == u'\\' && i + 1 < path.size() && (path[i + 1] == u'/' || path[i + 1] == u'\\')) {
+            names.back() += path[++i];
+        } else if (c == u'/') {
+            names << QString();
+        } else {
+            names.back() += c;
+        }
+    }
+    return names;
+}
+
+const DepartmentNode* departmentNamed(const DepartmentTree& tree, const QString& name,
+                                      std::optional<int> parent = std::nullopt,
+                                      std::optional<int> depth = std::nullopt) {
+    const auto found =
+        std::find_if(tree.nodes().begin(), tree.nodes().end(), [&](const DepartmentNode& node) {
+            return (!parent || node.parentId == *parent) && (!depth || node.depth == *depth) &&
+                   node.name.trimmed() == name.trimmed();
+        });
+    return found == tree.nodes().end() ? nullptr : &*found;
+}
+
 } // namespace
 
 QString PersonColumnHeading(PersonColumn column) {
-    for (const ColumnName& name : kColumns) {
-        if (name.column == column)
-            return QString::fromLatin1(name.heading);
-    }
-    return {};
+    return PersonColumnCaption(column);
 }
 
 std::optional<PersonColumn> PersonColumnOfHeading(const QString& heading) {
@@ -138,7 +191,7 @@ std::optional<PersonColumn> PersonColumnOfHeading(const QString& heading) {
                 return name.column;
         }
     }
-    return std::nullopt;
+    return PersonColumnOfCaption(folded, &fold);
 }
 
 const std::vector<PersonColumn>& ExportedPersonColumns() {
@@ -159,33 +212,28 @@ QString DepartmentPath(const DepartmentTree& tree, std::optional<int> id) {
     // The tree holds no cycles; the depth bounds the walk all the same.
     const int depth = node ? node->depth : 0;
     for (int steps = 0; node && steps <= depth; ++steps) {
-        names.prepend(node->name);
+        names.prepend(escapedName(node->name));
         node = node->parentId == 0 ? nullptr : tree.find(node->parentId);
     }
     return names.join(u'/');
 }
 
 std::optional<int> DepartmentOfPath(const DepartmentTree& tree, const QString& path) {
-    const QStringList names = path.split(u'/');
+    const QStringList names = pathNames(path);
     // Department names are unique: a name alone finds its department at any depth.
     if (names.size() == 1) {
-        const auto found =
-            std::find_if(tree.nodes().begin(), tree.nodes().end(), [&](const DepartmentNode& node) {
-                return node.name.trimmed() == path.trimmed();
-            });
-        return found == tree.nodes().end() ? std::nullopt : std::optional(found->id);
+        const DepartmentNode* node = departmentNamed(tree, names.front());
+        return node ? std::optional(node->id) : std::nullopt;
     }
     int parent = 0;
     for (qsizetype depth = 0; depth < names.size(); ++depth) {
-        const QString name = names[depth].trimmed();
-        const auto found =
-            std::find_if(tree.nodes().begin(), tree.nodes().end(), [&](const DepartmentNode& node) {
-                return node.parentId == parent && node.depth == depth &&
-                       node.name.trimmed() == name;
-            });
-        if (found == tree.nodes().end())
-            return std::nullopt;
-        parent = found->id;
+        const DepartmentNode* node = departmentNamed(tree, names[depth], parent, int(depth));
+        // A name typed as it stands ("A/B") rather than as a path.
+        if (!node) {
+            const DepartmentNode* whole = departmentNamed(tree, path);
+            return whole ? std::optional(whole->id) : std::nullopt;
+        }
+        parent = node->id;
     }
     return parent;
 }
@@ -216,12 +264,14 @@ QString PersonCell(const Person& person, PersonColumn column, const DepartmentTr
 
 CellProblem ApplyPersonCell(Person& person, QStringList& terminals, PersonColumn column,
                             const QString& cell, const DepartmentTree& tree) {
-    // Blanks around a cell are what a sheet or a typist left, never part of the value.
-    const QString value = cell.trimmed();
+    // Texts are taken as they stand, blanks included, as the editor and `person add` take
+    // them; the checks refuse what a text field cannot hold. Blanks around a number or a date
+    // are only where it sits in the cell.
     if (QString Person::*field = textField(column)) {
-        person.*field = value;
+        person.*field = cell;
         return CellProblem::None;
     }
+    const QString value = cell.trimmed();
     if (QDate Person::*date = dateField(column)) {
         const auto parsed = value.isEmpty() ? std::optional<QDate>(QDate()) : dateOf(value);
         if (!parsed)
@@ -241,7 +291,7 @@ CellProblem ApplyPersonCell(Person& person, QStringList& terminals, PersonColumn
     }
     switch (column) {
     case PersonColumn::Number:
-        person.userid = value;
+        person.userid = cell;
         break;
     case PersonColumn::Department:
         if (!value.isEmpty()) {

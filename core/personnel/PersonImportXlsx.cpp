@@ -1,6 +1,7 @@
 #include "PersonImportTable.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QXmlStreamReader>
 #include <cmath>
 #include <optional>
@@ -58,6 +59,25 @@ private:
     unzFile m_file;
 };
 
+// A sheet's text holds a character XML cannot carry (a control character a terminal sent, a
+// carriage return XML would turn into a line feed) as "_xHHHH_", the code in hexadecimal;
+// "_x005F_" is the underscore that begins such a text of its own.
+QString decodedXmlText(const QString& text) {
+    if (!text.contains(QLatin1String("_x")))
+        return text;
+    static const QRegularExpression escape(QStringLiteral("_x([0-9A-Fa-f]{4})_"));
+    QString decoded;
+    qsizetype from = 0;
+    for (auto it = escape.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        decoded += QStringView(text).mid(from, match.capturedStart() - from);
+        decoded += QChar(char16_t(match.captured(1).toUShort(nullptr, 16)));
+        from = match.capturedEnd();
+    }
+    decoded += QStringView(text).mid(from);
+    return decoded;
+}
+
 // The text of a string item (<si> or <is>), runs joined; phonetic hints left out.
 QString itemText(QXmlStreamReader& xml) {
     const QString endName = xml.name().toString();
@@ -69,7 +89,7 @@ QString itemText(QXmlStreamReader& xml) {
             if (xml.name() == QLatin1String("rPh"))
                 ++phonetic;
             else if (xml.name() == QLatin1String("t") && phonetic == 0)
-                text += xml.readElementText(QXmlStreamReader::IncludeChildElements);
+                text += decodedXmlText(xml.readElementText(QXmlStreamReader::IncludeChildElements));
         } else if (xml.isEndElement()) {
             if (xml.name() == QLatin1String("rPh"))
                 --phonetic;

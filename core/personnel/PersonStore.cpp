@@ -122,12 +122,13 @@ PersonSaveResult databaseError(const QSqlError& error) {
 } // namespace
 
 PersonSaveResult SavePersonIn(const QSqlDatabase& db, const Person& person, SaveMode mode,
-                              const std::optional<QStringList>& terminals) {
+                              const std::optional<QStringList>& terminals, TextSource source) {
     const QStringList numbers = CanonicalTerminals(terminals.value_or(QStringList()));
     QSqlError error;
-    const auto facts = factsOf(db, person, numbers, &error);
+    auto facts = factsOf(db, person, numbers, &error);
     if (!facts)
         return databaseError(error);
+    facts->controlsKept = source == TextSource::Written;
     if (const PersonCheck check = CheckPerson(person, mode, *facts); !check.ok())
         return {check, {}};
     if (!writeRow(db, person, mode, &error))

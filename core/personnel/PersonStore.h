@@ -24,10 +24,17 @@ struct PersonSaveResult {
 PersonSaveResult SavePerson(const app::DatabaseConnection& db, const Person& person, SaveMode mode,
                             const std::optional<QStringList>& terminals = std::nullopt);
 
+// Where the texts of a person come from.
+enum class TextSource {
+    Typed,   // the editor or the command line: tabs and line breaks are refused
+    Written, // a personnel file: kept as the file holds them (see PersonFacts::controlsKept)
+};
+
 // The same checks and writes inside a transaction the caller holds and commits, so that
 // several persons are stored all or none.
 PersonSaveResult SavePersonIn(const QSqlDatabase& db, const Person& person, SaveMode mode,
-                              const std::optional<QStringList>& terminals);
+                              const std::optional<QStringList>& terminals,
+                              TextSource source = TextSource::Typed);
 
 // What the checks need to know from the database about an entry (the editor asks when the
 // number or card field is left); nothing on a database failure.
