@@ -228,10 +228,14 @@ std::optional<int> DepartmentOfPath(const DepartmentTree& tree, const QString& p
     int parent = 0;
     for (qsizetype depth = 0; depth < names.size(); ++depth) {
         const DepartmentNode* node = departmentNamed(tree, names[depth], parent, int(depth));
-        // A name typed as it stands ("A/B") rather than as a path.
         if (!node) {
-            const DepartmentNode* whole = departmentNamed(tree, path);
-            return whole ? std::optional(whole->id) : std::nullopt;
+            // A name typed as it stands ("A/B") rather than as a path; or a path from a
+            // database whose head office has another name (the one of its language): its last
+            // name is unique all the same.
+            const DepartmentNode* named = departmentNamed(tree, path);
+            if (!named)
+                named = departmentNamed(tree, names.back());
+            return named ? std::optional(named->id) : std::nullopt;
         }
         parent = node->id;
     }

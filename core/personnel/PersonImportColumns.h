@@ -52,7 +52,8 @@ const std::vector<PersonColumn>& ExportedPersonColumns();
 // "\" of a name is written "\/" or "\\", so that "A/B" stays one department's name.
 QString DepartmentPath(const DepartmentTree& tree, std::optional<int> id);
 // The department a path names, or a name alone (names are unique), or a name holding "/"
-// typed without backslashes; nothing when none does.
+// typed without backslashes, or else the last name of the path (the head office of another
+// database may have another name); nothing when none does.
 std::optional<int> DepartmentOfPath(const DepartmentTree& tree, const QString& path);
 
 // The cell of a person in a column.
