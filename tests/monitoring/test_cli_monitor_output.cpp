@@ -9,6 +9,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QtTest>
 
 using namespace tavrel;
@@ -101,6 +103,44 @@ private slots:
         QVERIFY2(monitor.err().contains(kOutputLost), qPrintable(monitor.err()));
         QVERIFY(!home.storedLogids().isEmpty()); // it got as far as storing
         QCOMPARE(sim::NewRecordCount(*simulator->state(kSerial)), kBacklog);
+    }
+
+    void plainLinesKeepTheirFields_data() {
+        TAVREL_DIALECT_COLUMN();
+        for (const SqlDialect dialect : {SqlDialect::Sqlite, SqlDialect::PostgreSql})
+            QTest::newRow(qPrintable(test::DialectName(dialect))) << dialect;
+    }
+
+    // A name a terminal sent with a tab and a line break comes out escaped: every line of the
+    // plain output has its six fields, and the name reads back from its field.
+    void plainLinesKeepTheirFields() {
+        QFETCH(SqlDialect, dialect);
+        TAVREL_REQUIRE_DIALECT(m_databases, dialect);
+        test::MonitorHome home(m_databases, dialect);
+        QVERIFY2(home.valid(), qPrintable(home.error()));
+        QCOMPARE(home.cli({"person", "add", "--id", "6000"}).exitCode, 0);
+        {
+            const auto db = home.open();
+            QVERIFY(db);
+            QSqlQuery query(db->database());
+            query.prepare(QStringLiteral("UPDATE Userinfo SET Name = :name WHERE Userid = '6000'"));
+            query.bindValue(QStringLiteral(":name"), QStringLiteral("Li\tWei\\\nX"));
+            QVERIFY2(query.exec() && query.numRowsAffected() == 1,
+                     qPrintable(query.lastError().text()));
+        }
+        const auto simulator = startTerminal(3, 0);
+        QVERIFY(simulator);
+        QVERIFY(home.addTerminal(1, kSerial, simulator->endpoints()[0].address));
+        test::Background monitor(
+            QStringLiteral(TAVREL_CLI_PATH),
+            home.monitorArguments({"monitor", "--terminal", "1", "--interval", "1"}));
+        QVERIFY2(monitor.waitForLines(3, kLongWaitMs), qPrintable(monitor.err()));
+        QCOMPARE(monitor.terminate(), 0);
+        const QStringList lines = monitor.lines();
+        QCOMPARE(lines.size(), 3);
+        for (const QString& line : lines)
+            QVERIFY2(line.split(u'\t').size() == 6, qPrintable(line));
+        QCOMPARE(lines.front().section(u'\t', 0, 1), QStringLiteral("6000\tLi\\tWei\\\\\\nX"));
     }
 
     void restartFromLastLogid_data() {
