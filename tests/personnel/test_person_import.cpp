@@ -252,26 +252,29 @@ private slots:
                   "1001,Ann,555," +
                   topName +
                   "/Sales,2,1,3,1990-05-01,2 3,x\n"
-                  "500,New name,777,,16,,,,,\n"     // a change: the phone stays
-                  "0102,Bob,,,,,,,,\n"              // leading zero
-                  "12a,Cid,,,,,,,,\n"               // not decimal
-                  "123456789,Dee,,,,,,,,\n"         // too long
-                  ",Nobody,1,,,,,,,\n"              // no number
-                  "1003,Dan,555,,,,,,,\n"           // the card of row 2
-                  "1004,Eve,777,,,,,,,\n"           // the card of a stored person
-                  "1005,Fay,12x,,,,,,,\n"           // card not decimal
-                  "1006,Gus,,Nowhere,,,,,,\n"       // unknown department
-                  "1007,Hal,,,17,,,,,\n"            // group out of range
-                  "1008,Ivy,,,one,,,,,\n"           // group no number
-                  "1009,Jon,,,,4,,,,\n"             // verify mode out of range
-                  "1010,Kim,,,,,9,,,\n"             // authority out of range
-                  "1011,Lee,,,,,,1990-13-01,,\n"    // no date
-                  "1012,Max,,,,,,,99,\n"            // terminal not registered
-                  "1001,Ann again,,,,,,,,\n"        // the number of row 2
-                  "\"1013\",\"Ned\tTab\",,,,,,,,\n" // a tab in the name
-                  ",,,,,,,,,\n"                     // blank: skipped
-                  "1014,Oz,,Sales,,,,,,\n"          // a department by its name alone
-                  "0105,Pat,,,x,,,,,\n");           // the number's fault before the group's
+                  "500,New name,777,,16,,,,,\n"  // a change: the phone stays
+                  "0102,Bob,,,,,,,,\n"           // leading zero
+                  "12a,Cid,,,,,,,,\n"            // not decimal
+                  "123456789,Dee,,,,,,,,\n"      // too long
+                  ",Nobody,1,,,,,,,\n"           // no number
+                  "1003,Dan,555,,,,,,,\n"        // the card of row 2
+                  "1004,Eve,777,,,,,,,\n"        // the card of a stored person
+                  "1005,Fay,12x,,,,,,,\n"        // card not decimal
+                  "1006,Gus,,Nowhere,,,,,,\n"    // unknown department
+                  "1007,Hal,,,17,,,,,\n"         // group out of range
+                  "1008,Ivy,,,one,,,,,\n"        // group no number
+                  "1009,Jon,,,,4,,,,\n"          // verify mode out of range
+                  "1010,Kim,,,,,9,,,\n"          // authority out of range
+                  "1011,Lee,,,,,,1990-13-01,,\n" // no date
+                  "1012,Max,,,,,,,99,\n"         // terminal not registered
+                  "1001,Ann again,,,,,,,,\n"     // the number of row 2
+                  "1013," +
+                  QString(51, u'N') +
+                  ",,,,,,,,\n"                        // longer than the column
+                  ",,,,,,,,,\n"                       // blank: skipped
+                  "1014,Oz,,Sales,,,,,,\n"            // a department by its name alone
+                  "0105,Pat,,,x,,,,,\n"               // the number's fault before the group's
+                  "\"1015\",\"Ned\tTab\",,,,,,,,\n"); // a tab, as a terminal may send it
         const QStringList expected{
             "2 add",
             "3 change",
@@ -293,6 +296,7 @@ private slots:
             "19 refused PersonTextInvalid",
             "21 add",
             "22 refused Msg159",
+            "23 add",
         };
         const QStringList before =
             test::Rows(*db, QStringLiteral("SELECT * FROM Userinfo ORDER BY Userid"));
@@ -306,13 +310,14 @@ private slots:
         QCOMPARE(test::PairingsOf(*db, QStringLiteral("1001")), QStringList());
         // Each reason in words, the detail put in.
         QCOMPARE(ImportRowReason(dryRun.rows[9]), QStringLiteral("部门Nowhere不存在！"));
-        QCOMPARE(dryRun.rows[11].detail, QStringLiteral("group"));
+        QCOMPARE(dryRun.rows[11].detail, QStringLiteral("组号"));
 
         const ImportReport imported = ImportPersons(*db, file, {std::nullopt, false});
         QVERIFY(imported.stored);
         QCOMPARE(outcomes(imported), expected);
         QCOMPARE(test::Rows(*db, QStringLiteral("SELECT Userid FROM Userinfo ORDER BY Userid")),
-                 (QStringList{"1001", "1014", "500"}));
+                 (QStringList{"1001", "1014", "1015", "500"}));
+        QCOMPARE(ReadPerson(*db, QStringLiteral("1015")).person->name, QStringLiteral("Ned\tTab"));
         const auto ann = ReadPerson(*db, QStringLiteral("1001")).person;
         QVERIFY(ann);
         QCOMPARE(ann->deptid, sales);
