@@ -7,6 +7,8 @@ target_sources(tavrel_ui PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/app/DialogButtons.cpp
     ${CMAKE_CURRENT_LIST_DIR}/app/FileDialog.h
     ${CMAKE_CURRENT_LIST_DIR}/app/FileDialog.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/app/ExportFile.h
+    ${CMAKE_CURRENT_LIST_DIR}/app/ExportFile.cpp
     ${CMAKE_CURRENT_LIST_DIR}/app/FormTexts.h
     ${CMAKE_CURRENT_LIST_DIR}/app/FormTexts.cpp
     ${CMAKE_CURRENT_LIST_DIR}/app/Notice.h

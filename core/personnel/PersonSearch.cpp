@@ -6,6 +6,7 @@
 
 #include <QStringList>
 #include <QVariant>
+#include <map>
 
 namespace tavrel::personnel {
 namespace {
@@ -107,6 +108,26 @@ PersonRead ReadPerson(const app::DatabaseConnection& db, const QString& userid) 
     if (found->empty())
         return {true, std::nullopt};
     return {true, found->front()};
+}
+
+std::optional<std::vector<Person>> ReadPersons(const app::DatabaseConnection& db,
+                                               const QStringList& userids) {
+    PersonQuery everybody;
+    everybody.picture = false;
+    auto stored = SearchPersons(db, everybody);
+    if (!stored)
+        return std::nullopt;
+    std::map<QString, Person> byNumber;
+    for (Person& person : *stored)
+        byNumber.emplace(person.userid, std::move(person));
+    std::vector<Person> persons;
+    persons.reserve(std::size_t(userids.size()));
+    for (const QString& userid : userids) {
+        const auto found = byNumber.find(userid);
+        if (found != byNumber.end())
+            persons.push_back(found->second);
+    }
+    return persons;
 }
 
 } // namespace tavrel::personnel

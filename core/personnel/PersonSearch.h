@@ -33,4 +33,9 @@ struct PersonRead {
 };
 PersonRead ReadPerson(const app::DatabaseConnection& db, const QString& userid);
 
+// The persons of these numbers as the database holds them now, in the order given, without
+// their photos; a number nobody has any more is left out. Nothing on a database failure.
+std::optional<std::vector<Person>> ReadPersons(const app::DatabaseConnection& db,
+                                               const QStringList& userids);
+
 } // namespace tavrel::personnel

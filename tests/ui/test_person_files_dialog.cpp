@@ -1,13 +1,15 @@
 // Personnel files on the personnel tab of the real main window over a real SQLite program
 // folder: the import dialog's dry run, the import on confirmation and the grid listing the
-// result, and the export of the listed persons.
+// result, and the export of the listed persons (after a move, on both databases).
 #include "../personnel/SheetWorkbook.h"
+#include "DialectFolder.h"
 #include "WindowSession.h"
 #include "app/ProgramFolder.h"
 #include "app/SchemaUpgrade.h"
 #include "app/SystemSettings.h"
 #include "app/WorkAreas.h"
 #include "personnel/DepartmentTree.h"
+#include "personnel/DepartmentTreeWidget.h"
 #include "personnel/PersonFileCommands.h"
 #include "personnel/PersonGridModel.h"
 #include "personnel/PersonImportDialog.h"
@@ -15,8 +17,11 @@
 #include "personnel/PersonSearch.h"
 #include "personnel/PersonStore.h"
 #include "personnel/PersonnelArea.h"
+#include "records/ExportMessages.h"
+#include "records/RecordsWorkArea.h"
 
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -25,6 +30,7 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 using namespace tavrel;
@@ -60,12 +66,34 @@ QStringList tableRows(const QTableWidget* table) {
     return rows;
 }
 
+// Answers the next modal dialog once it shows.
+template <typename Answer>
+void WhenModal(Answer answer) {
+    QTimer::singleShot(0, [answer] {
+        QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeModalWidget(), kWaitMs);
+        answer(QApplication::activeModalWidget());
+    });
+}
+
+// The folder the next save dialog opens in; it is cancelled.
+QString* FolderOfNextDialog() {
+    auto* folder = new QString;
+    WhenModal([folder](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        QVERIFY(dialog);
+        *folder = dialog->directory().absolutePath();
+        dialog->reject();
+    });
+    return folder;
+}
+
 } // namespace
 
 class TestPersonFilesDialog : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_home;
+    test::TestDatabases m_databases;
     QString m_folder;
     std::unique_ptr<app::DatabaseConnection> m_db;
 
@@ -207,6 +235,123 @@ private slots:
             numbers << row.value(0);
         numbers.sort();
         QCOMPARE(numbers, shown);
+    }
+
+    // Both exports of the window open their save dialog in the same folder, the program's.
+    void exportDialogsStartInTheProgramFolder() {
+        test::Session session(m_folder);
+        session.window->ribbon().tabs()->setCurrentIndex(ui::Ribbon::PersonnelTab);
+        QVERIFY(!listed(session).isEmpty());
+        const std::unique_ptr<QString> persons(FolderOfNextDialog());
+        session.button("S_ExportU")->click();
+        const std::unique_ptr<QString> records(FolderOfNextDialog());
+        session.window->recordsArea().S_ExportClick();
+        const QString folder = QDir(m_folder).absolutePath();
+        QCOMPARE(*persons, folder);
+        QCOMPARE(*records, folder);
+        QVERIFY(session.prompter.asked.isEmpty()); // cancelled: nothing written, nothing said
+    }
+
+    void exportAsksBeforeReplacing_data() {
+        QTest::addColumn<bool>("replace");
+        QTest::newRow("cancelled") << false;
+        QTest::newRow("confirmed") << true;
+    }
+    // As the records export: a file that exists is replaced only after "FileExist".
+    void exportAsksBeforeReplacing() {
+        QFETCH(bool, replace);
+        const QString file = QDir(m_home.path()).filePath(QStringLiteral("earlier.csv"));
+        QFile earlier(file);
+        QVERIFY(earlier.open(QIODevice::WriteOnly));
+        earlier.write("earlier file\r\n");
+        earlier.close();
+        test::Session session(m_folder);
+        QVERIFY(commands(session, file));
+        const QStringList shown = listed(session);
+        session.prompter.answer = replace;
+        session.button("S_ExportU")->click();
+        const QString question = QStringLiteral("confirm:ok:") +
+                                 records::FileExistsQuestion(QStringLiteral("earlier.csv"));
+        QVERIFY(earlier.open(QIODevice::ReadOnly));
+        const QByteArray written = earlier.readAll();
+        if (replace) {
+            QCOMPARE(
+                session.prompter.asked,
+                (QStringList{
+                    question,
+                    QStringLiteral("notice:已导出%1个人员到%2。").arg(shown.size()).arg(file)}));
+            QVERIFY(written.startsWith("\xB1\xE0\xBA\xC5,")); // 编号 in GBK
+        } else {
+            QCOMPARE(session.prompter.asked, QStringList{question});
+            QCOMPARE(written, QByteArray("earlier file\r\n"));
+        }
+    }
+
+    void exportAfterMove_data() {
+        TAVREL_DIALECT_COLUMN();
+        QTest::newRow("sqlite") << app::SqlDialect::Sqlite;
+        QTest::newRow("postgresql") << app::SqlDialect::PostgreSql;
+    }
+    // "调动部门" leaves the moved persons listed under the grid's old query; the export
+    // writes them as the database holds them, in their new department.
+    void exportAfterMove() {
+        QFETCH(app::SqlDialect, dialect);
+        TAVREL_REQUIRE_DIALECT(m_databases, dialect);
+        QTemporaryDir home;
+        const QString folder = app::ResolveProgramFolder(home.path());
+        QString error;
+        const QString connection = test::ConnectFolder(m_databases, dialect, folder, &error);
+        QVERIFY2(!connection.isEmpty(), qPrintable(error));
+        int sales = 0;
+        {
+            auto opened = app::OpenDatabase(connection, folder);
+            QVERIFY2(opened.ok(), qPrintable(opened.error));
+            QVERIFY(app::PrepareSchema(*opened.connection).complete());
+            QVERIFY(app::EnsureProgramFolders(folder));
+            const auto tree = personnel::LoadDepartmentTree(*opened.connection);
+            QVERIFY(tree && tree->defaultDepartment());
+            const auto added = personnel::AddDepartment(*opened.connection, QStringLiteral("Sales"),
+                                                        *tree->defaultDepartment());
+            QVERIFY(added.ok());
+            sales = added.id;
+            personnel::Person ann;
+            ann.userid = QStringLiteral("7");
+            ann.name = QStringLiteral("Ann");
+            ann.deptid = tree->defaultDepartment();
+            QVERIFY(personnel::SavePerson(*opened.connection, ann, personnel::SaveMode::Add).ok());
+        }
+        test::Session session(folder);
+        const QString file = QDir(home.path()).filePath(QStringLiteral("moved.csv"));
+        QVERIFY(commands(session, file));
+        QCOMPARE(listed(session), QStringList{"7"});
+        QTableView* grid = area(session).grid();
+        grid->selectionModel()->select(grid->model()->index(0, 0),
+                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        WhenModal([sales](QWidget* dialog) {
+            QCOMPARE(dialog->objectName(), QStringLiteral("FrmSdept"));
+            auto* tree = dialog->findChild<ui::DepartmentTreeWidget*>();
+            QVERIFY(tree);
+            tree->setCurrentItem(tree->itemOf(sales));
+            qobject_cast<QPushButton*>(dialog->findChild<QWidget*>(QStringLiteral("S_OK")))
+                ->click();
+        });
+        session.button("S_Move")->click();
+        QCOMPARE(
+            personnel::ReadPerson(*session.context->database, QStringLiteral("7")).person->deptid,
+            std::optional<int>(sales));
+        QCOMPARE(listed(session), QStringList{"7"}); // still listed by the old query
+
+        session.button("S_ExportU")->click();
+        QCOMPARE(session.prompter.asked.last(),
+                 QStringLiteral("notice:已导出1个人员到%1。").arg(file));
+        const personnel::PersonTable read =
+            personnel::ReadPersonTable(file, records::ExportEncoding::Gbk);
+        QVERIFY2(read.ok(), qPrintable(read.error));
+        const qsizetype department = read.headings.indexOf(QStringLiteral("部门"));
+        QVERIFY2(department >= 0, qPrintable(read.headings.join(u',')));
+        QCOMPARE(read.rows.size(), std::size_t(1));
+        QVERIFY2(read.rows.front().value(department).endsWith(QStringLiteral("/Sales")),
+                 qPrintable(read.rows.front().join(u',')));
     }
 };
 

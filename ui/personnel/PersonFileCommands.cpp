@@ -1,6 +1,7 @@
 #include "personnel/PersonFileCommands.h"
 
 #include "app/ActiveLanguage.h"
+#include "app/ExportFile.h"
 #include "app/FileDialog.h"
 #include "app/MainTexts.h"
 #include "app/ProgramStart.h"
@@ -10,12 +11,14 @@
 #include "personnel/PersonExport.h"
 #include "personnel/PersonGridModel.h"
 #include "personnel/PersonImportDialog.h"
+#include "personnel/PersonSearch.h"
 #include "personnel/PersonnelArea.h"
 #include "records/ExportEncodingSetting.h"
 #include "terminal/Message.h"
 
 #include <QApplication>
 #include <QMenu>
+#include <QSqlError>
 #include <QToolButton>
 
 namespace tavrel::ui {
@@ -26,9 +29,12 @@ QString message(const char* key, const char* defaultText) {
                          QString::fromUtf8(defaultText));
 }
 
-QString chooseWithDialog(bool save, const QString& filter) {
-    return ChooseFile(QApplication::activeWindow(),
-                      {save ? FileDialogKind::Save : FileDialogKind::Open, {}, {}, filter, {}});
+PersonFileCommands::FileChooser chooserIn(const QString& programFolder) {
+    return [programFolder](bool save, const QString& filter) {
+        QWidget* parent = QApplication::activeWindow();
+        return save ? ChooseExportFile(parent, programFolder, filter)
+                    : ChooseFile(parent, {FileDialogKind::Open, {}, {}, filter, {}});
+    };
 }
 
 } // namespace
@@ -36,7 +42,7 @@ QString chooseWithDialog(bool save, const QString& filter) {
 PersonFileCommands::PersonFileCommands(ProgramContext& context, Ribbon& ribbon, PersonnelArea& area,
                                        Prompter& prompter, QObject* parent)
     : QObject(parent), m_context(context), m_area(area), m_prompter(prompter),
-      m_choose(&chooseWithDialog) {
+      m_choose(chooserIn(context.folder)) {
     const struct {
         const char* name;
         const char* caption;
@@ -81,14 +87,22 @@ void PersonFileCommands::S_ExportUClick() {
         return;
     const QString fileName =
         m_choose(true, MainText(QStringLiteral("PersonFileFilter"), "人员文件 (*.csv *.xlsx)"));
-    if (fileName.isEmpty())
+    if (fileName.isEmpty() || !MayReplaceExportFile(m_prompter, fileName))
         return;
+    // The persons the grid lists, as the database holds them now: the grid keeps the rows it
+    // read until its query runs again, and a move or a change since is not in them.
     const PersonGridModel& model = m_area.model();
-    std::vector<personnel::Person> persons;
-    persons.reserve(std::size_t(model.personCount()));
+    QStringList userids;
     for (int row = 0; row < model.personCount(); ++row)
-        persons.push_back(model.person(row));
-    const auto result = personnel::ExportPersons(*m_context.database, persons, fileName,
+        userids << model.person(row).userid;
+    const auto persons = personnel::ReadPersons(*m_context.database, userids);
+    if (!persons) {
+        m_prompter.notice(
+            message("PersonExportFailed", "导出人员失败：%s")
+                .replace(QStringLiteral("%s"), m_context.database->database().lastError().text()));
+        return;
+    }
+    const auto result = personnel::ExportPersons(*m_context.database, *persons, fileName,
                                                  records::LoadExportEncoding(m_context.folder));
     if (!result.ok()) {
         m_prompter.notice(message("PersonExportFailed", "导出人员失败：%s")

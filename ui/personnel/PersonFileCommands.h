@@ -13,8 +13,9 @@ class Ribbon;
 struct ProgramContext;
 
 // Personnel files on the personnel tab: "导入人员" (`S_ImportU`) opens a file and shows the
-// import dialog; "导出人员" (`S_ExportU`) writes the persons the grid lists to a CSV or
-// spreadsheet file. Both are buttons of the group "数据库人员管理" and entries of the grid's
+// import dialog; "导出人员" (`S_ExportU`) writes the persons the grid lists, as the database
+// holds them now, to a CSV or spreadsheet file, under the rule of every export (see
+// app/ExportFile.h). Both are buttons of the group "数据库人员管理" and entries of the grid's
 // pop-up menu.
 class PersonFileCommands : public QObject {
     Q_OBJECT
@@ -25,7 +26,7 @@ public:
     PersonFileCommands(ProgramContext& context, Ribbon& ribbon, PersonnelArea& area,
                        Prompter& prompter, QObject* parent = nullptr);
 
-    // By default the system's open and save dialogs.
+    // By default the program's open dialog, and the save dialog of every export.
     void setFileChooser(FileChooser chooser) { m_choose = std::move(chooser); }
 
     void S_ImportUClick();

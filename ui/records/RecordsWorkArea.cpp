@@ -2,7 +2,7 @@
 
 #include "app/ColumnFit.h"
 #include "app/CommandEngine.h"
-#include "app/FileDialog.h"
+#include "app/ExportFile.h"
 #include "app/MainTexts.h"
 #include "app/Prompter.h"
 #include "app/Ribbon.h"
@@ -44,10 +44,6 @@ constexpr int kDateEditHeight = 22;
 // The progress bar is told about the export this often, not after every record, so that a
 // million records do not queue a million updates to the window.
 constexpr int kProgressIntervalMs = 100;
-
-QString ChooseWithDialog(QWidget* parent, const QString& folder, const QString& filter) {
-    return ChooseFile(parent, {FileDialogKind::SaveWithoutReplaceQuestion, {}, folder, filter, {}});
-}
 
 QDateEdit* DateField(const char* name, QWidget* parent) {
     auto* edit = new DateBox(QDate::currentDate(), parent);
@@ -96,7 +92,7 @@ RecordsWorkArea::RecordsWorkArea(ProgramContext& context, Ribbon& ribbon, Comman
                                  Prompter& prompter, QWidget* parent)
     : QWidget(parent), m_context(context), m_engine(engine), m_prompter(prompter),
       m_model(new RecordGridModel(this)), m_grid(new QTableView(this)),
-      m_chooseFile(&ChooseWithDialog) {
+      m_chooseFile(&ChooseExportFile) {
     setObjectName(QStringLiteral("RecordsWorkArea"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -247,9 +243,7 @@ void RecordsWorkArea::S_ExportClick() {
         return;
     const QString fileName =
         QDir(m_context.folder).absoluteFilePath(records::ExportFileName(chosen, settings.format));
-    if (QFileInfo::exists(fileName) &&
-        !m_prompter.confirm(records::FileExistsQuestion(QFileInfo(fileName).fileName()),
-                            engine::DefaultButton::Ok))
+    if (!MayReplaceExportFile(m_prompter, fileName))
         return;
 
     const records::RecordRange range = m_range;
