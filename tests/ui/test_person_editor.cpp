@@ -324,6 +324,27 @@ private slots:
         QVERIFY(personnel::DeletePersonData(*m_rig.db, m_rig.folder, QStringLiteral("40")).ok);
     }
 
+    // Blanks are part of what is typed: a padded name and a phone of blanks are stored as
+    // they stand, as `person add` and the import store them.
+    void blanksKeptAsTyped() {
+        test::Session session(m_rig.folder);
+        showTab(session);
+        session.prompter.answer = true;
+        QVERIFY(InEditor(session.button("S_AddU"), [&](TFrmEditUser* editor) {
+            Type(editor, "L_bh", QStringLiteral("41"));
+            Type(editor, "L_xm", QStringLiteral(" padded "));
+            Type(editor, "L_lxdh", QStringLiteral("   "));
+            ClickIn(editor, "S_OK");
+            QCOMPARE(session.prompter.asked, QStringList{kMsg100});
+            ClickIn(editor, "S_Exit");
+        }));
+        const auto person = stored(QStringLiteral("41"));
+        QVERIFY(person);
+        QCOMPARE(person->name, QStringLiteral(" padded "));
+        QCOMPARE(person->telephone, QStringLiteral("   "));
+        QVERIFY(personnel::DeletePersonData(*m_rig.db, m_rig.folder, QStringLiteral("41")).ok);
+    }
+
     // Editing shows the stored person with the number locked; a change is stored and the
     // editor closes. A database refusal is reported and leaves the editor as it was, ready to
     // try again.
