@@ -97,8 +97,9 @@ const QString kFileDescription =
 Command PersonImportCommand() {
     return {.name = QStringLiteral("import"),
             .summary = QStringLiteral(
-                "add or change the persons of a file, columns named by their headings (number, "
-                "name, card, department path, group, verify mode, authority, phone, ...); "
+                "add or change the persons of a file, columns named by their headings (the "
+                "program's captions in any of its languages, or number, name, card, department "
+                "path, group, verify mode, authority, phone, ...); "
                 "prints LINE, add|change|same|refused, number, name and the reason of a refusal; "
                 "the valid rows are stored all or none; exit status 1 when a row is refused "
                 "or nothing could be stored"),
@@ -118,8 +119,10 @@ Command PersonImportCommand() {
 
 Command PersonExportCommand() {
     return {.name = QStringLiteral("export"),
-            .summary = QStringLiteral("write persons to a file under the headings import "
-                                      "reads (all of them, or those chosen as by list)"),
+            .summary = QStringLiteral("write persons to a file under the captions of the "
+                                      "active language, which import reads (all of them, or "
+                                      "those chosen as by list); an existing file is replaced "
+                                      "only when confirmed or with --yes"),
             .options = PersonSearchOptions() << ReplaceOption(),
             .run = runExport,
             .argument = QStringLiteral("FILE"),
