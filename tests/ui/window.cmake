@@ -25,4 +25,3 @@ foreach(dialog_test test_bell_schedule_dialog test_door_access_dialog
         TAVREL_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots"
         TAVREL_LANG_DIR="${CMAKE_SOURCE_DIR}/lang")
 endforeach()
-
