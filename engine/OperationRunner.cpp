@@ -1,6 +1,7 @@
 #include "OperationRunner.h"
 
 #include <QThread>
+#include <algorithm>
 
 namespace tavrel::engine {
 namespace {
@@ -10,6 +11,42 @@ const MessageRef kConfirmBatch{"Msg00", "本操作将处理所有选择的机器
 const MessageRef kCannotConnect{"Msg42", "连接不到机器"};
 const MessageRef kConfirmStop{"Msg109", "确定要结束当前的操作吗？"};
 const MessageRef kStopped{"Msg110", "结束当前操作"};
+// What to look at when a terminal does not answer, by its link.
+const MessageRef kCheckAddress{"LinkHintNetwork", "（请检查地址 %s、网线和终端电源）"};
+const MessageRef kCheckComPort{"LinkHintSerial", "（请检查串口 COM%s、连接线和终端电源）"};
+const MessageRef kCheckUsb{"LinkHintUsb", "（请检查 USB 连接线和终端电源）"};
+// The end of an operation that did not reach every terminal it was meant for.
+const MessageRef kSomeFailed{"TerminalsFailed", "%s，其中 %d 台终端失败（共 %d 台）"};
+const MessageRef kAllFailed{"AllTerminalsFailed", "全部 %d 台终端失败，操作没有完成"};
+
+QString CannotConnectLine(const app::TerminalItem& item) {
+    QString hint;
+    switch (item.record.linkMode) {
+    case app::kLinkModeNetwork:
+        hint = kCheckAddress.text().replace(QLatin1String("%s"), item.record.ipAddress);
+        break;
+    case app::kLinkModeRs485:
+        hint = kCheckComPort.text().replace(QLatin1String("%s"), item.record.ipAddress);
+        break;
+    default:
+        hint = kCheckUsb.text();
+        break;
+    }
+    return terminal::ResultLine(item.label(), kCannotConnect.text() + hint);
+}
+
+// The status an operation ends with: its end text, or how many of its terminals failed.
+QString EndStatus(const MessageRef& endText, const OperationSummary& summary) {
+    const auto failed = std::count_if(summary.turns.begin(), summary.turns.end(),
+                                      [](const TurnOutcome& turn) { return !turn.reached; });
+    const auto total = qsizetype(summary.turns.size());
+    if (failed == 0)
+        return endText.text();
+    if (failed == total)
+        return kAllFailed.format({int(total)});
+    return kSomeFailed.format({int(failed), int(total)})
+        .replace(QLatin1String("%s"), endText.text());
+}
 
 } // namespace
 
@@ -144,7 +181,7 @@ bool OperationRunner::connect(TerminalList& items, int index, bool quiet, Turn* 
     }
     if (leased)
         m_lease->release();
-    const QString line = terminal::ResultLine(item.label(), kCannotConnect.text());
+    const QString line = CannotConnectLine(item);
     // A connect the stop ended says nothing of the terminal.
     if (!quiet && m_link.lastError() != link::LinkError::Stopped)
         m_view.appendResultLine(line);
@@ -233,7 +270,7 @@ void OperationRunner::runBatch(const BatchHandler& handler, TerminalList& items)
     endOperation(summary);
 
     if (m_running || !handler.stoppable) {
-        m_view.setStatusText(handler.endText.text());
+        m_view.setStatusText(EndStatus(handler.endText, summary));
         if (handler.endLine)
             m_view.appendResultLine(terminal::ResultLine(QString(), handler.endText.text()));
     } else {

@@ -95,28 +95,24 @@ private slots:
         window.ribbon().tabs()->setCurrentIndex(ui::Ribbon::RecordsTab);
         QVERIFY(!fleet.isVisible());
         QVERIFY(audit.isVisible());
-        window.recordsArea().fromEdit()->setDate(QDate::currentDate());
-        window.recordsArea().toEdit()->setDate(QDate::currentDate());
-        session.button("S_Search")->click();
-        // The terminals registered before the window opened come first.
+        // The trail shows the last days by itself. The terminals registered before the window
+        // opened come first.
         QTRY_COMPARE(audit.model().rowCount(), 5);
         QCOMPARE(column(audit.model(), 1),
                  (QStringList{"cli", "cli", "window", "window", "window"}));
-        QCOMPARE(column(audit.model(), 3),
-                 (QStringList{"terminal add 1", "terminal add 2", "S_SyncTimeClick",
-                              "S_ReadNewRecClick", "database connection"}));
+        QCOMPARE(column(audit.model(), 3), (QStringList{"增加终端 1", "增加终端 2", "同步时间",
+                                                        "读取 新记录", "设置数据库连接"}));
         QCOMPARE(column(audit.model(), 4),
                  (QStringList{"1[Hall]", "2[Gone]", "1[Hall], 2[Gone]", "1[Hall]", ""}));
         QCOMPARE(column(audit.model(), 5),
-                 (QStringList{"done", "done", "2[Gone] unreachable", "done; 0 records",
-                              "failed: the new database does not open"}));
+                 (QStringList{"完成", "完成", "2[Gone] 连接不到机器", "完成; 0 条记录",
+                              "失败：the new database does not open"}));
         QCOMPARE(audit.table()->editTriggers(), QAbstractItemView::NoEditTriggers);
         QVERIFY(test::SaveShot(&window, QStringLiteral("audit-dock")));
 
         // A day without changes shows none.
-        window.recordsArea().fromEdit()->setDate(QDate(2001, 1, 1));
-        window.recordsArea().toEdit()->setDate(QDate(2001, 1, 2));
-        session.button("S_Search")->click();
+        audit.findChild<QDateEdit*>(QStringLiteral("E_AuditTo"))->setDate(QDate(2001, 1, 2));
+        audit.findChild<QDateEdit*>(QStringLiteral("E_AuditFrom"))->setDate(QDate(2001, 1, 1));
         QTRY_COMPARE(audit.model().rowCount(), 0);
     }
 };

@@ -3,3 +3,4 @@
 tavrel_add_dialog_test(test_database_dialog)
 target_link_libraries(test_database_dialog PRIVATE tavrel_sim)
 target_include_directories(test_database_dialog PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../link)
+target_sources(test_database_dialog PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../app/PostgresCluster.cpp)

@@ -1,10 +1,12 @@
 // The database connection dialog and the command that takes its string, over real SQLite
 // files, a settings file in a temporary program folder and a closed loopback port.
+#include "../app/PostgresCluster.h"
 #include "DialogFixture.h"
 #include "LinkFixture.h"
 #include "RecordingPrompter.h"
 #include "app/DatabaseCommand.h"
 #include "app/DatabaseDialog.h"
+#include "app/LanguageTexts.h"
 #include "app/SystemSettings.h"
 
 #include <QDir>
@@ -13,6 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTcpServer>
 
 using namespace tavrel;
@@ -44,6 +47,8 @@ QString Folder(const QTemporaryDir& dir) {
 
 class TestDatabaseDialog : public QObject {
     Q_OBJECT
+
+    test::TestDatabases m_databases;
 
 private slots:
     // The fields the dialog shows for a string, and the string it composes from them again.
@@ -178,6 +183,92 @@ private slots:
         QTRY_VERIFY2(Control<QLabel>(&dialog, "L_TestResult")->text().startsWith(kTestFailed),
                      qPrintable(Control<QLabel>(&dialog, "L_TestResult")->text()));
         QVERIFY(test::SaveScreenshot(&dialog, QStringLiteral("DatabaseDialog-postgresql")));
+    }
+
+    // A failed test says in words what is wrong and keeps the driver's own text on a line of
+    // its own.
+    void failedTestIsReadable_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("readable");
+        QTest::addColumn<QString>("detail"); // a part of the driver's text
+        QTest::newRow("no server")
+            << "Chinese"
+            << "closed port"
+            << "服务器没有应答：请检查服务器地址和端口，以及数据库服务是否在运行"
+            << "127.0.0.1";
+        QTest::newRow("no server, English")
+            << "English"
+            << "closed port"
+            << "The server does not answer: check its address and port, and that the "
+               "database service is running"
+            << "127.0.0.1";
+        QTest::newRow("no database") << "Chinese"
+                                     << "missing database"
+                                     << "服务器上没有这个数据库"
+                                     << "nosuchdb";
+        QTest::newRow("unknown user") << "Chinese"
+                                      << "unknown user"
+                                      << "用户名或密码不正确"
+                                      << "nobody";
+        QTest::newRow("not a database file") << "Chinese"
+                                             << "text file"
+                                             << "数据库文件打不开，或者不是数据库文件"
+                                             << "database";
+        QTest::newRow("not a database file, English")
+            << "English"
+            << "text file"
+            << "The database file cannot be opened or is not a database"
+            << "database";
+    }
+    void failedTestIsReadable() {
+        QFETCH(QString, language);
+        QFETCH(QString, target);
+        QFETCH(QString, readable);
+        QFETCH(QString, detail);
+        test::BuiltInLanguageGuard guard;
+        if (language == QLatin1String("English")) {
+            const auto english =
+                app::LanguageTexts::load(QStringLiteral(TAVREL_LANG_DIR "/English.ini"));
+            QVERIFY2(english.texts, qPrintable(english.error));
+            app::SetActiveLanguage(english.texts);
+        }
+        QTemporaryDir home;
+        QString connection = PostgresAtClosedPort();
+        if (target == QLatin1String("text file")) {
+            QFile text(home.filePath(QStringLiteral("notes.db")));
+            QVERIFY(text.open(QIODevice::WriteOnly));
+            text.write(QByteArray(4096, 'x'));
+            text.close();
+            connection = QStringLiteral("sqlite:notes.db");
+        } else if (target != QLatin1String("closed port")) {
+            TAVREL_REQUIRE_DIALECT(m_databases, app::SqlDialect::PostgreSql);
+            test::PostgresCluster& cluster = m_databases.cluster();
+            connection = target == QLatin1String("missing database")
+                             ? cluster.connectionString(QStringLiteral("nosuchdb"))
+                             : QStringLiteral("postgresql://nobody@127.0.0.1:%1/postgres")
+                                   .arg(cluster.port());
+        }
+        ui::DatabaseDialog dialog(connection, Folder(home));
+        dialog.show();
+        Click(&dialog, "S_Test");
+        auto* result = Control<QLabel>(&dialog, "L_TestResult");
+        QTRY_VERIFY_WITH_TIMEOUT(Control<QPushButton>(&dialog, "S_Test")->isEnabled(), 15000);
+        const QString failed = language == QLatin1String("English")
+                                   ? QStringLiteral("The connection failed: ")
+                                   : kTestFailed;
+        QCOMPARE(result->text(), failed + readable);
+        auto* details = Control<QLabel>(&dialog, "L_TestDetail");
+        QVERIFY(details);
+        QVERIFY(details->isVisible());
+        QVERIFY2(details->text().contains(detail), qPrintable(details->text()));
+        if (language == QLatin1String("Chinese"))
+            QVERIFY2(!result->text().contains(QRegularExpression(QStringLiteral("[A-Za-z]"))),
+                     qPrintable(result->text()));
+        QVERIFY(test::SaveScreenshot(
+            &dialog,
+            QStringLiteral("DatabaseDialog-failed-") +
+                QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-').remove(u',')));
     }
 
     // A server that accepts and then says nothing holds the attempt until the connect

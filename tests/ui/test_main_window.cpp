@@ -50,7 +50,8 @@ class TestMainWindow : public QObject {
 
     std::unique_ptr<sim::Simulator> m_sim;
     QTemporaryDir m_home;
-    QString m_folder; // the program folder as the program names it
+    QString m_folder;       // the program folder as the program names it
+    QString m_ghostAddress; // where nobody answers
 
     int initialisations(std::uint32_t serial) const {
         return m_sim->state(serial)->initialisations;
@@ -71,12 +72,13 @@ private slots:
         auto opened = app::OpenDatabase(app::LoadSystemSettings(m_folder).DBConnection, m_folder);
         QVERIFY2(opened.ok(), qPrintable(opened.error));
         app::PrepareSchema(*opened.connection);
+        if (m_ghostAddress.isEmpty())
+            m_ghostAddress = QStringLiteral("127.0.0.1:%1").arg(test::closedPort());
         const QList<app::TerminalInput> terminals{
             {"1", "101", "Front", 0, 0, app::kLinkModeNetwork, endpoints[0].address, 1},
             {"2", "102", "Back", 0, 0, app::kLinkModeNetwork, endpoints[1].address, 1},
             {"3", "103", "Side", 1, 0, app::kLinkModeNetwork, endpoints[2].address, 1},
-            {"4", "104", "Ghost", 1, 0, app::kLinkModeNetwork,
-             QStringLiteral("127.0.0.1:%1").arg(test::closedPort()), 1}};
+            {"4", "104", "Ghost", 1, 0, app::kLinkModeNetwork, m_ghostAddress, 1}};
         for (const app::TerminalInput& input : terminals) {
             const auto result = app::AddTerminal(*opened.connection, input);
             QVERIFY2(result.ok(), qPrintable(app::RegistryMessage(result)));
@@ -253,7 +255,9 @@ private slots:
         QTest::addColumn<QString>("defaultButton");
         QTest::addColumn<QStringList>("lines");
         QTest::addColumn<QString>("endText");
-        const QString ghost = kLabels[3] + QStringLiteral("连接不到机器");
+        const QString ghost =
+            kLabels[3] +
+            QStringLiteral("连接不到机器（请检查地址 %1、网线和终端电源）").arg(m_ghostAddress);
         QTest::newRow("sync time")
             << "S_SyncTime"
             << "ok"
@@ -303,7 +307,10 @@ private slots:
         // The job runs on the engine thread: the window is locked until it ends. (A quick job may
         // be over already; the window learns it only from its event loop, which has not run.)
         QVERIFY(session.window->operationBusy() || !session.window->ribbon().isEnabled());
-        QTRY_COMPARE_WITH_TIMEOUT(session.window->statusArea().text(), endText, kJobTimeoutMs);
+        // The ghost is counted.
+        QTRY_COMPARE_WITH_TIMEOUT(session.window->statusArea().text(),
+                                  endText + QStringLiteral("，其中 1 台终端失败（共 4 台）"),
+                                  kJobTimeoutMs);
         QTRY_VERIFY(!session.window->operationBusy());
         QCOMPARE(session.paneLines(), lines);
         QCOMPARE(session.reachedColumn(), (QStringList{"1", "1", "1", "0"}));

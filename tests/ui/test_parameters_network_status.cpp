@@ -125,6 +125,7 @@ class TestParametersNetworkStatus : public QObject {
     std::unique_ptr<sim::Simulator> m_sim;
     QTemporaryDir m_home;
     QString m_folder;
+    QString m_goneAddress; // where nobody answers
     QStringList m_endpoints;
 
     qsizetype received(std::uint32_t serial) const {
@@ -138,11 +139,12 @@ class TestParametersNetworkStatus : public QObject {
         auto opened = app::OpenDatabase(app::LoadSystemSettings(m_folder).DBConnection, m_folder);
         QVERIFY2(opened.ok(), qPrintable(opened.error));
         app::PrepareSchema(*opened.connection);
+        if (m_goneAddress.isEmpty())
+            m_goneAddress = QStringLiteral("127.0.0.1:%1").arg(test::closedPort());
         const QList<app::TerminalInput> terminals{
             {"1", "301", "Hall", 0, 0, app::kLinkModeNetwork, m_endpoints[0], 1},
             {"2", "302", "Yard", 0, 0, app::kLinkModeNetwork, m_endpoints[1], 1},
-            {"3", "303", "Gone", 0, 0, app::kLinkModeNetwork,
-             QStringLiteral("127.0.0.1:%1").arg(test::closedPort()), 1}};
+            {"3", "303", "Gone", 0, 0, app::kLinkModeNetwork, m_goneAddress, 1}};
         for (const app::TerminalInput& input : terminals) {
             const auto result = app::StoredNetworkAddress(*opened.connection, input.number).isNull()
                                     ? app::AddTerminal(*opened.connection, input)
@@ -277,7 +279,9 @@ private slots:
         QTest::mouseClick(session.button("S_Set"), Qt::LeftButton);
         QCOMPARE(shown.value(0), QStringLiteral("E_Sleep=") + sleep);
         QCOMPARE(shown.value(12), QStringLiteral("E_Wiegand=0"));
-        QCOMPARE(session.paneLines(), QStringList{"3[Gone]连接不到机器"});
+        QCOMPARE(session.paneLines(),
+                 QStringList{QStringLiteral("3[Gone]连接不到机器（请检查地址 %1、网线和终端电源）")
+                                 .arg(m_goneAddress)});
         QCOMPARE(session.reachedColumn().value(2), QStringLiteral("0"));
     }
 

@@ -304,8 +304,9 @@ private slots:
         QVERIFY(app::AddTerminal(*folder.db(), input).ok());
         ui::TerminalDialog dialog(*folder.db(), test::NoticeRecorder().function());
 
-        QCOMPARE(dialog.windowTitle(), QStringLiteral("Terminal"));
-        QCOMPARE(Control<QGroupBox>(&dialog, "GroupBox2")->title(), QStringLiteral("Connection"));
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Terminal Management"));
+        QCOMPARE(Control<QGroupBox>(&dialog, "GroupBox2")->title(),
+                 QStringLiteral("Communication Mode"));
         QCOMPARE(Control<QLabel>(&dialog, "Lbl_E_SID")->text(), QStringLiteral("Serial No."));
         QCOMPARE(Control<QRadioButton>(&dialog, "RB2")->text(), QStringLiteral("Network"));
         QCOMPARE(Control<QPushButton>(&dialog, "S_Exit")->text(), QStringLiteral("&Cancel"));

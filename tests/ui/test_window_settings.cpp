@@ -155,6 +155,7 @@ class TestWindowSettings : public QObject {
     std::unique_ptr<sim::Simulator> m_sim;
     QTemporaryDir m_home;
     QString m_folder;
+    QString m_goneAddress; // where nobody answers
 
     QString settingsPath() const { return m_home.filePath(QStringLiteral("RIRuzuz.dat")); }
 
@@ -171,10 +172,11 @@ private slots:
         auto opened = app::OpenDatabase(app::LoadSystemSettings(m_folder).DBConnection, m_folder);
         QVERIFY2(opened.ok(), qPrintable(opened.error));
         app::PrepareSchema(*opened.connection);
+        if (m_goneAddress.isEmpty())
+            m_goneAddress = QStringLiteral("127.0.0.1:%1").arg(test::closedPort());
         const QList<app::TerminalInput> terminals{
             {"1", "201", "Hall", 0, 0, app::kLinkModeNetwork, m_sim->endpoints()[0].address, 1},
-            {"2", "202", "Gone", 0, 0, app::kLinkModeNetwork,
-             QStringLiteral("127.0.0.1:%1").arg(test::closedPort()), 1}};
+            {"2", "202", "Gone", 0, 0, app::kLinkModeNetwork, m_goneAddress, 1}};
         for (const app::TerminalInput& input : terminals) {
             const auto result = app::AddTerminal(*opened.connection, input);
             QVERIFY2(result.ok(), qPrintable(app::RegistryMessage(result)));
@@ -583,7 +585,9 @@ private slots:
         QVERIFY(command->start(1));
         QVERIFY(finished.wait(kJobTimeoutMs));
         QVERIFY(!dialogShown);
-        QCOMPARE(session.paneLines().value(0), QStringLiteral("2[Gone]连接不到机器"));
+        QCOMPARE(session.paneLines().value(0),
+                 QStringLiteral("2[Gone]连接不到机器（请检查地址 %1、网线和终端电源）")
+                     .arg(m_goneAddress));
         QCOMPARE(session.reachedColumn(), (QStringList{"1", "0"}));
     }
 

@@ -2,6 +2,7 @@
 
 #include "app/ActiveLanguage.h"
 #include "app/DatabaseConnection.h"
+#include "app/DatabaseFailureText.h"
 #include "app/DialogButtons.h"
 #include "app/FileDialog.h"
 #include "app/FormTexts.h"
@@ -129,6 +130,13 @@ void DatabaseDialog::buildControls() {
     m_testResult = new QLabel(this);
     m_testResult->setObjectName(QStringLiteral("L_TestResult"));
     m_testResult->setWordWrap(true);
+    // The driver's own words, for whoever sets the server up; selectable to be passed on.
+    m_testDetail = new QLabel(this);
+    m_testDetail->setObjectName(QStringLiteral("L_TestDetail"));
+    m_testDetail->setWordWrap(true);
+    m_testDetail->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_testDetail->setForegroundRole(QPalette::PlaceholderText);
+    m_testDetail->hide();
     auto* testRow = new QHBoxLayout;
     testRow->addWidget(m_test);
     testRow->addWidget(m_testResult, 1);
@@ -141,6 +149,7 @@ void DatabaseDialog::buildControls() {
     layout->addWidget(sqlitePage);
     layout->addWidget(postgresPage);
     layout->addLayout(testRow);
+    layout->addWidget(m_testDetail);
     layout->addWidget(buttons.box);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
@@ -186,7 +195,7 @@ bool DatabaseDialog::fieldsComplete() {
     for (QLineEdit* field : required) {
         if (field->text().trimmed().isEmpty()) {
             field->setFocus();
-            m_testResult->setText(FormText("Incomplete", QStringLiteral("请填写完整的连接信息！")));
+            showResult(FormText("Incomplete", QStringLiteral("请填写完整的连接信息！")));
             return false;
         }
     }
@@ -196,7 +205,7 @@ bool DatabaseDialog::fieldsComplete() {
 void DatabaseDialog::showDialect() {
     m_sqlitePage->setVisible(!m_postgres->isChecked());
     m_postgresPage->setVisible(m_postgres->isChecked());
-    m_testResult->clear();
+    showResult({});
 }
 
 void DatabaseDialog::S_BrowseClick() {
@@ -219,7 +228,7 @@ void DatabaseDialog::S_TestClick() {
     // stays usable meanwhile, and closing it leaves the attempt to finish on its own.
     m_tested = fields();
     m_test->setEnabled(false);
-    m_testResult->setText(FormText("Testing", QStringLiteral("正在测试连接……")));
+    showResult(FormText("Testing", QStringLiteral("正在测试连接……")));
     m_testRun->setFuture(
         QtConcurrent::run(TryConnection, ConnectionFromFields(m_tested), m_programFolder));
 }
@@ -228,14 +237,22 @@ void DatabaseDialog::showTestResult() {
     m_test->setEnabled(true);
     // Fields changed during the attempt: its answer is about a connection no longer shown.
     if (fields() != m_tested) {
-        m_testResult->clear();
+        showResult({});
         return;
     }
     const QString error = m_testRun->result();
     if (error.isEmpty())
-        m_testResult->setText(FormText("TestSucceeded", QStringLiteral("测试连接成功！")));
+        showResult(FormText("TestSucceeded", QStringLiteral("测试连接成功！")));
     else
-        m_testResult->setText(FormText("TestFailed", QStringLiteral("测试连接失败：")) + error);
+        showResult(FormText("TestFailed", QStringLiteral("测试连接失败：")) +
+                       DatabaseFailureText(error),
+                   FormText("TestDetail", QStringLiteral("详细信息：")) + error);
+}
+
+void DatabaseDialog::showResult(const QString& text, const QString& detail) {
+    m_testResult->setText(text);
+    m_testDetail->setText(detail);
+    m_testDetail->setVisible(!detail.isEmpty());
 }
 
 void DatabaseDialog::S_OKClick() {

@@ -48,6 +48,8 @@ private:
     bool fieldsComplete();
     void showDialect();
     void showTestResult();
+    // The test's answer, and the driver's own words under it (none: no details line).
+    void showResult(const QString& text, const QString& detail = {});
 
     QString m_given;
     QString m_programFolder;
@@ -68,6 +70,7 @@ private:
     QLineEdit* m_password = nullptr;
     QPushButton* m_test = nullptr;
     QLabel* m_testResult = nullptr;
+    QLabel* m_testDetail = nullptr;
     QFutureWatcher<QString>* m_testRun = nullptr;
     DatabaseFields m_tested; // what the running or last test tried
     QPushButton* m_ok = nullptr;

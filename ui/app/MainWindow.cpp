@@ -140,16 +140,13 @@ void TFrmMain::buildLayout() {
 }
 
 // The fleet's health on the terminal tab and the audit trail on the records tab, each in a
-// dock of its own under the work areas, where the ribbon keeps its width; the trail follows
-// the dates of the record query.
+// dock of its own under the work areas, where the ribbon keeps its width; the trail has dates
+// of its own, apart from the record query's.
 void TFrmMain::buildDocks() {
     m_fleet = new FleetDock(m_context.database.get(), this);
     addDockWidget(Qt::BottomDockWidgetArea, m_fleet);
     m_audit = new AuditDock(m_context.database.get(), this);
     addDockWidget(Qt::BottomDockWidgetArea, m_audit);
-    connect(m_records, &RecordsWorkArea::queried, this, [this] {
-        m_audit->showRange(m_records->queriedRange().from, m_records->queriedRange().to);
-    });
     showDocksForTab(m_ribbon->tabs()->currentIndex());
 }
 

@@ -79,7 +79,7 @@ TerminalDialog::TerminalDialog(const app::DatabaseConnection& db, const app::Ter
 
 void TerminalDialog::buildControls() {
     setObjectName(QString::fromLatin1(kFormName));
-    setWindowTitle(QStringLiteral("终端"));
+    setWindowTitle(QStringLiteral("终端管理"));
 
     auto* info = new QGroupBox(QStringLiteral("终端信息"), this);
     info->setObjectName(QStringLiteral("GroupBox1"));
@@ -98,13 +98,13 @@ void TerminalDialog::buildControls() {
     m_status = NamedList(
         "E_ZT", {QStringLiteral("实际状态"), QStringLiteral("上班"), QStringLiteral("下班")}, info);
     auto* infoLayout = new QFormLayout(info);
-    infoLayout->addRow(LabelFor(m_id, QStringLiteral("机器编号："), info), m_id);
-    infoLayout->addRow(LabelFor(m_serial, QStringLiteral("机器序列号："), info), m_serial);
-    infoLayout->addRow(LabelFor(m_name, QStringLiteral("机器名称："), info), m_name);
-    infoLayout->addRow(LabelFor(m_group, QStringLiteral("设备组："), info), m_group);
-    infoLayout->addRow(LabelFor(m_status, QStringLiteral("考勤状态："), info), m_status);
+    infoLayout->addRow(LabelFor(m_id, QStringLiteral("编号"), info), m_id);
+    infoLayout->addRow(LabelFor(m_serial, QStringLiteral("机器序号"), info), m_serial);
+    infoLayout->addRow(LabelFor(m_name, QStringLiteral("机器名称"), info), m_name);
+    infoLayout->addRow(LabelFor(m_group, QStringLiteral("设备组"), info), m_group);
+    infoLayout->addRow(LabelFor(m_status, QStringLiteral("考勤状态"), info), m_status);
 
-    auto* link = new QGroupBox(QStringLiteral("连接方式"), this);
+    auto* link = new QGroupBox(QStringLiteral("通讯方式"), this);
     link->setObjectName(QStringLiteral("GroupBox2"));
     m_usb = new QRadioButton(QStringLiteral("USB"), link);
     m_usb->setObjectName(QStringLiteral("RB1"));

@@ -6,4 +6,6 @@ target_sources(tavrel_ui PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/FleetDock.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../records/AuditDock.h
     ${CMAKE_CURRENT_LIST_DIR}/../records/AuditDock.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/../records/AuditTexts.h
+    ${CMAKE_CURRENT_LIST_DIR}/../records/AuditTexts.cpp
 )
