@@ -53,13 +53,24 @@ QString tableProblem(const Command& command, const QCommandLineParser& parser) {
             return QStringLiteral("--%1 is needed").arg(option.name);
     }
     for (const Choice& choice : command.choices) {
-        const auto given = std::count_if(choice.names.begin(), choice.names.end(),
-                                         [&](const QString& name) { return parser.isSet(name); });
+        const auto given =
+            std::count_if(choice.names.begin(), choice.names.end(), [&](const QString& name) {
+                const auto option = std::find_if(command.options.begin(), command.options.end(),
+                                                 [&](const Option& o) { return o.name == name; });
+                return parser.isSet(name) ||
+                       (option != command.options.end() && !option->together.isEmpty() &&
+                        parser.isSet(option->together));
+            });
         if (given > 1 || (choice.required && given == 0))
             return QStringLiteral("give %1 of %2")
                 .arg(choice.required ? QStringLiteral("exactly one")
                                      : QStringLiteral("at most one"),
                      nameList(choice.names));
+    }
+    for (const Option& option : command.options) {
+        if (!option.together.isEmpty() &&
+            parser.isSet(option.name) != parser.isSet(option.together))
+            return QStringLiteral("--%1 and --%2 go together").arg(option.name, option.together);
     }
     return {};
 }

@@ -57,9 +57,13 @@ struct Option {
     bool repeatable = false;
     bool required = false;
     std::optional<IntegerRange> range{}; // set: every value is a whole number within it
+    // Set: given together with that other option or not at all; in a choice the two stand as
+    // one alternative.
+    QString together{};
 };
 
-// Options that exclude each other: at most one of them, exactly one when required.
+// Options that exclude each other: at most one of them, exactly one when required. An
+// option's `together` partner counts as that option.
 struct Choice {
     QStringList names{};
     bool required = false;

@@ -39,8 +39,13 @@ QString optionsSyntax(const Command& command) {
         }
         QStringList members;
         for (const QString& name : choice->names) {
-            if (const Option* member = findOption(command, name))
-                members << optionSyntax(*member);
+            if (const Option* member = findOption(command, name)) {
+                const Option* partner = findOption(command, member->together);
+                members << (partner ? optionSyntax(*member) + u' ' + optionSyntax(*partner)
+                                    : optionSyntax(*member));
+                if (partner)
+                    placed << partner->name;
+            }
             placed << name;
         }
         items << (choice->required ? QStringLiteral("(%1)") : QStringLiteral("[%1]"))

@@ -76,6 +76,15 @@ engine::BatchHandler SettingsBatch(const char* name, engine::MessageRef startTex
                                 .operation = std::move(operation)};
 }
 
+QString TextFieldProblem(const protocol::TextFieldFit& fit, int maxBytes) {
+    if (!fit.unheld.isEmpty())
+        return QStringLiteral("holds %1, which the terminals' code page (%2) cannot hold")
+            .arg(fit.unheld, QString::fromLatin1(protocol::kTerminalTextEncoding));
+    return QStringLiteral("takes %1 bytes; a terminal keeps %2 at most")
+        .arg(fit.bytes)
+        .arg(maxBytes);
+}
+
 QTime ParseClockTime(const QString& text) {
     return QTime::fromString(text, QStringLiteral("H:mm"));
 }

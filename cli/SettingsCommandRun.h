@@ -4,6 +4,7 @@
 #include "ExitCode.h"
 #include "TerminalRun.h"
 #include "engine/Handlers.h"
+#include "protocol/TextField.h"
 #include "settings/MachineInfoFile.h"
 
 #include <QString>
@@ -59,6 +60,10 @@ int WriteAndKeep(TerminalRun& run, const engine::BatchHandler& handler,
 engine::BatchHandler SettingsBatch(const char* name, engine::MessageRef startText,
                                    engine::MessageRef endText, engine::Operation operation,
                                    bool extendedOnly);
+
+// Why a text does not fit a terminal's field of `maxBytes`, for a usage error: "takes 49
+// bytes; a terminal keeps 48 at most", or the character its code page lacks.
+QString TextFieldProblem(const protocol::TextFieldFit& fit, int maxBytes);
 
 // A time of day written H:MM or HH:MM; an invalid time when it is neither.
 QTime ParseClockTime(const QString& text);

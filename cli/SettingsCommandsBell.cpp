@@ -19,8 +19,6 @@ int runSet(const ParsedOptions& options) {
     // saved schedule.
     std::optional<settings::BellEntry> entry;
     if (!options.isSet(kClear)) {
-        if (!options.isSet(kDays))
-            return options.usageError(QStringLiteral("--time needs --days"));
         const QTime time = ParseClockTime(options.value(kTime));
         entry = settings::BellEntry{time.isValid() ? time.toString(QStringLiteral("HH:mm"))
                                                    : options.value(kTime),
@@ -78,14 +76,16 @@ Command BellCommand() {
                               .range = IntegerRange{1, settings::kBellSlotCount}},
                              {.name = kTime,
                               .valueName = QStringLiteral("HH:MM"),
-                              .description = QStringLiteral("Time of day to ring.")},
+                              .description = QStringLiteral("Time of day to ring; with --days."),
+                              .together = kDays},
                              {.name = kDays,
                               .valueName = QStringLiteral("MASK"),
                               .description = QStringLiteral("Weekdays: 1 Sunday, 2 Monday, 4 "
                                                             "Tuesday ... 64 Saturday, added "
                                                             "up; 62 is Monday to Friday; 0 "
                                                             "empties the slot."),
-                              .range = kAnyInt},
+                              .range = kAnyInt,
+                              .together = kTime},
                              {.name = kClear,
                               .description = QStringLiteral("Empty the slot; the later times "
                                                             "move up one slot.")},

@@ -33,15 +33,19 @@ void PrintRows(const std::vector<settings::MessageRow>& rows) {
     }
 }
 
+// A text that could not be read has its line and fails the command: an empty text would pass
+// for a message without one.
 int runList(const ParsedOptions& options) {
-    return ReadNamedTerminal<std::vector<settings::MessageSlot>>(
+    int unread = 0;
+    const int exitCode = ReadNamedTerminal<std::vector<settings::MessageSlot>>(
         options, "messages list",
-        [](terminal::TerminalSession& session) {
-            return Extended(session) ? settings::ReadMessages(session) : std::nullopt;
+        [&unread](terminal::TerminalSession& session) {
+            return Extended(session) ? settings::ReadMessages(session, &unread) : std::nullopt;
         },
         [](const std::vector<settings::MessageSlot>& read, TerminalRun& run) {
             PrintRows(settings::MessageRows(*run.context().database, read));
         });
+    return exitCode == ExitSuccess && unread > 0 ? ExitFailure : exitCode;
 }
 
 int runAdd(const ParsedOptions& options) {
@@ -57,10 +61,17 @@ int runAdd(const ParsedOptions& options) {
             terminal::MessageText("Msg142", QStringLiteral("消息资料输入不完整！")));
     const auto encoded = settings::EncodeMessage(message);
     if (const auto* refusal = std::get_if<settings::MessageRefusal>(&encoded)) {
-        return options.usageError(*refusal == settings::MessageRefusal::Person
-                                      ? QStringLiteral("--person is beyond what a terminal keeps")
-                                      : QStringLiteral("--from and --to must lie in the years "
-                                                       "2000 to 2099"));
+        switch (*refusal) {
+        case settings::MessageRefusal::Person:
+            return options.usageError(QStringLiteral("--person is beyond what a terminal keeps"));
+        case settings::MessageRefusal::Text:
+            return options.usageError(
+                QStringLiteral("--text ") +
+                TextFieldProblem(protocol::FitTextField(message.text), settings::kMessageTextSize));
+        default:
+            return options.usageError(
+                QStringLiteral("--from and --to must lie in the years 2000 to 2099"));
+        }
     }
 
     int exitCode = ExitFailure;
@@ -136,7 +147,9 @@ Command MessagesCommand() {
                              to,
                              {.name = kText,
                               .valueName = QStringLiteral("T"),
-                              .description = QStringLiteral("The message, up to 48 bytes."),
+                              .description = QStringLiteral("The message: 48 bytes at most in the "
+                                                            "terminals' code page (GBK), which "
+                                                            "must hold every character."),
                               .required = true}},
                  .run = runAdd},
                 {.name = QStringLiteral("delete"),

@@ -30,6 +30,12 @@ int runSet(const ParsedOptions& options) {
     if (!run->context().statuses)
         return ExitFailure;
     const QStringList texts = settings::StatusTexts(*run->context().statuses);
+    if (const auto refusal = settings::CheckStatusNames(texts)) {
+        return options.usageError(
+            QStringLiteral("status%1 \"%2\" %3")
+                .arg(refusal->status)
+                .arg(refusal->text, TextFieldProblem(refusal->fit, settings::kStatusNameSize)));
+    }
     return run->runBatch(SettingsBatch(
         "status-list set", {"Msg168", "设置终端状态列表..."}, {"Msg169", "设置终端状态列表完成"},
         [&texts](terminal::TerminalSession& session) {

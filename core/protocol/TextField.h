@@ -14,6 +14,17 @@ inline constexpr char kTerminalTextEncoding[] = "GBK";
 // that ends at or before `maxBytes`; not padded.
 QByteArray LeadingWholeCharacters(const QString& text, int maxBytes);
 
+// How a text goes into a field: its size in the terminal's code page and the first character
+// that code page cannot hold (empty when it holds them all). Such a character would reach the
+// terminal as "?", and a text over the field's size would lose its end, so a text that does
+// not fit is refused rather than sent changed.
+struct TextFieldFit {
+    qsizetype bytes = 0;
+    QString unheld;
+    bool fits(int maxBytes) const { return unheld.isEmpty() && bytes <= maxBytes; }
+};
+TextFieldFit FitTextField(const QString& text);
+
 // The text of a zero-padded field: its bytes up to the first zero byte (or all of them).
 QString DecodeTextField(QByteArrayView field);
 

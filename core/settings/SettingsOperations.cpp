@@ -39,6 +39,10 @@ constexpr Text kIndexFailed{"Msg103", "读取消息索引失败"};
 constexpr Text kIndexRead{"Msg104", "读取消息索引完成"};
 constexpr Text kMessageFailed{"Msg140", "增加消息失败"};
 constexpr Text kMessageAdded{"Msg141", "增加消息成功"};
+constexpr Text kMessageTextUnread{"MessageTextUnread", "读取消息内容失败：序号 %d"};
+constexpr Text kStatusNameRefused{
+    "StatusNameRefused",
+    "状态%d的名称“%s”终端无法完整保存(最多10字节，只能用GBK字符)，状态列表未发送"};
 
 // The command's reply data when the terminal carried it out.
 std::optional<QByteArray> Ask(TerminalSession& session, std::uint8_t command,
@@ -173,6 +177,12 @@ std::optional<QStringList> ReadStatusList(TerminalSession& session) {
 }
 
 bool WriteStatusList(TerminalSession& session, const QStringList& texts) {
+    if (const auto refusal = CheckStatusNames(texts)) {
+        session.writeResult(kStatusNameRefused.text()
+                                .replace(QStringLiteral("%d"), QString::number(refusal->status))
+                                .replace(QStringLiteral("%s"), refusal->text));
+        return false;
+    }
     return SendAndReport(session, protocol::Command::WriteStatusList,
                          std::variant<QByteArray, std::monostate>(EncodeStatusList(texts)),
                          kStatusWritten, kStatusFailed);
@@ -209,16 +219,26 @@ bool DeleteMessage(TerminalSession& session, int slot) {
            Ask(session, protocol::Command::DeleteMessage, std::get<QByteArray>(data));
 }
 
-std::optional<std::vector<MessageSlot>> ReadMessages(TerminalSession& session) {
+std::optional<std::vector<MessageSlot>> ReadMessages(TerminalSession& session, int* unread) {
     auto index = ReadMessageIndex(session);
     if (!index)
         return std::nullopt;
+    int missing = 0;
     for (MessageSlot& entry : *index) {
-        if (!session.running())
-            break;
-        if (const auto message = ReadMessage(session, entry.slot))
+        if (!session.running()) {
+            ++missing;
+            continue;
+        }
+        if (const auto message = ReadMessage(session, entry.slot)) {
             entry.header.text = message->text;
+        } else {
+            ++missing;
+            session.writeResult(kMessageTextUnread.text().replace(QStringLiteral("%d"),
+                                                                  QString::number(entry.slot)));
+        }
     }
+    if (unread)
+        *unread = missing;
     return index;
 }
 

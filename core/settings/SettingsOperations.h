@@ -68,7 +68,8 @@ bool WriteDoorGroup(terminal::TerminalSession& session, const DoorGroup& group);
 
 // The names of the statuses in use; "Msg166" when the list cannot be read.
 std::optional<QStringList> ReadStatusList(terminal::TerminalSession& session);
-// `texts`: the `StatusText` of statuses 0 to 15. "Msg171" or "Msg170".
+// `texts`: the `StatusText` of statuses 0 to 15. "Msg171" or "Msg170"; a name sent that a
+// terminal cannot hold whole (CheckStatusNames) gets "StatusNameRefused" and nothing is sent.
 bool WriteStatusList(terminal::TerminalSession& session, const QStringList& texts);
 // The same on top of the terminal's own list, read first: a status `texts` leaves unnamed
 // keeps the terminal's name. "Msg166" and nothing sent when the list cannot be read.
@@ -83,9 +84,11 @@ bool AddMessage(terminal::TerminalSession& session, const TerminalMessage& messa
 // One slot, or kAllMessageSlots; no line (the dialog shows its own box).
 bool DeleteMessage(terminal::TerminalSession& session, int slot);
 
-// The index, then each used slot's text; a text that cannot be read stays empty and the
-// reading goes on. When the operation is stopped the remaining texts stay empty.
-std::optional<std::vector<MessageSlot>> ReadMessages(terminal::TerminalSession& session);
+// The index, then each used slot's text; a text that cannot be read stays empty, gets its
+// line ("MessageTextUnread" with the slot) and counts in `unread`, and the reading goes on.
+// When the operation is stopped the remaining texts stay empty and count as unread.
+std::optional<std::vector<MessageSlot>> ReadMessages(terminal::TerminalSession& session,
+                                                     int* unread = nullptr);
 // The slots in the order given, up to the first that fails or the operation's stop; how
 // many were deleted.
 int DeleteMessages(terminal::TerminalSession& session, const std::vector<int>& messageSlots);

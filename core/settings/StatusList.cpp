@@ -17,6 +17,15 @@ QByteArray EncodeStatusList(const QStringList& texts) {
     return block;
 }
 
+std::optional<StatusNameRefusal> CheckStatusNames(const QStringList& texts) {
+    for (int s = 0; s < kStatusCount && s < texts.size() && NamesStatus(texts.at(s), s); ++s) {
+        const protocol::TextFieldFit fit = protocol::FitTextField(texts.at(s));
+        if (!fit.fits(kStatusNameSize))
+            return StatusNameRefusal{s, texts.at(s), fit};
+    }
+    return std::nullopt;
+}
+
 std::optional<QStringList> DecodeStatusList(QByteArrayView data) {
     if (data.size() < kStatusListSize)
         return std::nullopt;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "protocol/TextField.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -17,6 +19,16 @@ inline constexpr int kStatusListSize = 1 + kStatusCount * kStatusNameSize;
 // nor its own number. Names are cut after the last whole character within 10 bytes and
 // carry no terminator when they fill the slot.
 QByteArray EncodeStatusList(const QStringList& texts);
+
+// A status name that would be sent (see EncodeStatusList) but that the terminal cannot hold
+// whole: over 10 bytes, or with a character its code page lacks.
+struct StatusNameRefusal {
+    int status = 0;
+    QString text;
+    protocol::TextFieldFit fit;
+};
+// The first such name, status 0 first; nothing when every name sent fits.
+std::optional<StatusNameRefusal> CheckStatusNames(const QStringList& texts);
 
 // The names of the statuses in use, status 0 first; nothing for a short block or a count
 // above 16.

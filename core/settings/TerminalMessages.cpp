@@ -58,6 +58,8 @@ std::variant<QByteArray, MessageRefusal> EncodeMessage(const TerminalMessage& me
         return MessageRefusal::Person;
     if (!ValidDate(message.start) || !ValidDate(message.end))
         return MessageRefusal::Dates;
+    if (!protocol::FitTextField(message.text).fits(kMessageTextSize))
+        return MessageRefusal::Text;
     QByteArray data = EncodeHeader(message);
     const QByteArray text = protocol::LeadingWholeCharacters(message.text, kMessageTextSize);
     data.append(text);

@@ -38,10 +38,11 @@ struct MessageSlot {
     friend bool operator==(const MessageSlot&, const MessageSlot&) = default;
 };
 
-enum class MessageRefusal { Person, Dates, Slot };
+enum class MessageRefusal { Person, Dates, Slot, Text };
 
-// The 59 data bytes of the add command. Dates outside 2000 to 2099 and numbers beyond 40
-// bits are refused; the text is cut after the last whole character within 48 bytes.
+// The 59 data bytes of the add command. Dates outside 2000 to 2099, numbers beyond 40 bits
+// and a text that the terminal cannot hold whole (over 48 bytes, or with a character its
+// code page lacks; see protocol::FitTextField) are refused.
 std::variant<QByteArray, MessageRefusal> EncodeMessage(const TerminalMessage& message);
 // The header and text of a message read (or of an add command's data); nothing when short.
 // A date that does not exist decodes as a null date.

@@ -156,13 +156,15 @@ private slots:
         QCOMPARE(run({"network", "show", "--terminal", "2"}).exitCode, 0);
     }
 
+    void storeStatusNames(const QStringList& names) {
+        const QString folder = app::ResolveProgramFolder(m_home.path());
+        auto opened = app::OpenDatabase(app::LoadSystemSettings(folder).DBConnection, folder);
+        QVERIFY2(opened.ok(), qPrintable(opened.error));
+        QVERIFY(settings::StoreStatusNames(*opened.connection, names).table);
+    }
+
     void statusList() {
-        {
-            const QString folder = app::ResolveProgramFolder(m_home.path());
-            auto opened = app::OpenDatabase(app::LoadSystemSettings(folder).DBConnection, folder);
-            QVERIFY2(opened.ok(), qPrintable(opened.error));
-            QVERIFY(settings::StoreStatusNames(*opened.connection, {"In", "Out", "Break"}).table);
-        }
+        storeStatusNames({"In", "Out", "Break"});
         const Result set =
             run({"status-list", "set", "--terminal", "1", "--terminal", "2", "--yes"});
         QVERIFY2(set.exitCode == 0, qPrintable(set.err));
@@ -449,6 +451,22 @@ private slots:
         QTest::newRow("message slot")
             << QStringList{"messages", "delete", "--terminal", "1", "--slot", "50", "--yes"}
             << "--slot";
+        // 48 bytes fit: 48 letters, or 24 Chinese characters of two bytes each.
+        const QStringList message{"messages", "add",        "--terminal", "1",
+                                  "--from",   "2024-01-01", "--to",       "2024-01-02"};
+        QTest::newRow("message of 49 bytes")
+            << message + QStringList{"--text", QString(49, u'x')} << "49 bytes";
+        QTest::newRow("message of 25 Chinese characters")
+            << message + QStringList{"--text", QString(25, QChar(0x6D88))} << "50 bytes";
+        QTest::newRow("message character GBK lacks")
+            << message + QStringList{"--text", QStringLiteral("Hi \U0001F600")} << "\U0001F600";
+        QTest::newRow("bell clear with days")
+            << QStringList{"bell", "set",     "--terminal", "1", "--slot",
+                           "1",    "--clear", "--days",     "5", "--yes"}
+            << "give exactly one";
+        QTest::newRow("bell days alone")
+            << QStringList{"bell", "set", "--terminal", "1", "--slot", "1", "--days", "62", "--yes"}
+            << "--time and --days go together";
     }
     void refusals() {
         QFETCH(QStringList, arguments);
@@ -458,6 +476,67 @@ private slots:
         QCOMPARE(result.exitCode, 2);
         QVERIFY2(result.err.contains(reason), qPrintable(result.err));
         QCOMPARE(received(kTcp).size(), before);
+    }
+
+    // Status names the terminal cannot hold whole are refused before anything is sent, naming
+    // the status; a name of exactly 10 bytes goes.
+    void statusNamesThatDoNotFit_data() {
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("11 bytes") << QStringList{"In", "Out", "Lunch break"} << "status2";
+        QTest::newRow("6 Chinese characters")
+            << QStringList{QString(6, QChar(0x7B7E))} << "status0";
+        QTest::newRow("character GBK lacks")
+            << QStringList{"In", QStringLiteral("Out\U0001F600")} << "\U0001F600";
+    }
+    void statusNamesThatDoNotFit() {
+        QFETCH(QStringList, names);
+        QFETCH(QString, reason);
+        storeStatusNames(names);
+        const qsizetype before = received(kTcp).size();
+        const Result result = run({"status-list", "set", "--terminal", "1", "--yes"});
+        storeStatusNames({"In", "Out", "Break"});
+        QCOMPARE(result.exitCode, 2);
+        QVERIFY2(result.err.contains(reason), qPrintable(result.err));
+        QCOMPARE(received(kTcp).size(), before);
+        const Result fits = run({"status-list", "set", "--terminal", "1", "--yes"});
+        QCOMPARE(fits.exitCode, 0);
+    }
+
+    // A text that could not be read is no empty message: the list says so and fails.
+    void messagesWhoseTextsCannotBeRead() {
+        QCOMPARE(run({"messages", "add", "--terminal", "2", "--from", "2024-03-05", "--to",
+                      "2024-03-31", "--text", "Kept"})
+                     .exitCode,
+                 0);
+        sim::FaultPlan refuse;
+        refuse.refusedCommand = protocol::Command::ReadMessage;
+        QVERIFY(m_sim->setFaults(kCom, refuse));
+        const Result list = run({"messages", "list", "--terminal", "2"});
+        QVERIFY(m_sim->setFaults(kCom, {}));
+        QCOMPARE(list.exitCode, 1);
+        QVERIFY2(list.lines.contains(QStringLiteral("2[Bus]读取消息内容失败：序号 0")),
+                 qPrintable(list.lines.join(u'\n')));
+        const Result again = run({"messages", "list", "--terminal", "2"});
+        QCOMPARE(again.exitCode, 0);
+        QVERIFY2(again.lines.last().endsWith(QStringLiteral("\ttext=Kept")),
+                 qPrintable(again.lines.join(u'\n')));
+        QCOMPARE(run({"messages", "delete", "--terminal", "2", "--all", "--yes"}).exitCode, 0);
+    }
+
+    // The usage --help prints is the one the README gives.
+    void bellUsageAgreesWithReadme() {
+        QFile readme(QStringLiteral(TAVREL_README_PATH));
+        QVERIFY(readme.open(QIODevice::ReadOnly));
+        const QStringList documented =
+            QString::fromUtf8(readme.readAll())
+                .split(u'\n')
+                .filter(QStringLiteral("tavrel-cli [--home DIR] bell set "));
+        QCOMPARE(documented.size(), 1);
+        const test::CliResult help = test::RunCliIn(m_home.path(), {"bell", "set", "--help"});
+        QCOMPARE(help.exitCode, 0);
+        QCOMPARE(help.out.split(u'\n').first(),
+                 QStringLiteral("usage: ") + documented.first().trimmed());
     }
 
     // The first terminal named cannot be reached: it fails, and the next one keeps its own

@@ -486,10 +486,13 @@ private slots:
         QTest::newRow("48 bytes of text, no terminator")
             << 0ULL << QDate(2000, 1, 1) << QDate(2099, 12, 31) << chinese
             << Hex("00 00 00 00 00 00 01 01 63 0C 1F") + Gbk(chinese);
-        QTest::newRow("no half character")
+        // Cut, it would lose its end on the terminal with nobody told.
+        QTest::newRow("49 bytes refused")
             << 0x123456789AULL << QDate(2024, 1, 1) << QDate(2024, 1, 2) << u'A' + chinese
-            << Hex("12 34 56 78 9A 18 01 01 18 01 02") + "A" + Gbk(chinese.left(23)) +
-                   QByteArray(1, '\0');
+            << QByteArray();
+        QTest::newRow("character GBK lacks refused")
+            << 1ULL << QDate(2024, 1, 1) << QDate(2024, 1, 2) << QStringLiteral("Nguy\u1EC5n")
+            << QByteArray();
         QTest::newRow("person beyond 40 bits")
             << 0xFFFFFFFFFFULL << QDate(2024, 1, 1) << QDate(2024, 1, 2) << "x" << QByteArray();
         QTest::newRow("year 2100")

@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -67,7 +68,10 @@ void Fill(QDialog& dialog, int kind, const QString& person, const QString& text)
     dialog.findChild<QDateEdit*>(QStringLiteral("E_Date"))->setDate(QDate(2025, 1, 31));
     auto* field = dialog.findChild<QLineEdit*>(QStringLiteral("E_Text"));
     field->clear();
-    QTest::keyClicks(field, text);
+    // Typed key by key, Chinese too, so that whatever limits the edit applies to typing holds.
+    for (const QChar character : text)
+        QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, QString(character),
+                            Qt::NoModifier);
 }
 
 // Selects the listed rows of these slots, as a click with Ctrl held would.
@@ -216,6 +220,52 @@ private slots:
         QTest::newRow("unknown person") << "999"
                                         << "Hi"
                                         << "输入的人员编号不存在，请检查！";
+        // 25 Chinese characters of two bytes each: the terminal would lose the last one.
+        QTest::newRow("text over 48 bytes") << "123" << QString(25, QChar(0x6D88))
+                                            << "消息内容占 50 字节，终端最多只能保存 48 字节！";
+        QTest::newRow("character GBK lacks")
+            << "123" << QStringLiteral("Nguy\u1EC5n")
+            << "消息内容中的字符“\u1EC5”终端无法保存(只能用GBK字符)！";
+    }
+
+    // The count below the text says how many of the terminal's 48 bytes the text takes, as it
+    // is typed, and stands out once the text does not fit.
+    void byteCountAsTyped_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("count");
+        QTest::addColumn<bool>("fits");
+        QTest::newRow("empty") << QString() << "0/48 字节" << true;
+        QTest::newRow("letters") << "Hi all"
+                                 << "6/48 字节" << true;
+        QTest::newRow("24 Chinese characters")
+            << QString(24, QChar(0x6D88)) << "48/48 字节" << true;
+        QTest::newRow("25 Chinese characters")
+            << QString(25, QChar(0x6D88)) << "50/48 字节" << false;
+        QTest::newRow("character GBK lacks")
+            << QStringLiteral("Nguy\u1EC5n") << "6/48 字节" << false;
+    }
+    void byteCountAsTyped() {
+        QFETCH(QString, text);
+        QFETCH(QString, count);
+        QFETCH(bool, fits);
+        test::Session session(m_rig.folder);
+        QString shown;
+        bool visible = false;
+        QColor colour;
+        QColor normal;
+        QVERIFY(openWithPopUp(session, 0, [&](QDialog& dialog) {
+            auto* label = dialog.findChild<QLabel*>(QStringLiteral("L_TextBytes"));
+            if (!label)
+                return;
+            normal = label->palette().color(QPalette::WindowText);
+            Fill(dialog, 0, QStringLiteral("123"), text);
+            shown = label->text();
+            visible = label->isVisible();
+            colour = label->palette().color(QPalette::WindowText);
+        }));
+        QCOMPARE(shown, count);
+        QVERIFY(visible);
+        QCOMPARE(colour != normal, !fits);
     }
     void refusedMessage() {
         QFETCH(QString, person);
@@ -274,6 +324,7 @@ private slots:
         test::Session session(m_rig.folder);
         bool released = false;
         QStringList kinds;
+        QString count;
         const test::LanguageShot shown = test::ShootInLanguage(
             session, language, QStringLiteral("messages"),
             [&](const test::DialogDrive& drive) { released = openWithPopUp(session, 0, drive); },
@@ -281,6 +332,9 @@ private slots:
                 if (Press(dialog, "S_Read"))
                     for (const QStringList& row : Listed(dialog))
                         kinds << row.value(1);
+                Fill(dialog, 0, QStringLiteral("123"), QStringLiteral("Meeting at 9"));
+                if (auto* label = dialog.findChild<QLabel*>(QStringLiteral("L_TextBytes")))
+                    count = label->text();
             });
         QVERIFY(released);
         const QStringList expected =
@@ -288,6 +342,8 @@ private slots:
                 ? QStringList{"Public Message", "Private Message", "Private Message"}
                 : QStringList{"公共消息", "私人消息", "私人消息"};
         QCOMPARE(kinds, expected);
+        QCOMPARE(count, language == QStringLiteral("English") ? QStringLiteral("12/48 bytes")
+                                                              : QStringLiteral("12/48 字节"));
         const QString faults = test::ShotFaults(shown, caption);
         QVERIFY2(faults.isEmpty(), qPrintable(faults));
     }

@@ -2,6 +2,7 @@
 
 #include "app/ActiveLanguage.h"
 #include "app/FormTexts.h"
+#include "protocol/TextField.h"
 #include "settings/BellDoorMessageParts.h"
 #include "settings/MessageRows.h"
 
@@ -70,7 +71,9 @@ MessagesDialog::MessagesDialog(MessageTerminal terminal, const app::DatabaseConn
     m_end = DateField(this, "E_Date");
     m_text = new QLineEdit(this);
     m_text->setObjectName(QStringLiteral("E_Text"));
-    m_text->setMaxLength(settings::kMessageTextSize);
+    // No limit in characters: the terminal counts bytes, and the count below says how many.
+    m_textBytes = new QLabel(this);
+    m_textBytes->setObjectName(QStringLiteral("L_TextBytes"));
 
     auto* fields = new QGridLayout;
     fields->addWidget(BellDoorMessageCaption(this, m_kind, QStringLiteral("消息类型：")), 0, 0);
@@ -83,6 +86,7 @@ MessagesDialog::MessagesDialog(MessageTerminal terminal, const app::DatabaseConn
     fields->addWidget(m_end, 1, 3);
     fields->addWidget(BellDoorMessageCaption(this, m_text, QStringLiteral("消息内容：")), 2, 0);
     fields->addWidget(m_text, 2, 1, 1, 3);
+    fields->addWidget(m_textBytes, 3, 1, 1, 3);
 
     m_add = BellDoorMessageButton(this, "S_Add", QStringLiteral("增加消息"));
     m_read = BellDoorMessageButton(this, "S_Read", QStringLiteral("读取消息"));
@@ -112,6 +116,7 @@ MessagesDialog::MessagesDialog(MessageTerminal terminal, const app::DatabaseConn
     layout->addWidget(m_gauge);
 
     connect(m_kind, &QComboBox::currentIndexChanged, this, &MessagesDialog::E_FlagChange);
+    connect(m_text, &QLineEdit::textChanged, this, &MessagesDialog::showTextBytes);
     connect(m_add, &QPushButton::clicked, this, &MessagesDialog::S_AddClick);
     connect(m_read, &QPushButton::clicked, this, &MessagesDialog::S_ReadClick);
     connect(m_deleteSelected, &QPushButton::clicked, this, &MessagesDialog::S_DelselClick);
@@ -128,6 +133,7 @@ MessagesDialog::MessagesDialog(MessageTerminal terminal, const app::DatabaseConn
     m_grid->horizontalHeader()->resizeSections(QHeaderView::ResizeToContents);
     m_kind->setCurrentIndex(0);
     E_FlagChange();
+    showTextBytes();
     resize(sizeHint().expandedTo(QSize(640, 420)));
 }
 
@@ -154,6 +160,30 @@ void MessagesDialog::setBusy(bool busy) {
         QApplication::restoreOverrideCursor();
         --m_busy;
     }
+}
+
+void MessagesDialog::showTextBytes() {
+    const protocol::TextFieldFit fit = protocol::FitTextField(m_text->text());
+    m_textBytes->setText(app::LangText(QString::fromLatin1(kFormName), QStringLiteral("TextBytes"),
+                                       QStringLiteral("%d/48 字节"))
+                             .replace(QStringLiteral("%d"), QString::number(fit.bytes)));
+    QPalette palette = m_text->palette();
+    if (!fit.fits(settings::kMessageTextSize))
+        palette.setColor(QPalette::WindowText, Qt::red);
+    m_textBytes->setPalette(palette);
+}
+
+QString MessagesDialog::textRefusal() const {
+    const protocol::TextFieldFit fit = protocol::FitTextField(m_text->text());
+    if (!fit.unheld.isEmpty())
+        return app::LangText(QString::fromLatin1(kFormName), QStringLiteral("TextUnheld"),
+                             QStringLiteral("消息内容中的字符“%s”终端无法保存(只能用GBK字符)！"))
+            .replace(QStringLiteral("%s"), fit.unheld);
+    if (!fit.fits(settings::kMessageTextSize))
+        return app::LangText(QString::fromLatin1(kFormName), QStringLiteral("TextTooLong"),
+                             QStringLiteral("消息内容占 %d 字节，终端最多只能保存 48 字节！"))
+            .replace(QStringLiteral("%d"), QString::number(fit.bytes));
+    return {};
 }
 
 void MessagesDialog::E_FlagChange() {
@@ -232,6 +262,11 @@ void MessagesDialog::S_AddClick() {
             field->setFocus();
             return;
         }
+    }
+    if (const QString refusal = textRefusal(); !refusal.isEmpty()) {
+        m_notice(this, refusal);
+        m_text->setFocus();
+        return;
     }
     const std::uint64_t person = m_person->text().toULongLong();
     if (person != 0 && !settings::MessagePersonKnown(m_database, person)) {

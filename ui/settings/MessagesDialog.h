@@ -10,6 +10,7 @@
 
 class QComboBox;
 class QDateEdit;
+class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
@@ -64,6 +65,9 @@ private:
     void showMessages();
     void deleteSelected(std::vector<int> rows, std::size_t next);
     void setBusy(bool busy);
+    void showTextBytes();
+    // The notice for a text the terminal cannot hold whole; empty when it fits.
+    QString textRefusal() const;
 
     MessageTerminal m_terminal;
     const app::DatabaseConnection& m_database;
@@ -76,6 +80,7 @@ private:
     QDateEdit* m_start = nullptr;
     QDateEdit* m_end = nullptr;
     QLineEdit* m_text = nullptr;
+    QLabel* m_textBytes = nullptr; // how many of the terminal's bytes the text takes
     QPushButton* m_add = nullptr;
     QPushButton* m_read = nullptr;
     QPushButton* m_deleteSelected = nullptr;
