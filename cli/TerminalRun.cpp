@@ -2,6 +2,7 @@
 
 #include "ExitCode.h"
 #include "FolderLock.h"
+#include "app/FrameLogSetting.h"
 #include "app/ProgramFolder.h"
 #include "app/TerminalRegistry.h"
 
@@ -77,7 +78,7 @@ TerminalRun::TerminalRun(std::unique_ptr<app::ProgramLock> lock,
       m_terminalsNamed(terminalsNamed),
       m_link(app::LinkSettingsFrom(m_context->settings),
              link::PortDirectory::fromSystem(m_context->settings.SerialPorts),
-             std::make_shared<link::FrameLog>(app::LogFolder(m_context->folder))),
+             app::OpenFrameLog(m_context->folder)),
       m_view(assumeYes), m_runner(m_link, m_view),
       m_journal([this] { return m_context->database.get(); }),
       m_lease(lease::OpenTerminalLease(m_context->settings.DBConnection, m_context->folder)) {
