@@ -58,8 +58,9 @@ bool BackgroundRun::reopenDatabase() {
     return true;
 }
 
-std::optional<BackgroundRun> OpenBackgroundRun(const ParsedOptions& options, int* exitCode) {
-    auto terminals = TerminalRun::Open(options, exitCode);
+std::optional<BackgroundRun> OpenBackgroundRun(const ParsedOptions& options, int* exitCode,
+                                               TerminalRun::Locking locking) {
+    auto terminals = TerminalRun::Open(options, exitCode, locking);
     if (!terminals)
         return std::nullopt;
     CliContext& context = terminals->context();

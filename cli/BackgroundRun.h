@@ -52,6 +52,8 @@ private:
 };
 
 // Nothing, with the exit status in *exitCode, when any of it cannot be had.
-std::optional<BackgroundRun> OpenBackgroundRun(const ParsedOptions& options, int* exitCode);
+std::optional<BackgroundRun>
+OpenBackgroundRun(const ParsedOptions& options, int* exitCode,
+                  TerminalRun::Locking locking = TerminalRun::Locking::Held);
 
 } // namespace tavrel::cli

@@ -6,6 +6,7 @@
 #include "FolderLock.h"
 #include "StandardStreams.h"
 #include "app/DatabaseLocation.h"
+#include "app/FrameLogSetting.h"
 #include "app/ProgramFolder.h"
 #include "app/SystemSettings.h"
 #include "app/TerminalRegistry.h"
@@ -159,8 +160,7 @@ int runExchange(const ParsedOptions& options) {
     }
 
     const auto ports = link::PortDirectory::fromSystem(settings.serialPorts);
-    link::TerminalLink terminal(settings, ports,
-                                std::make_shared<link::FrameLog>(app::LogFolder(folder)));
+    link::TerminalLink terminal(settings, ports, app::OpenFrameLog(folder));
     auto& machine = terminal.machineInfo();
     machine.SerialNo = serialNo;
     if (options.isSet(kTcp)) {

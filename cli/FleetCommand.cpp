@@ -32,6 +32,8 @@ QString stateText(const fleet::FleetRow& row) {
         return QStringLiteral("unreachable x%1").arg(row.failureStreak);
     case fleet::Health::NearlyFull:
         return QStringLiteral("nearly full");
+    case fleet::Health::RecordAlarm:
+        return QStringLiteral("records past the alarm threshold");
     case fleet::Health::Ok:
         break;
     }
@@ -47,8 +49,7 @@ QString textLine(const fleet::FleetRow& row) {
          timeText(row.lastDownload) + QStringLiteral(" (%1)").arg(row.lastDownloadCount),
          fleet::UsageText(row, Memory::NewRecords), fleet::UsageText(row, Memory::Users),
          fleet::UsageText(row, Memory::Templates), fleet::UsageText(row, Memory::Records),
-         QStringLiteral("%1%").arg(qRound(fleet::MemoryFill(row) * 100)),
-         row.failureStreak > 0 ? row.lastFailure : QString()});
+         fleet::MemoryUseText(row), row.failureStreak > 0 ? row.lastFailure : QString()});
 }
 
 QJsonValue optionalValue(const std::optional<int>& value) {
@@ -71,13 +72,17 @@ QString jsonLine(const fleet::FleetRow& row) {
         {QStringLiteral("templateCapacity"), optionalValue(row.capacity.templates)},
         {QStringLiteral("recordCapacity"), optionalValue(row.capacity.records)},
         {QStringLiteral("recordAlarm"), optionalValue(row.recordAlarm)},
-        {QStringLiteral("memoryUse"), fleet::MemoryFill(row)}};
-    if (row.counts) {
-        object.insert(QStringLiteral("users"), row.counts->UserCount);
-        object.insert(QStringLiteral("templates"), row.counts->FingerprintCount);
-        object.insert(QStringLiteral("records"), row.counts->RecordCount);
-        object.insert(QStringLiteral("newRecords"), row.counts->NewRecordCount);
-    }
+        {QStringLiteral("memoryUse"),
+         row.counts ? QJsonValue(fleet::MemoryFill(row)) : QJsonValue()}};
+    // Every key on every line, null until the terminal has told its counts, so that a
+    // consumer reads one shape.
+    const auto count = [&row](std::int32_t protocol::RecordCounts::*member) {
+        return row.counts ? QJsonValue((*row.counts).*member) : QJsonValue();
+    };
+    object.insert(QStringLiteral("users"), count(&protocol::RecordCounts::UserCount));
+    object.insert(QStringLiteral("templates"), count(&protocol::RecordCounts::FingerprintCount));
+    object.insert(QStringLiteral("records"), count(&protocol::RecordCounts::RecordCount));
+    object.insert(QStringLiteral("newRecords"), count(&protocol::RecordCounts::NewRecordCount));
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 

@@ -28,7 +28,9 @@ void sayNext(const monitoring::DownloadSchedule& schedule) {
 
 int runSchedule(const ParsedOptions& options) {
     int exitCode = ExitFailure;
-    auto background = OpenBackgroundRun(options, &exitCode);
+    // The folder is left to others while the schedule waits (registering a terminal, adding a
+    // person, a look at a terminal): its lock is taken for each run only.
+    auto background = OpenBackgroundRun(options, &exitCode, TerminalRun::Locking::WhileRunning);
     if (!background)
         return exitCode;
     TerminalRun& run = *background->terminals;
@@ -59,11 +61,19 @@ int runSchedule(const ParsedOptions& options) {
             continue;
         }
         using Tick = monitoring::DownloadSchedule::Tick;
-        // Nothing else runs in this program, and the program folder's lock keeps others away.
+        // Nothing else runs in this program; another program holding the folder skips the time.
         const Tick tick =
             engine::TickSchedule(schedule, background->database(), false, run.view(), [&] {
-                if (background->databaseAnswers())
+                if (!background->databaseAnswers())
+                    return;
+                if (!run.lockFolder()) {
+                    QTextStream(stderr) << "the scheduled download is skipped\n";
+                    return;
+                }
+                // The registry may have changed while the folder was free.
+                if (run.reloadTerminals())
                     run.runner().runBatch(background->records->handlers.scheduled(), run.items());
+                run.unlockFolder();
             });
         if (tick != Tick::Wait) {
             setting = monitoring::ReadScheduleSetting(background->database());
@@ -84,7 +94,8 @@ const Command& ScheduleCommand() {
         .name = QStringLiteral("schedule"),
         .summary = QStringLiteral("download the records of every terminal at the times set "
                                   "for scheduled download, until stopped"),
-        .run = runSchedule};
+        .run = runSchedule,
+        .subCommands = ScheduleSettingCommands()};
     return command;
 }
 

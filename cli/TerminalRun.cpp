@@ -2,6 +2,7 @@
 
 #include "ExitCode.h"
 #include "FolderLock.h"
+#include "app/FrameLogSetting.h"
 #include "app/ProgramFolder.h"
 #include "app/TerminalRegistry.h"
 
@@ -23,22 +24,31 @@ extern "C" void onInterrupt(int) {
         g_runner->stop();
 }
 
+std::optional<engine::TerminalList> loadItems(const app::DatabaseConnection& database) {
+    auto items = app::LoadTerminalItems(database);
+    if (!items)
+        QTextStream(stderr) << "the terminal list cannot be read\n";
+    return items;
+}
+
 } // namespace
 
-std::unique_ptr<TerminalRun> TerminalRun::Open(const ParsedOptions& options, int* exitCode) {
+std::unique_ptr<TerminalRun> TerminalRun::Open(const ParsedOptions& options, int* exitCode,
+                                               Locking locking) {
     *exitCode = ExitFailure;
     // The lock comes first: a refused command does not touch the database either.
-    auto lock = LockProgramFolder(app::ResolveProgramFolder(options.home()));
-    if (!lock)
-        return nullptr;
+    std::unique_ptr<app::ProgramLock> lock;
+    if (locking == Locking::Held) {
+        lock = LockProgramFolder(app::ResolveProgramFolder(options.home()));
+        if (!lock)
+            return nullptr;
+    }
     auto context = OpenCliContext(options.home());
     if (!context)
         return nullptr;
-    auto items = app::LoadTerminalItems(*context->database);
-    if (!items) {
-        QTextStream(stderr) << "the terminal list cannot be read\n";
+    auto items = loadItems(*context->database);
+    if (!items)
         return nullptr;
-    }
     QSet<QString> wanted;
     for (const qint64 number : options.integers(kTerminal))
         wanted.insert(QString::number(number));
@@ -68,7 +78,7 @@ TerminalRun::TerminalRun(std::unique_ptr<app::ProgramLock> lock,
       m_terminalsNamed(terminalsNamed),
       m_link(app::LinkSettingsFrom(m_context->settings),
              link::PortDirectory::fromSystem(m_context->settings.SerialPorts),
-             std::make_shared<link::FrameLog>(app::LogFolder(m_context->folder))),
+             app::OpenFrameLog(m_context->folder)),
       m_view(assumeYes), m_runner(m_link, m_view),
       m_journal([this] { return m_context->database.get(); }),
       m_lease(lease::OpenTerminalLease(m_context->settings.DBConnection, m_context->folder)) {
@@ -81,6 +91,20 @@ TerminalRun::TerminalRun(std::unique_ptr<app::ProgramLock> lock,
 TerminalRun::~TerminalRun() {
     std::signal(SIGINT, SIG_DFL);
     g_runner = nullptr;
+}
+
+bool TerminalRun::lockFolder() {
+    if (!m_lock)
+        m_lock = LockProgramFolder(m_context->folder);
+    return m_lock != nullptr;
+}
+
+bool TerminalRun::reloadTerminals() {
+    auto items = loadItems(*m_context->database);
+    if (!items)
+        return false;
+    m_items = std::move(*items);
+    return true;
 }
 
 bool TerminalRun::interrupted() const {

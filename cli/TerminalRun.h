@@ -19,9 +19,14 @@ namespace tavrel::cli {
 // terminals, as the stop button does.
 class TerminalRun {
 public:
+    // Held: the lock is taken at opening and kept. WhileRunning: a command that waits most of
+    // its time (schedule) leaves the folder to others and takes the lock around each run.
+    enum class Locking { Held, WhileRunning };
+
     // Nothing, with the exit status in *exitCode, when any of it fails; a terminal that is
     // not registered is a usage error.
-    static std::unique_ptr<TerminalRun> Open(const ParsedOptions& options, int* exitCode);
+    static std::unique_ptr<TerminalRun> Open(const ParsedOptions& options, int* exitCode,
+                                             Locking locking = Locking::Held);
     ~TerminalRun();
     TerminalRun(const TerminalRun&) = delete;
     TerminalRun& operator=(const TerminalRun&) = delete;
@@ -34,6 +39,14 @@ public:
     // Whether --terminal named the terminals.
     bool terminalsNamed() const { return m_terminalsNamed; }
     bool interrupted() const;
+
+    // Takes the program folder's lock unless it is held; false, after saying who holds it,
+    // when it cannot be had.
+    bool lockFolder();
+    void unlockFolder() { m_lock.reset(); }
+    // Reads the terminal list again, every terminal checked, as others may have changed the
+    // registry while the lock was free; false, after saying so, when it cannot be read.
+    bool reloadTerminals();
 
     // The batch over the checked terminals after its confirmation; the exit status.
     int runBatch(const engine::BatchHandler& handler);

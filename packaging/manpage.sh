@@ -12,8 +12,10 @@ export QT_QPA_PLATFORM=offscreen
 # Roff treats a leading dot or apostrophe as a request and a backslash as an escape.
 escape() { sed -e 's/\\/\\e/g' -e "s/^\\([.']\\)/\\\\\\&\\1/"; }
 
-# The help text without the program's path in its usage line.
-help_of() { "$program" "$@" --help 2>&1 | sed -e "s|$program|$name|g" | escape; }
+# The help text without the program's path in its usage line. Only standard output: what a
+# program says on standard error while it starts (Qt's notes about the build machine's
+# environment) is no part of its help.
+help_of() { "$program" "$@" --help 2>/dev/null | sed -e "s|$program|$name|g" | escape; }
 
 {
     echo ".TH $(echo "$name" | tr '[:lower:]' '[:upper:]') 1 \"\" \"Tavrel\" \"User Commands\""
@@ -25,7 +27,7 @@ help_of() { "$program" "$@" --help 2>&1 | sed -e "s|$program|$name|g" | escape; 
     echo ".fi"
     if [ "$name" = tavrel-cli ]; then
         echo ".SH COMMANDS"
-        commands=$("$program" --help 2>&1 | sed -n '/^commands:/,/^[^ ]/s/^  \([a-z][a-z-]*\) .*/\1/p')
+        commands=$("$program" --help 2>/dev/null | sed -n '/^commands:/,/^[^ ]/s/^  \([a-z][a-z-]*\) .*/\1/p')
         for command in $commands; do
             [ "$command" = help ] && continue
             echo ".SS $command"
@@ -34,10 +36,13 @@ help_of() { "$program" "$@" --help 2>&1 | sed -e "s|$program|$name|g" | escape; 
             echo ".fi"
         done
     fi
-    echo ".SH FILES"
-    echo "The program folder holds RIRuzuz.dat, the language files, the default database and the"
-    echo "Log and Template folders: --home DIR, else \$TAVREL_HOME, else ~/.local/share/tavrel for"
-    echo "an installed program."
+    # The simulator has no program folder: it reads only the file --config names.
+    if [ "$name" != tavrel-termsim ]; then
+        echo ".SH FILES"
+        echo "The program folder holds RIRuzuz.dat, the language files, the default database and the"
+        echo "Log and Template folders: --home DIR, else \$TAVREL_HOME, else ~/.local/share/tavrel for"
+        echo "an installed program."
+    fi
 } >"${output%.gz}"
 # Debian keeps man pages compressed.
 if [ "$output" != "${output%.gz}" ]; then

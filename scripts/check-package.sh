@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Debian package from an existing build folder, installs it into a clean directory
 # tree and checks what it holds: the file list against packaging/package-files.txt, the
-# control fields, the maintainer script, the man pages, and the installed tavrel-cli starting
+# control fields, the maintainer scripts, the man pages, and the installed tavrel-cli starting
 # with a fresh user's program folder seeded from the shipped language files.
 #   check-package.sh [BUILD_DIR]
 set -euo pipefail
@@ -26,7 +26,9 @@ dpkg-deb -f "$package" Package | grep -qx tavrel || fail "package name"
 dpkg-deb -f "$package" Depends | grep -q "libqt6core6" || fail "no Qt dependency found by shlibdeps"
 dpkg-deb -f "$package" Depends | grep -q "libqt6sql6-sqlite" || fail "no SQLite driver dependency"
 dpkg-deb -e "$package" "$root/control"
-sh -n "$root/control/postinst" || fail "postinst does not parse"
+# The maintainer scripts as packaged, run with stand-ins for the system commands they call.
+tests/packaging/test_maintainer_scripts.sh "$root/control" "$root/tree/usr/lib/systemd/system" ||
+    fail "the maintainer scripts"
 grep -q "ExecStart=/usr/bin/tavrel-cli " "$root/tree/usr/lib/systemd/system/tavrel-schedule.service" ||
     fail "the schedule unit does not name the installed program"
 for page in tavrel tavrel-cli tavrel-termsim; do

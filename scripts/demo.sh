@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-packages.sh
-scripts/build.sh
+scripts/build.sh --programs
 
 home=$(mktemp -d)
 ports="$home/ports.txt"

@@ -48,7 +48,10 @@ int main(int argc, char* argv[]) {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "Serves simulated time-attendance terminals over TCP and pseudo-terminals."));
-    parser.addHelpOption();
+    // Not addHelpOption(): its --help-all promises Qt options this program does not take.
+    const QCommandLineOption helpOption({QStringLiteral("h"), QStringLiteral("help")},
+                                        QStringLiteral("Displays this help."));
+    parser.addOption(helpOption);
     const QCommandLineOption configOption(QStringLiteral("config"),
                                           QStringLiteral("Terminals to simulate (JSON)."),
                                           QStringLiteral("FILE"));
@@ -60,7 +63,7 @@ int main(int argc, char* argv[]) {
     parser.addOption(portsOption);
     if (!parser.parse(QCoreApplication::arguments()))
         return fail(kExitUsage, parser.errorText());
-    if (parser.isSet(QStringLiteral("help")))
+    if (parser.isSet(helpOption))
         parser.showHelp(0);
     if (!parser.positionalArguments().isEmpty())
         return fail(

@@ -1,5 +1,6 @@
 target_sources(tavrel_core PRIVATE
     AppLogging.cpp
+    FrameLogSetting.cpp
     IniFile.cpp
     PasswordScramble.cpp
     SystemSettings.cpp

@@ -25,9 +25,19 @@ double MemoryFill(const FleetRow& row) {
     if (!row.counts)
         return 0.0;
     const protocol::RecordCounts& c = *row.counts;
-    return std::max(
-        {share(c.UserCount, row.capacity.users), share(c.FingerprintCount, row.capacity.templates),
-         share(c.RecordCount, row.capacity.records), share(c.RecordCount, row.recordAlarm)});
+    return std::max({share(c.UserCount, row.capacity.users),
+                     share(c.FingerprintCount, row.capacity.templates),
+                     share(c.RecordCount, row.capacity.records)});
+}
+
+QString MemoryUseText(const FleetRow& row) {
+    return row.counts ? QStringLiteral("%1%").arg(qRound(MemoryFill(row) * 100))
+                      : QStringLiteral("-");
+}
+
+bool PastRecordAlarm(const FleetRow& row) {
+    return row.counts && row.recordAlarm && *row.recordAlarm > 0 &&
+           row.counts->RecordCount >= *row.recordAlarm;
 }
 
 bool Unreachable(const FleetRow& row) {
@@ -59,7 +69,9 @@ Health HealthOf(const FleetRow& row) {
         return Health::Unknown;
     if (Unreachable(row))
         return Health::Unreachable;
-    return MemoryFill(row) >= kNearlyFull ? Health::NearlyFull : Health::Ok;
+    if (MemoryFill(row) >= kNearlyFull)
+        return Health::NearlyFull;
+    return PastRecordAlarm(row) ? Health::RecordAlarm : Health::Ok;
 }
 
 std::optional<double> HoursSinceContact(const FleetRow& row, const QDateTime& now) {

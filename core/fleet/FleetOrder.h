@@ -4,12 +4,19 @@
 
 namespace tavrel::fleet {
 
-// Memory use is "nearly full" from this share of a capacity (or of the record alarm) on.
+// Memory use is "nearly full" from this share of a capacity on.
 inline constexpr double kNearlyFull = 0.9;
 
-// The largest share of a set capacity (users, templates, records) or of the record alarm
-// threshold that the terminal's last counts take; 0 without counts or capacities.
+// The largest share of a set capacity (users, templates, records) that the terminal's last
+// counts take; 0 without counts or capacities. The record alarm threshold is no capacity: the
+// terminal warns there, with room left, so it does not count here.
 double MemoryFill(const FleetRow& row);
+
+// MemoryFill as a whole percentage ("95%"); "-" without counts.
+QString MemoryUseText(const FleetRow& row);
+
+// The terminal's last counts hold as many records as its own record alarm threshold, or more.
+bool PastRecordAlarm(const FleetRow& row);
 
 // Not reached by its last operation, or never reached at all.
 bool Unreachable(const FleetRow& row);
@@ -19,6 +26,7 @@ enum class Health {
     Unknown,     // no operation has met it yet
     Unreachable, // its last operation did not reach it
     NearlyFull,  // reached, its memory at kNearlyFull or more
+    RecordAlarm, // reached, its records past its record alarm threshold
     Ok,
 };
 Health HealthOf(const FleetRow& row);

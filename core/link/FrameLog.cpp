@@ -3,6 +3,8 @@
 #include "LinkLogging.h"
 
 #include <QDir>
+#include <QRegularExpression>
+#include <algorithm>
 
 namespace tavrel::link {
 namespace {
@@ -101,8 +103,31 @@ void FrameLog::logReply(QByteArrayView frame) {
     appendLine(stamp().day);
 }
 
+void FrameLog::keepDays(int days) {
+    const QMutexLocker lock(&m_mutex);
+    m_keepDays = std::max(days, 0);
+}
+
+void FrameLog::deleteOldFiles(QDate today) const {
+    if (m_keepDays <= 0)
+        return;
+    static const QRegularExpression dayFile(QStringLiteral("^(\\d{4}-\\d{2}-\\d{2})\\.txt$"));
+    const QDate oldestKept = today.addDays(1 - m_keepDays);
+    QDir folder(m_folder);
+    for (const QString& name : folder.entryList({QStringLiteral("*.txt")}, QDir::Files)) {
+        const auto match = dayFile.match(name);
+        const QDate day = match.hasMatch()
+                              ? QDate::fromString(match.captured(1), QStringLiteral("yyyy-MM-dd"))
+                              : QDate();
+        if (day.isValid() && day < oldestKept && !folder.remove(name))
+            qCWarning(lcLink) << "old frame log not deleted:" << folder.filePath(name);
+    }
+}
+
 bool FrameLog::appendLine(QDate day) {
     if (day != m_fileDay || !m_file.isOpen()) {
+        if (day != m_fileDay)
+            deleteOldFiles(day);
         m_file.close();
         m_file.setFileName(QDir(m_folder).filePath(LogFileName(day)));
         m_fileDay = day;

@@ -26,6 +26,11 @@ public:
 
     const QString& folder() const { return m_folder; }
 
+    // Keeps the daily files of the last `days` days, today's among them: when a day's file is
+    // opened (the first line of a run, the first after midnight), older daily files of the
+    // folder are deleted. 0 keeps every file. Files not named as a day's log stay.
+    void keepDays(int days);
+
     // Appends the text unchanged to today's file. A log that cannot be written never stops
     // the exchange it records: the failure is reported once in the program's own log and
     // false is returned.
@@ -44,6 +49,7 @@ private:
     };
     const Stamp& stamp();
     bool appendLine(QDate day);
+    void deleteOldFiles(QDate today) const;
 
     const QString m_folder;
     const Clock m_clock;
@@ -54,6 +60,7 @@ private:
     QFile m_file;
     QDate m_fileDay;
     bool m_failureReported = false;
+    int m_keepDays = 0;
     Stamp m_stamp;
     qint64 m_stampSecond = -1;
     QByteArray m_line; // the line being written, kept to spare an allocation per line

@@ -132,6 +132,57 @@ private slots:
         QVERIFY(text.contains("  A5 00 00 00 01 4F 00 00 F5 C6\r\n A5 00 00 00 01 CF 00 00 00 "));
         QVERIFY(text.contains("  A5 12 34 56 78 48 00 00 "));
     }
+
+    // The first line of a run deletes the daily frame logs older than the days the settings
+    // keep (90 when they do not say), and nothing else of the Log folder.
+    void oldDailyLogsAreDeleted_data() {
+        QTest::addColumn<QByteArray>("setting");  // the [System] section's lines
+        QTest::addColumn<QList<int>>("keptAges"); // days before today
+        QTest::addColumn<QList<int>>("deletedAges");
+        QTest::newRow("default") << QByteArray() << QList<int>{1, 89} << QList<int>{90, 400};
+        QTest::newRow("three days")
+            << QByteArray("FrameLogDays=3\r\n") << QList<int>{1, 2} << QList<int>{3, 30};
+        QTest::newRow("every day")
+            << QByteArray("FrameLogDays=0\r\n") << QList<int>{1, 90, 1000} << QList<int>{};
+    }
+    void oldDailyLogsAreDeleted() {
+        QFETCH(QByteArray, setting);
+        QFETCH(QList<int>, keptAges);
+        QFETCH(QList<int>, deletedAges);
+        QTemporaryDir home;
+        QFile settings(home.filePath(QStringLiteral("RIRuzuz.dat")));
+        QVERIFY(settings.open(QIODevice::WriteOnly));
+        settings.write("[System]\r\n" + setting);
+        settings.close();
+        QDir logs(home.filePath(QStringLiteral("Log")));
+        QVERIFY(logs.mkpath(QStringLiteral(".")));
+        const QDate today = QDate::currentDate();
+        const auto dayFile = [&](int age) { return link::LogFileName(today.addDays(-age)); };
+        // Files that only look like logs, and one not named as a day's.
+        QStringList others{QStringLiteral("notes.txt"), QStringLiteral("2020-13-45.txt"),
+                           QStringLiteral("2020-01-01.txt.bak")};
+        QStringList names = others;
+        for (const int age : keptAges + deletedAges)
+            names << dayFile(age);
+        for (const QString& name : names) {
+            QFile file(logs.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+
+        QProcess process;
+        process.start(QStringLiteral(TAVREL_CLI_PATH), {"--home", home.path(), "exchange", "--tcp",
+                                                        m_tcp, "--serial", "1", "--command", "48"});
+        QVERIFY(process.waitForFinished(20000));
+        QCOMPARE(process.exitCode(), 0);
+
+        QVERIFY(logs.exists(dayFile(0)));
+        for (const int age : keptAges)
+            QVERIFY2(logs.exists(dayFile(age)), qPrintable(dayFile(age)));
+        for (const int age : deletedAges)
+            QVERIFY2(!logs.exists(dayFile(age)), qPrintable(dayFile(age)));
+        for (const QString& name : others)
+            QVERIFY2(logs.exists(name), qPrintable(name));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestCliExchange)

@@ -32,16 +32,20 @@ class TestCliFleet : public QObject {
         return numbers;
     }
 
-    bool setLastContact(const QDateTime& time) {
+    // Runs an UPDATE on the folder's database; true when it changed one row.
+    bool execInDatabase(const QString& statement) {
         const QString folder = app::ResolveProgramFolder(m_home.path());
         auto opened = app::OpenDatabase(app::LoadSystemSettings(folder).DBConnection, folder);
         if (!opened.ok())
             return false;
         QSqlQuery query(opened.connection->database());
-        query.prepare(QStringLiteral("UPDATE FleetHealth SET LastContact = ? WHERE ClientNumber = "
-                                     "'1'"));
-        query.addBindValue(time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
-        return query.exec() && query.numRowsAffected() == 1;
+        return query.exec(statement) && query.numRowsAffected() == 1;
+    }
+
+    bool setLastContact(const QDateTime& time) {
+        return execInDatabase(
+            QStringLiteral("UPDATE FleetHealth SET LastContact = '%1' WHERE ClientNumber = '1'")
+                .arg(time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))));
     }
 
 private slots:
@@ -70,6 +74,19 @@ private slots:
         const QJsonObject ghost = QJsonDocument::fromJson(json.lines().value(0).toUtf8()).object();
         QCOMPARE(ghost.value(QStringLiteral("failureStreak")).toInt(), 1);
         QVERIFY(ghost.value(QStringLiteral("lastContact")).isNull());
+        // One shape for every line: what no terminal has told yet is null, not left out.
+        const QStringList keys{
+            "failureStreak", "lastContact",      "lastDownload",   "lastDownloadCount",
+            "lastFailure",   "memoryUse",        "name",           "newRecords",
+            "number",        "recordAlarm",      "recordCapacity", "records",
+            "state",         "templateCapacity", "templates",      "userCapacity",
+            "users"};
+        for (const QString& line : json.lines()) {
+            const QJsonObject object = QJsonDocument::fromJson(line.toUtf8()).object();
+            QCOMPARE(object.keys(), keys);
+            for (const char* unknown : {"users", "templates", "records", "newRecords", "memoryUse"})
+                QVERIFY2(object.value(QLatin1String(unknown)).isNull(), unknown);
+        }
         // The ghost was never reached: stale for any number of hours.
         const test::CliResult stale = cli({"fleet", "--stale", "1000"});
         QCOMPARE(stale.exitCode, 1);
@@ -107,6 +124,30 @@ private slots:
         QCOMPARE(row.value(QStringLiteral("recordCapacity")).toInt(), 10);
         QCOMPARE(row.value(QStringLiteral("userCapacity")).toInt(), 20);
         QVERIFY(row.value(QStringLiteral("templateCapacity")).isNull());
+    }
+
+    // Records past the terminal's own alarm threshold are said as such; memory use stays the
+    // share of the capacities, which the alarm is not.
+    void recordAlarmIsNoCapacity() {
+        QVERIFY(execInDatabase(
+            QStringLiteral(
+                "UPDATE FleetHealth SET LastContact = '%1', FailureStreak = 0, UserCount = 5, "
+                "TemplateCount = 7, RecordCount = 1200, NewRecordCount = 3, RecordAlarm = 1000, "
+                "UserCapacity = NULL, TemplateCapacity = NULL, RecordCapacity = NULL "
+                "WHERE ClientNumber = '1'")
+                .arg(
+                    QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))));
+        const QStringList fields = cli({"fleet"}).lines().value(0).split(u'\t');
+        QCOMPARE(fields.value(2), QStringLiteral("records past the alarm threshold"));
+        QCOMPARE(fields.value(8), QStringLiteral("1200"));
+        QCOMPARE(fields.value(9), QStringLiteral("0%"));
+        const QJsonObject row =
+            QJsonDocument::fromJson(cli({"fleet", "--json"}).lines().value(0).toUtf8()).object();
+        QCOMPARE(row.value(QStringLiteral("state")).toString(),
+                 QStringLiteral("records past the alarm threshold"));
+        QCOMPARE(row.value(QStringLiteral("records")).toInt(), 1200);
+        QCOMPARE(row.value(QStringLiteral("recordAlarm")).toInt(), 1000);
+        QCOMPARE(row.value(QStringLiteral("memoryUse")).toDouble(), 0.0);
     }
 
     void auditShowsTheCommands() {

@@ -45,6 +45,19 @@ fleet::FleetRow sortRow(const QString& number, int contactHoursAgo, int streak, 
     return row;
 }
 
+// A row whose last counts hold `users` and `records`, with the terminal's record alarm
+// threshold when not 0.
+fleet::FleetRow countsRow(int users, int records, int recordAlarm) {
+    fleet::FleetRow row;
+    protocol::RecordCounts counts;
+    counts.UserCount = users;
+    counts.RecordCount = records;
+    row.counts = counts;
+    if (recordAlarm)
+        row.recordAlarm = recordAlarm;
+    return row;
+}
+
 } // namespace
 
 class TestFleetHealth : public QObject {
@@ -227,8 +240,9 @@ private slots:
         QTest::addColumn<double>("fill");
         QTest::newRow("nothing set") << 10 << 10 << 0 << 0 << 0.0;
         QTest::newRow("users against capacity") << 90 << 10 << 100 << 0 << 0.9;
-        QTest::newRow("records against the alarm") << 10 << 800 << 100 << 1000 << 0.8;
-        QTest::newRow("the larger share counts") << 50 << 1200 << 100 << 1000 << 1.2;
+        // The record alarm is the terminal's warning, no capacity: it fills no memory.
+        QTest::newRow("records past the alarm") << 10 << 1200 << 100 << 1000 << 0.1;
+        QTest::newRow("the larger share counts") << 50 << 1200 << 100 << 1000 << 0.5;
     }
     void memoryFill() {
         QFETCH(int, users);
@@ -236,16 +250,39 @@ private slots:
         QFETCH(int, userCapacity);
         QFETCH(int, recordAlarm);
         QFETCH(double, fill);
-        fleet::FleetRow row;
-        protocol::RecordCounts counts;
-        counts.UserCount = users;
-        counts.RecordCount = records;
-        row.counts = counts;
+        fleet::FleetRow row = countsRow(users, records, recordAlarm);
         if (userCapacity)
             row.capacity.users = userCapacity;
-        if (recordAlarm)
-            row.recordAlarm = recordAlarm;
         QCOMPARE(fleet::MemoryFill(row), fill);
+    }
+
+    // What the list says of a reached terminal: a full memory before records past the
+    // terminal's own alarm, which is no capacity.
+    void healthOfCounts_data() {
+        QTest::addColumn<int>("records");
+        QTest::addColumn<int>("recordCapacity");
+        QTest::addColumn<int>("recordAlarm");
+        QTest::addColumn<int>("health");
+        QTest::newRow("below the alarm") << 999 << 0 << 1000 << int(fleet::Health::Ok);
+        QTest::newRow("at the alarm") << 1000 << 0 << 1000 << int(fleet::Health::RecordAlarm);
+        QTest::newRow("past the alarm") << 1200 << 0 << 1000 << int(fleet::Health::RecordAlarm);
+        QTest::newRow("past the alarm, memory nearly full")
+            << 1200 << 1300 << 1000 << int(fleet::Health::NearlyFull);
+        QTest::newRow("no alarm set") << 1200 << 0 << 0 << int(fleet::Health::Ok);
+    }
+    void healthOfCounts() {
+        QFETCH(int, records);
+        QFETCH(int, recordCapacity);
+        QFETCH(int, recordAlarm);
+        QFETCH(int, health);
+        fleet::FleetRow row = countsRow(0, records, recordAlarm);
+        row.lastContact = QDateTime::currentDateTime();
+        if (recordCapacity)
+            row.capacity.records = recordCapacity;
+        QCOMPARE(int(fleet::HealthOf(row)), health);
+        QCOMPARE(fleet::MemoryUseText(row),
+                 QStringLiteral("%1%").arg(recordCapacity ? qRound(100.0 * records / recordCapacity)
+                                                          : 0));
     }
 };
 

@@ -66,6 +66,27 @@ private slots:
                  QByteArray(" A5 FF\r\n00:00:01  A5 00 00 00 01 4F 00 00 F5 C6\r\n"));
     }
 
+    // A log that runs past midnight lets go of the day that falls out of the days it keeps.
+    void logKeepsItsDaysAcrossMidnight() {
+        QTemporaryDir dir;
+        QDateTime now(QDate(2024, 3, 5), QTime(23, 59, 59));
+        FrameLog log(dir.path(), [&now] { return now; });
+        log.keepDays(2);
+        QVERIFY(log.WriteLog(QStringLiteral("a\r\n")));
+        QVERIFY(log.WriteLog(QStringLiteral("b\r\n"))); // once a day, not once a line
+        QVERIFY(QFile::exists(dir.filePath(LogFileName(QDate(2024, 3, 5)))));
+        QFile earlier(dir.filePath(LogFileName(QDate(2024, 3, 4))));
+        QVERIFY(earlier.open(QIODevice::WriteOnly));
+        earlier.close();
+        QVERIFY(log.WriteLog(QStringLiteral("c\r\n")));
+        QVERIFY(earlier.exists()); // made within the day: it goes at the next day's start
+        now = now.addSecs(2);
+        QVERIFY(log.WriteLog(QStringLiteral("d\r\n")));
+        QVERIFY(!earlier.exists());
+        QVERIFY(QFile::exists(dir.filePath(LogFileName(QDate(2024, 3, 5)))));
+        QVERIFY(QFile::exists(dir.filePath(LogFileName(QDate(2024, 3, 6)))));
+    }
+
     void terminalAddress_data() {
         QTest::addColumn<QString>("address");
         QTest::addColumn<QString>("host");

@@ -167,7 +167,7 @@ private slots:
     }
 
     // The schedule waits for its time and ends with 0 on SIGTERM. Meanwhile the program
-    // folder is locked against other commands.
+    // folder is free for other commands: the schedule takes its lock only for a run.
     void scheduleEndsOnSigterm() {
         QVERIFY(execInDatabase(QStringLiteral("Delete from BasePara")));
         const QString time = QTime::currentTime().addSecs(-3600).toString(QStringLiteral("HH:mm"));
@@ -179,10 +179,8 @@ private slots:
         QVERIFY2(schedule.waitForError(QStringLiteral("next scheduled download: "), 20000),
                  qPrintable(schedule.err()));
         QVERIFY2(schedule.err().contains(u' ' + time + u'\n'), qPrintable(schedule.err()));
-        const auto refused = test::RunCliIn(m_home.path(), {"monitor"});
-        QCOMPARE(refused.exitCode, 1);
-        QVERIFY2(refused.err.contains(QStringLiteral("is in use by tavrel-cli")),
-                 qPrintable(refused.err));
+        const auto info = test::RunCliIn(m_home.path(), {"info", "--terminal", "1"});
+        QVERIFY2(info.exitCode == 0, qPrintable(info.err));
         QCOMPARE(schedule.terminate(), 0);
         QCOMPARE(schedule.lines(), QStringList());
     }

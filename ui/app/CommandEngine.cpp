@@ -1,5 +1,6 @@
 #include "CommandEngine.h"
 
+#include "app/FrameLogSetting.h"
 #include "app/ProgramFolder.h"
 #include "engine/BackgroundDownloads.h"
 #include "engine/RecordHandlers.h"
@@ -29,7 +30,7 @@ CommandEngine::CommandEngine(const ProgramContext& context, engine::OperationVie
     : m_context(context), m_view(view),
       m_link(app::LinkSettingsFrom(context.settings),
              link::PortDirectory::fromSystem(context.settings.SerialPorts),
-             std::make_shared<link::FrameLog>(app::LogFolder(context.folder))),
+             app::OpenFrameLog(context.folder)),
       m_runner(m_link, view),
       // Without a database there is nothing to keep a lease in, as there is nothing to store.
       m_lease(context.database

@@ -16,6 +16,8 @@ QString stateText(const fleet::FleetRow& row) {
                QStringLiteral(" ×%1").arg(row.failureStreak);
     case fleet::Health::NearlyFull:
         return FleetText("FleetNearlyFull", "内存将满");
+    case fleet::Health::RecordAlarm:
+        return FleetText("FleetRecordAlarm", "记录超过报警值");
     case fleet::Health::Ok:
         break;
     }
@@ -38,7 +40,7 @@ QStringList cells(const fleet::FleetRow& row) {
             fleet::UsageText(row, Memory::Users),
             fleet::UsageText(row, Memory::Templates),
             fleet::UsageText(row, Memory::Records),
-            QStringLiteral("%1%").arg(qRound(fleet::MemoryFill(row) * 100)),
+            fleet::MemoryUseText(row),
             row.failureStreak > 0 ? row.lastFailure : QString()};
 }
 
