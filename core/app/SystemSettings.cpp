@@ -173,6 +173,23 @@ QString RibbonStyleName(RibbonStyle style) {
     return QStringLiteral("Blue");
 }
 
+namespace {
+
+DockPlace ReadDockPlace(const IniFile& file, const QString& dock) {
+    DockPlace place;
+    place.unfolded = file.readInt(kSystem, dock + QStringLiteral("Unfolded"), 0) == 1;
+    // A height of zero or less would hide the list while unfolded: the default instead.
+    place.height = std::max(file.readInt(kSystem, dock + QStringLiteral("Height"), 0), 0);
+    return place;
+}
+
+bool WriteDockPlace(IniFile& file, const QString& dock, const DockPlace& place) {
+    return file.writeInt(kSystem, dock + QStringLiteral("Unfolded"), place.unfolded ? 1 : 0) &&
+           file.writeInt(kSystem, dock + QStringLiteral("Height"), place.height);
+}
+
+} // namespace
+
 WindowSettings LoadWindowSettings(const QString& programFolder, QSize screen) {
     const IniFile file = SettingsFile(programFolder);
     WindowSettings window;
@@ -196,6 +213,8 @@ WindowSettings LoadWindowSettings(const QString& programFolder, QSize screen) {
         window.viewAtTop = align == QStringLiteral("alTop");
         window.viewLength = file.readInt(kSystem, QStringLiteral("ViewLength"), 0);
     }
+    window.fleetDock = ReadDockPlace(file, QStringLiteral("FleetDock"));
+    window.auditDock = ReadDockPlace(file, QStringLiteral("AuditDock"));
     return window;
 }
 
@@ -213,6 +232,8 @@ bool SaveShutdownState(const QString& programFolder, const ShutdownState& state)
     ok &= file.writeString(kSystem, QStringLiteral("ViewAlign"),
                            state.viewAtTop ? QStringLiteral("alTop") : QStringLiteral("alLeft"));
     ok &= file.writeInt(kSystem, QStringLiteral("ViewLength"), state.viewLength);
+    ok &= WriteDockPlace(file, QStringLiteral("FleetDock"), state.fleetDock);
+    ok &= WriteDockPlace(file, QStringLiteral("AuditDock"), state.auditDock);
     return ok;
 }
 

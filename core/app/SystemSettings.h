@@ -76,6 +76,13 @@ enum class RibbonStyle { Blue, Black, Silver };
 RibbonStyle RibbonStyleFromName(const QString& name);
 QString RibbonStyleName(RibbonStyle style);
 
+// A dock under the work areas: unfolded (its list shown) or folded to its title, and its
+// height when unfolded; folded at first, so that the work areas get the room.
+struct DockPlace {
+    bool unfolded = false;
+    int height = 0; // pixels; 0 before the first close: the dock's own default
+};
+
 struct WindowSettings {
     RibbonStyle style = RibbonStyle::Blue;
     QString language = QString::fromLatin1(kDefaultLanguage); // language file name, no ".ini"
@@ -84,6 +91,8 @@ struct WindowSettings {
     // or width (left); nothing before the first close.
     std::optional<bool> viewAtTop;
     int viewLength = 0;
+    DockPlace fleetDock; // the fleet's health on the terminal tab
+    DockPlace auditDock; // the audit trail on the records tab
 };
 
 // screen: the size of the screen the main window opens on, which it always fills from the
@@ -98,10 +107,13 @@ struct ShutdownState {
     RibbonStyle style = RibbonStyle::Blue;
     bool viewAtTop = false; // terminal list docked at the top, else at the left
     int viewLength = 0;     // its height when at the top, else its width
+    DockPlace fleetDock;
+    DockPlace auditDock;
 };
 
 // Writes `LastRunTime`, `Language`, `FormWidth`, `FormHeight`, SYSCONTROL `Language`,
-// `Style`, `ViewAlign`, `ViewLength`, in that order; nothing else in the file changes.
+// `Style`, `ViewAlign`, `ViewLength`, then the docks' `FleetDockUnfolded`, `FleetDockHeight`,
+// `AuditDockUnfolded`, `AuditDockHeight`, in that order; nothing else in the file changes.
 bool SaveShutdownState(const QString& programFolder, const ShutdownState& state);
 
 // What a terminal link takes from the settings.

@@ -59,6 +59,9 @@ private slots:
         QCOMPARE(window.style, RibbonStyle::Blue);
         QCOMPARE(window.language, QStringLiteral("Chinese"));
         QCOMPARE(window.size, QSize(1280, 994));
+        // The docks start folded: the work areas get the room.
+        QVERIFY(!window.fleetDock.unfolded);
+        QVERIFY(!window.auditDock.unfolded);
         QVERIFY(!QFile::exists(SettingsFilePath(folder.path()))); // reading creates nothing
     }
 
@@ -317,16 +320,24 @@ private slots:
         state.style = RibbonStyle::Silver;
         state.viewAtTop = true;
         state.viewLength = 180;
+        state.fleetDock = {true, 150};
+        state.auditDock = {false, 210};
         QVERIFY(SaveShutdownState(folder.path(), state));
         QCOMPARE(folder.settingsBytes(),
                  "[System]\r\nLastRunTime=2024-03-05 14:07:09\r\nLanguage=" + language.toUtf8() +
                      "\r\nFormWidth=1024\r\nFormHeight=700\r\nStyle=Silver\r\n"
-                     "ViewAlign=alTop\r\nViewLength=180\r\n[SYSCONTROL]\r\nLanguage=" +
+                     "ViewAlign=alTop\r\nViewLength=180\r\nFleetDockUnfolded=1\r\n"
+                     "FleetDockHeight=150\r\nAuditDockUnfolded=0\r\nAuditDockHeight=210\r\n"
+                     "[SYSCONTROL]\r\nLanguage=" +
                      code + "\r\n");
         const WindowSettings window = LoadWindowSettings(folder.path(), kScreen);
         QCOMPARE(window.style, RibbonStyle::Silver);
         QCOMPARE(window.language, language);
         QCOMPARE(window.size, QSize(1024, 700));
+        QVERIFY(window.fleetDock.unfolded);
+        QCOMPARE(window.fleetDock.height, 150);
+        QVERIFY(!window.auditDock.unfolded);
+        QCOMPARE(window.auditDock.height, 210);
     }
 };
 

@@ -66,6 +66,11 @@ private slots:
         ui::AuditDock& audit = window.auditDock();
         QVERIFY(fleet.isVisible());
         QVERIFY(!audit.isVisible());
+        // Folded at first; unfolded for the pictures.
+        QVERIFY(!fleet.table()->isVisible());
+        fleet.setUnfolded(true);
+        audit.setUnfolded(true);
+        QVERIFY(fleet.table()->isVisible());
 
         // The unreachable terminal leads; a download tells the other's memory.
         session.button("S_SyncTime")->click();
@@ -95,6 +100,7 @@ private slots:
         window.ribbon().tabs()->setCurrentIndex(ui::Ribbon::RecordsTab);
         QVERIFY(!fleet.isVisible());
         QVERIFY(audit.isVisible());
+        QVERIFY(audit.table()->isVisible());
         // The trail shows the last days by itself. The terminals registered before the window
         // opened come first.
         QTRY_COMPARE(audit.model().rowCount(), 5);

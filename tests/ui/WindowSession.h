@@ -58,8 +58,8 @@ struct Session {
     std::unique_ptr<ui::ProgramContext> context;
     std::unique_ptr<ui::TFrmMain> window;
 
-    explicit Session(const QString& home) {
-        context = ui::StartProgram(home, kScreen, prompter);
+    explicit Session(const QString& home, QSize screen = kScreen) {
+        context = ui::StartProgram(home, screen, prompter);
         window = std::make_unique<ui::TFrmMain>(*context, prompter);
         window->show();
     }

@@ -163,20 +163,31 @@ private slots:
         QVERIFY(m_rig.state(kGate).settings.doorGroups.empty());
     }
 
-    // Applying with no zone or group chosen sends nothing, asks nothing and keeps nothing.
+    // With no zone or group chosen its "设置" is disabled until one is: a click sends nothing,
+    // asks nothing and keeps nothing.
     void applyWithoutChoice_data() {
         QTest::addColumn<QString>("button");
-        QTest::newRow("zone") << QStringLiteral("S_ApplySect");
-        QTest::newRow("group") << QStringLiteral("S_ApplyGrp");
+        QTest::addColumn<QString>("list");
+        QTest::newRow("zone") << QStringLiteral("S_ApplySect") << QStringLiteral("cbbSect");
+        QTest::newRow("group") << QStringLiteral("S_ApplyGrp") << QStringLiteral("cbbGroup");
     }
     void applyWithoutChoice() {
         QFETCH(QString, button);
+        QFETCH(QString, list);
         test::Session session(m_rig.folder);
+        bool enabledBefore = true;
+        bool enabledOnceChosen = false;
         openWithButton(session, [&](QDialog& dialog) {
             Picker(dialog, 1)->setTime(QTime(9, 0));
             List(dialog, QStringLiteral("cbbGroup1"))->setCurrentIndex(2);
-            QTest::mouseClick(dialog.findChild<QPushButton*>(button), Qt::LeftButton);
+            auto* apply = dialog.findChild<QPushButton*>(button);
+            enabledBefore = apply->isEnabled();
+            QTest::mouseClick(apply, Qt::LeftButton);
+            List(dialog, list)->setCurrentIndex(0);
+            enabledOnceChosen = apply->isEnabled();
         });
+        QVERIFY(!enabledBefore);
+        QVERIFY(enabledOnceChosen);
         QVERIFY(session.window->commandEngine()->waitIdle(test::kDialogJobTimeoutMs));
         QCOMPARE(session.prompter.asked, QStringList{});
         for (const std::uint32_t serial : {kHall, kGate, kPlain})
@@ -199,6 +210,9 @@ private slots:
                 List(dialog, QStringLiteral("cbbSect"))->setCurrentIndex(0);
                 Picker(dialog, 1)->setTime(QTime(8, 0));
                 Picker(dialog, 2)->setTime(QTime(17, 30));
+                // Pictured with a zone chosen and no group.
+                QVERIFY(dialog.findChild<QPushButton*>(QStringLiteral("S_ApplySect"))->isEnabled());
+                QVERIFY(!dialog.findChild<QPushButton*>(QStringLiteral("S_ApplyGrp"))->isEnabled());
             });
         const QString faults = test::ShotFaults(shown, caption);
         QVERIFY2(faults.isEmpty(), qPrintable(faults));

@@ -1,5 +1,6 @@
 // The real-time monitoring tab of the main window over simulated terminals on real sockets
 // that make a record every second, with a program folder (and SQLite file) of its own.
+#include "ConfiguredSimulator.h"
 #include "DialogFixture.h"
 #include "LinkFixture.h"
 #include "SimConfig.h"
@@ -93,13 +94,10 @@ class TestMonitoringTab : public QObject {
 private slots:
     void initTestCase() {
         m_folder = app::ResolveProgramFolder(m_home.path());
-        QVERIFY(QFile::copy(QStringLiteral(TAVREL_LANG_DIR "/English.ini"),
-                            m_folder + QStringLiteral("English.ini")));
-        const sim::SimConfig config = sim::ParseSimConfig(kTerminals);
-        QVERIFY2(config.ok(), qPrintable(config.error));
-        m_sim = std::make_unique<sim::Simulator>(config.terminals);
+        QVERIFY(test::CopyEnglishInto(m_folder));
         QString error;
-        QVERIFY2(m_sim->start(&error), qPrintable(error));
+        m_sim = test::StartConfiguredSimulator(kTerminals, &error);
+        QVERIFY2(m_sim, qPrintable(error));
         const auto endpoints = m_sim->endpoints();
 
         auto opened = app::OpenDatabase(app::LoadSystemSettings(m_folder).DBConnection, m_folder);

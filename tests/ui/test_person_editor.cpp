@@ -379,7 +379,11 @@ private slots:
         QVERIFY(refusedStayed);
         QVERIFY(trigger.exec(QStringLiteral("DROP TRIGGER RefuseName")));
         QCOMPARE(stored(QStringLiteral("12"))->name, QStringLiteral("Renamed"));
-        QTRY_COMPARE(area(session).model().person(0).name, QStringLiteral("Renamed"));
+        const auto nameListed = [&] {
+            const int row = int(listed(session).indexOf(QStringLiteral("12")));
+            return row < 0 ? QString() : area(session).model().person(row).name;
+        };
+        QTRY_COMPARE(nameListed(), QStringLiteral("Renamed"));
     }
 
     // The photo saved in the picture dialog is stored as a bitmap; a dialog left without saving
@@ -488,7 +492,15 @@ private slots:
             QLabel* info = page->info();
             QTRY_COMPARE_WITH_TIMEOUT(info->text(), QStringLiteral("指纹仪连接正常"), kWaitMs);
             QCOMPARE(info->palette().color(QPalette::WindowText), kBlue);
+            // Without a number there are no files to enrol into: the buttons wait for one.
+            for (const char* enrol : {"S_Enroll1", "S_Enroll2"})
+                QVERIFY2(!Find<QPushButton>(editor, enrol)->isEnabled(), enrol);
+            editor->pages()->setCurrentWidget(page);
+            QVERIFY(test::SaveScreenshot(editor, QStringLiteral("person-editor-no-number-zh")));
+            editor->pages()->setCurrentIndex(0);
             Type(editor, "L_bh", QStringLiteral("60"));
+            for (const char* enrol : {"S_Enroll1", "S_Enroll2"})
+                QVERIFY2(Find<QPushButton>(editor, enrol)->isEnabled(), enrol);
             Type(editor, "L_xm", QStringLiteral("Finger"));
             QVERIFY(test::SaveScreenshot(editor, QStringLiteral("person-editor-basic-zh")));
             editor->pages()->setCurrentWidget(page);
@@ -657,6 +669,8 @@ private slots:
             editor->pages()->setCurrentIndex(1);
             QTRY_COMPARE_WITH_TIMEOUT(editor->findChild<ui::EnrolmentPage*>()->info()->text(),
                                       QStringLiteral("Fingerprint scanner connected"), kWaitMs);
+            // Pictured without a number: the enrol buttons are disabled.
+            QVERIFY(!Find<QPushButton>(editor, "S_Enroll1")->isEnabled());
             QVERIFY(test::SaveScreenshot(editor, QStringLiteral("person-editor-enrolment-en")));
         }));
         session.window->changeLanguage(QString());

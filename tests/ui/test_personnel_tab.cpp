@@ -112,7 +112,8 @@ private slots:
         test::Session session(m_rig.folder);
         showTab(session);
         QCOMPARE(session.window->workAreas().currentWidget(), &area(session));
-        QCOMPARE(userids(session), (QStringList{"12", "30", "7"}));
+        // Numbers by value, not as text (which would put 12 and 30 before 7).
+        QCOMPARE(userids(session), (QStringList{"7", "12", "30"}));
         ui::DepartmentTreeWidget& tree = area(session).tree();
         QCOMPARE(tree.topLevelItemCount(), 1);
         QCOMPARE(tree.topLevelItem(0)->text(0), QStringLiteral("总公司"));
@@ -122,19 +123,19 @@ private slots:
         const auto cell = [&](int row, int column, int role = Qt::DisplayRole) {
             return model.index(row, column).data(role);
         };
-        QCOMPARE(cell(2, PersonGridModel::TerminalsColumn).toString(), QStringLiteral("1,10"));
-        QCOMPARE(cell(0, PersonGridModel::TerminalsColumn).toString(), QStringLiteral("1"));
-        QCOMPARE(cell(1, PersonGridModel::TerminalsColumn).toString(), QString());
-        QCOMPARE(cell(2, PersonGridModel::Finger1Column, PersonGridModel::HasFingerprintRole),
-                 QVariant(true));
-        QCOMPARE(cell(2, PersonGridModel::Finger2Column, PersonGridModel::HasFingerprintRole),
-                 QVariant(false));
+        QCOMPARE(cell(0, PersonGridModel::TerminalsColumn).toString(), QStringLiteral("1,10"));
+        QCOMPARE(cell(1, PersonGridModel::TerminalsColumn).toString(), QStringLiteral("1"));
+        QCOMPARE(cell(2, PersonGridModel::TerminalsColumn).toString(), QString());
         QCOMPARE(cell(0, PersonGridModel::Finger1Column, PersonGridModel::HasFingerprintRole),
+                 QVariant(true));
+        QCOMPARE(cell(0, PersonGridModel::Finger2Column, PersonGridModel::HasFingerprintRole),
                  QVariant(false));
-        QCOMPARE(cell(0, PersonGridModel::MgFlagColumn).toString(), QStringLiteral("3"));
-        QCOMPARE(cell(0, PersonGridModel::NameColumn, Qt::ForegroundRole).value<QBrush>().color(),
+        QCOMPARE(cell(1, PersonGridModel::Finger1Column, PersonGridModel::HasFingerprintRole),
+                 QVariant(false));
+        QCOMPARE(cell(1, PersonGridModel::MgFlagColumn).toString(), QStringLiteral("3"));
+        QCOMPARE(cell(1, PersonGridModel::NameColumn, Qt::ForegroundRole).value<QBrush>().color(),
                  QColor(Qt::red));
-        QVERIFY(!cell(1, PersonGridModel::NameColumn, Qt::ForegroundRole).isValid());
+        QVERIFY(!cell(2, PersonGridModel::NameColumn, Qt::ForegroundRole).isValid());
         QTableView* grid = area(session).grid();
         for (int column : {4, 5, 14, 15, 16})
             QVERIFY2(grid->isColumnHidden(column), qPrintable(QString::number(column)));
@@ -153,12 +154,14 @@ private slots:
             return red;
         };
         QVERIFY(test::SaveShot(session.window.get(), QStringLiteral("personnel-tab-zh")));
-        QVERIFY(redPixels(0) > 0);
-        QCOMPARE(redPixels(1), 0);
+        QVERIFY(redPixels(1) > 0);
+        QCOMPARE(redPixels(2), 0);
 
-        // Sorting by a column reorders the persons.
+        // Sorting by a column reorders the persons, numbers by value.
         grid->sortByColumn(PersonGridModel::UseridColumn, Qt::DescendingOrder);
-        QCOMPARE(userids(session), (QStringList{"7", "30", "12"}));
+        QCOMPARE(userids(session), (QStringList{"30", "12", "7"}));
+        grid->sortByColumn(PersonGridModel::UseridColumn, Qt::AscendingOrder);
+        QCOMPARE(userids(session), (QStringList{"7", "12", "30"}));
 
         // Choosing a department lists it with everything below it.
         const auto choose = [&](int department) {
@@ -168,7 +171,7 @@ private slots:
             QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, at.center());
         };
         choose(m_sales);
-        QCOMPARE(userids(session), (QStringList{"30", "12"}));
+        QCOMPARE(userids(session), (QStringList{"12", "30"}));
         choose(m_north);
         QCOMPARE(userids(session), QStringList{"30"});
     }
@@ -201,7 +204,7 @@ private slots:
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("nothing: everybody") << ""
                                             << ""
-                                            << "" << QStringList{"12", "30", "7"};
+                                            << "" << QStringList{"7", "12", "30"};
         QTest::newRow("apostrophe") << ""
                                     << "O'Brien"
                                     << "" << QStringList{"12"};
@@ -210,7 +213,7 @@ private slots:
                                          << "" << QStringList{};
         QTest::newRow("name twice") << ""
                                     << "Ann"
-                                    << "" << QStringList{"30", "7"};
+                                    << "" << QStringList{"7", "30"};
         QTest::newRow("number and terminal") << "12"
                                              << ""
                                              << "1" << QStringList{"12"};
@@ -263,7 +266,7 @@ private slots:
         QToolButton* modify = session.button("S_ModifyU");
         QVERIFY(!modify->isEnabled());
         QTableView* grid = area(session).grid();
-        const QPoint row1 = grid->visualRect(grid->model()->index(1, 0)).center();
+        const QPoint row1 = grid->visualRect(grid->model()->index(2, 0)).center();
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, row1);
         QVERIFY(modify->isEnabled());
         QString edited;
@@ -280,7 +283,7 @@ private slots:
         area(session).selectNone();
         QVERIFY(!session.button("S_DelU")->isEnabled());
         area(session).selectAll();
-        QCOMPARE(area(session).selectedUserids(), (QStringList{"12", "30", "7"}));
+        QCOMPARE(area(session).selectedUserids(), (QStringList{"7", "12", "30"}));
         QMenu* menu = area(session).gridMenu();
         emit menu->aboutToShow();
         QVERIFY(menu->findChild<QAction*>(QStringLiteral("S_DelU"))->isEnabled());
@@ -294,7 +297,7 @@ private slots:
         test::Session session(m_rig.folder);
         showTab(session);
         QVERIFY(!session.button("S_SetPower")->isEnabled());
-        select(session, {1}); // 30, paired with no terminal
+        select(session, {2}); // 30, paired with no terminal
         QCOMPARE(area(session).selectedUserids(), QStringList{"30"});
         QVERIFY(session.button("S_SetPower")->isEnabled());
         bool answered = false;
@@ -319,10 +322,13 @@ private slots:
         }
         paired.sort();
         QCOMPARE(paired, (QStringList{"1", "10"}));
-        QCOMPARE(userids(session), (QStringList{"12", "30", "7"}));
+        QCOMPARE(userids(session), (QStringList{"7", "12", "30"}));
         const PersonGridModel& model = area(session).model();
-        QCOMPARE(model.data(model.index(1, PersonGridModel::TerminalsColumn)).toString(),
+        QCOMPARE(model.data(model.index(2, PersonGridModel::TerminalsColumn)).toString(),
                  QStringLiteral("1,10"));
+        // The person just given the terminals stays selected for the next command.
+        QCOMPARE(area(session).selectedUserids(), QStringList{"30"});
+        QVERIFY(session.button("S_SetPower")->isEnabled());
         // Back as it was, for the tests after this one.
         QVERIFY(personnel::ReplacePairings(*m_rig.db, QStringLiteral("30"), {}).ok());
     }
@@ -345,7 +351,7 @@ private slots:
         showTab(session);
         auto& terminals = session.window->terminalArea().model();
         QVERIFY(terminals.setData(terminals.index(1, 0), Qt::Unchecked, Qt::CheckStateRole));
-        select(session, {0, 1}); // 12 (paired with terminal 1) and 30 (paired with none)
+        select(session, {1, 2}); // 12 (paired with terminal 1) and 30 (paired with none)
         QTest::mouseClick(session.button("S_UpFP"), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!session.window->operationBusy(), kJobTimeoutMs);
         QStringList held;
@@ -368,7 +374,7 @@ private slots:
         QTest::mouseClick(session.button("S_Backup"), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!session.window->operationBusy(), kJobTimeoutMs);
         QTRY_VERIFY(userids(session).contains(QStringLiteral("4")));
-        QCOMPARE(userids(session), (QStringList{"1", "12", "2", "3", "30", "4", "7"}));
+        QCOMPARE(userids(session), (QStringList{"1", "2", "3", "4", "7", "12", "30"}));
         // Stored with the pairing to the terminal and its templates.
         const PersonGridModel& model = area(session).model();
         QCOMPARE(model.index(0, PersonGridModel::TerminalsColumn).data().toString(),
@@ -452,7 +458,7 @@ private slots:
         QCOMPARE(reread()->find(southId)->name, QStringLiteral("South"));
 
         // Move two persons to the new department through the move dialog.
-        select(session, {0, 2}); // 12 and 7
+        select(session, {0, 1}); // 7 and 12
         WhenModal([southId](QWidget* dialog) {
             QCOMPARE(dialog->objectName(), QStringLiteral("FrmSdept"));
             auto* dialogTree = dialog->findChild<ui::DepartmentTreeWidget*>();
@@ -480,7 +486,7 @@ private slots:
         QCOMPARE(deptOf("12"), m_sales);
         QCOMPARE(deptOf("7"), m_sales);
         // The tree shows the parent's personnel now.
-        QCOMPARE(userids(session), (QStringList{"12", "30", "7"}));
+        QCOMPARE(userids(session), (QStringList{"7", "12", "30"}));
         // Back where the other tests expect them.
         QVERIFY(personnel::MovePersons(*m_rig.db, {"7"}, m_rig.head).ok());
         QVERIFY(personnel::MovePersons(*m_rig.db, {"12"}, m_sales).ok());

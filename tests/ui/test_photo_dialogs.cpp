@@ -206,6 +206,10 @@ private slots:
             QVERIFY(session.open(TwoHalves(picture), "picture.png"));
         else
             session.dialog.show();
+        // Without a picture they cannot act, and say so by being disabled.
+        for (const char* name : {"S_Cut", "S_Save", "S_Restore"})
+            QVERIFY2(Control<QPushButton>(&session.dialog, name)->isEnabled() == picture.isValid(),
+                     name);
         if (!drag.isNull())
             Drag(session.canvas(), drag.topLeft(),
                  drag.topLeft() + QPoint(drag.width(), drag.height()));
@@ -315,8 +319,8 @@ private slots:
 
         if (!QMediaDevices::videoInputs().isEmpty())
             QSKIP("this machine has a camera; only the dialog without one is checked here");
-        // Only the window's close button is left.
-        OnModalDialog([](QWidget*) {});
+        // Closed with its own button.
+        OnModalDialog([](QWidget* modal) { test::Click(modal, "S_Exit"); });
         QVERIFY(!ui::TakePhoto(nullptr));
     }
 
@@ -327,11 +331,15 @@ private slots:
         ui::TFrmPhoto dialog(notices.function());
         QCOMPARE(dialog.windowTitle(), QStringLiteral("照片拍摄"));
         QCOMPARE(Control<QComboBox>(&dialog, "C_sxt")->count(), 0);
-        for (const char* name : {"S_Take", "S_Save", "S_Restore", "S_Cut", "S_Exit"}) {
+        for (const char* name : {"S_Take", "S_Save", "S_Restore", "S_Cut"}) {
             auto* button = Control<QPushButton>(&dialog, name);
             QVERIFY2(button, name);
             QVERIFY2(!button->isEnabled(), name);
         }
+        // It says why, and can be closed.
+        QCOMPARE(Control<QLabel>(&dialog, "L_CameraStatus")->text(),
+                 QStringLiteral("未找到摄像头"));
+        QVERIFY(Control<QPushButton>(&dialog, "S_Exit")->isEnabled());
         QCOMPARE(Control<QPushButton>(&dialog, "S_Take")->text(), QStringLiteral("拍照"));
         QVERIFY(test::SaveScreenshot(&dialog, QStringLiteral("PhotoDialog")));
         QVERIFY(dialog.close());
@@ -368,6 +376,11 @@ private slots:
         QCOMPARE(camera.windowTitle(), QStringLiteral("Take Photo"));
         QCOMPARE(Control<QPushButton>(&camera, "S_Take")->text(), QStringLiteral("Capture"));
         QCOMPARE(Control<QLabel>(&camera, "Lbl_C_sxt")->text(), QStringLiteral("Camera:"));
+        if (QMediaDevices::videoInputs().isEmpty()) {
+            QCOMPARE(Control<QLabel>(&camera, "L_CameraStatus")->text(),
+                     QStringLiteral("No camera found"));
+            QVERIFY(Control<QPushButton>(&camera, "S_Exit")->isEnabled());
+        }
         QVERIFY(test::SaveScreenshot(&camera, QStringLiteral("PhotoDialog_English")));
     }
 };

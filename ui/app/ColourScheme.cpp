@@ -38,6 +38,9 @@ QString SchemeStyleSheet(app::RibbonStyle style) {
                "#dxRibbon1 QToolButton:checked, #dxRibbon1 QToolButton:pressed {"
                " background: %5; border-color: %2; }"
                "#dxRibbon1 QToolButton:disabled { color: %6; }"
+               // A two-state button that cannot be clicked is drawn as disabled, not pressed.
+               "#dxRibbon1 QToolButton:checked:disabled { background: transparent;"
+               " border-color: transparent; }"
                "#dxRibbon1 QLabel, #dxRibbon1 QCheckBox, #dxRibbon1 QRadioButton { color: %2; }"
                "#SB_ { background: %1; color: %2; }"
                "#SB_ QLabel { color: %2; }"

@@ -164,6 +164,12 @@ void TFrmMain::applyStartSettings() {
     if (const QScreen* shownOn = screen())
         move(shownOn->availableGeometry().topLeft());
     dockTerminalList(m_context.window.viewAtTop.value_or(true));
+    for (const auto& [dock, place] :
+         {std::pair{static_cast<ReadOnlyTableDock*>(m_fleet), m_context.window.fleetDock},
+          std::pair{static_cast<ReadOnlyTableDock*>(m_audit), m_context.window.auditDock}}) {
+        dock->setUnfoldedHeight(place.height);
+        dock->setUnfolded(place.unfolded);
+    }
     if (m_context.window.viewAtTop && m_context.window.viewLength > 0) {
         const int whole = *m_context.window.viewAtTop ? height() : width();
         m_splitter->setSizes(
@@ -441,6 +447,8 @@ bool TFrmMain::saveShutdownState() {
     state.style = m_context.window.style;
     state.viewAtTop = terminalListAtTop();
     state.viewLength = state.viewAtTop ? m_terminals->height() : m_terminals->width();
+    state.fleetDock = {m_fleet->unfolded(), m_fleet->unfoldedHeight()};
+    state.auditDock = {m_audit->unfolded(), m_audit->unfoldedHeight()};
     return app::SaveShutdownState(m_context.folder, state);
 }
 

@@ -149,11 +149,18 @@ void MonitoringWorkArea::applyTexts() {
                                   MonitorGridModel::ColumnName(column) + QStringLiteral(".Caption"),
                                   MonitorGridModel::DefaultCaption(column)));
     m_model->languageChanged();
-    FitColumns(*m_grid, *m_grid->horizontalHeader(), [this](int column) {
-        const int designed = MonitorGridModel::DesignWidth(column);
-        return column == MonitorGridModel::UdateColumn ? std::max(designed, TimeWidth(*m_grid))
-                                                       : designed;
-    });
+    fitColumns(ColumnFit::Exact);
+}
+
+void MonitoringWorkArea::fitColumns(ColumnFit fit) {
+    FitColumns(
+        *m_grid, *m_grid->horizontalHeader(),
+        [this](int column) {
+            const int designed = MonitorGridModel::DesignWidth(column);
+            return column == MonitorGridModel::UdateColumn ? std::max(designed, TimeWidth(*m_grid))
+                                                           : designed;
+        },
+        fit);
 }
 
 void MonitoringWorkArea::showState() {
@@ -261,6 +268,9 @@ void MonitoringWorkArea::takeRows() {
     m_model->addRows(std::move(rows));
     if (atEnd)
         m_grid->scrollToBottom();
+    // Names and texts longer than the designed widths are shown whole; a column the user
+    // widened stays so.
+    fitColumns(ColumnFit::WidenOnly);
     showCounts();
     for (const auto& [row, blockSizeAsked] : arrived)
         emit recordArrived(row, blockSizeAsked);

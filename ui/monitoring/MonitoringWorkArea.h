@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ColumnFit.h"
 #include "app/ProgramStart.h"
 #include "monitoring/MonitorSession.h"
 
@@ -73,6 +74,7 @@ signals:
 private:
     void buildFields(Ribbon& ribbon);
     void buildGrid();
+    void fitColumns(ColumnFit fit);
     void showState();
     void showCounts();
     void poll();

@@ -78,9 +78,11 @@ EnrolmentPage::EnrolmentPage(const QString& programFolder, const app::SystemSett
         auto* enrol = new QPushButton(QStringLiteral("登记"), m_enrolButtons);
         enrol->setObjectName(QStringLiteral("S_Enroll%1").arg(slot + 1));
         connect(enrol, &QPushButton::clicked, this, [this, slot] { emit enrolRequested(slot); });
+        m_enrol[slot] = enrol;
         buttons->addWidget(m_fingers[slot], slot, 0);
         buttons->addWidget(enrol, slot, 1);
     }
+    setPersonnelNumberGiven(false);
 
     m_info->setObjectName(QStringLiteral("L_Info"));
     m_info->setProperty(kNoLanguageTexts, true);
@@ -152,6 +154,12 @@ bool EnrolmentPage::enrol(const QString& personnelNumber, int slot) {
 void EnrolmentPage::showFingerprints(bool first, bool second) {
     m_fingers[0]->setChecked(first);
     m_fingers[1]->setChecked(second);
+}
+
+void EnrolmentPage::setPersonnelNumberGiven(bool given) {
+    // Within the group, which the scanner's state enables as a whole.
+    for (QPushButton* enrol : m_enrol)
+        enrol->setEnabled(given);
 }
 
 void EnrolmentPage::showInfo(const QString& text, const QColor& colour) {

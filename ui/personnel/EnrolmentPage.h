@@ -39,6 +39,8 @@ public:
     bool enrol(const QString& personnelNumber, int slot);
     // The check boxes: whether the person's template files exist.
     void showFingerprints(bool first, bool second);
+    // The enrol buttons act once the person has a personnel number to name the files by.
+    void setPersonnelNumberGiven(bool given);
 
     enrolment::FingerEnrolment& enrolment() { return m_enrolment; }
     QLabel* info() const { return m_info; }
@@ -62,6 +64,7 @@ private:
     enrolment::FingerEnrolment m_enrolment;
     QLabel* m_pictures[2];
     QCheckBox* m_fingers[2];
+    QPushButton* m_enrol[2];
     QGroupBox* m_enrolButtons;
     QLabel* m_info;
 };

@@ -71,6 +71,10 @@ TFrmEditUser::TFrmEditUser(const app::DatabaseConnection& db, PersonEditorSetup 
         connect(m_enrolment, &EnrolmentPage::capturing, this, &TFrmEditUser::captureRunning);
         connect(m_enrolment, &EnrolmentPage::statusText, this, &TFrmEditUser::statusText);
         connect(m_enrolment, &EnrolmentPage::progress, this, &TFrmEditUser::progress);
+        // The templates are filed under the personnel number: none, nothing to enrol.
+        connect(
+            m_fields->number(), &QLineEdit::textChanged, m_enrolment,
+            [this](const QString& text) { m_enrolment->setPersonnelNumberGiven(!text.isEmpty()); });
     }
     auto* other = new QWidget(m_pages);
     other->setObjectName(QString::fromLatin1(kPages[2].name));

@@ -18,6 +18,29 @@ QString DateText(const QDate& date) {
     return date.isValid() ? date.toString(QStringLiteral("yyyy-MM-dd")) : QString();
 }
 
+bool WholeNumber(const QString& text) {
+    return !text.isEmpty() &&
+           std::all_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); });
+}
+
+// Personnel numbers, cards and groups are numbers held as text: two numbers compare by value
+// (2 before 1001) however long they are, anything else as text.
+int CompareCells(const QString& a, const QString& b) {
+    if (!WholeNumber(a) || !WholeNumber(b))
+        return a.compare(b);
+    const auto significant = [](const QString& digits) {
+        qsizetype zeros = 0;
+        while (zeros + 1 < digits.size() && digits[zeros] == u'0')
+            ++zeros;
+        return QStringView(digits).mid(zeros);
+    };
+    const QStringView left = significant(a);
+    const QStringView right = significant(b);
+    if (left.size() != right.size())
+        return left.size() < right.size() ? -1 : 1;
+    return left.compare(right);
+}
+
 } // namespace
 
 PersonGridModel::PersonGridModel(const QString& programFolder, QObject* parent)
@@ -149,8 +172,7 @@ void PersonGridModel::fetchMore(const QModelIndex& parent) {
 void PersonGridModel::sort(int column, Qt::SortOrder order) {
     if (column < 0 || column >= ColumnCount || column == Finger1Column || column == Finger2Column)
         return;
-    // The texts compare as the database orders them (the first listing is the database's), each
-    // made once rather than at every comparison.
+    // Each key made once rather than at every comparison.
     std::vector<QString> keys;
     keys.reserve(m_persons.size());
     for (const personnel::Person& shown : m_persons)
@@ -158,8 +180,8 @@ void PersonGridModel::sort(int column, Qt::SortOrder order) {
     std::vector<std::size_t> rows(m_persons.size());
     std::iota(rows.begin(), rows.end(), std::size_t(0));
     std::stable_sort(rows.begin(), rows.end(), [&](std::size_t a, std::size_t b) {
-        return order == Qt::AscendingOrder ? keys[a].compare(keys[b]) < 0
-                                           : keys[b].compare(keys[a]) < 0;
+        return order == Qt::AscendingOrder ? CompareCells(keys[a], keys[b]) < 0
+                                           : CompareCells(keys[b], keys[a]) < 0;
     });
     std::vector<personnel::Person> sorted;
     sorted.reserve(m_persons.size());

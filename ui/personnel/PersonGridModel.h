@@ -12,7 +12,7 @@ namespace tavrel::ui {
 // The personnel grid's table view `cxGrid2DBTableView1`: the persons of the last search or
 // department filter with their paired terminals. Read-only. Every person of the result is held,
 // but the view is handed them a page at a time (canFetchMore/fetchMore) as it is scrolled, so a
-// table of tens of thousands lists at once; sorting reorders the held persons.
+// table of tens of thousands lists at once; sorting reorders the held persons, numbers by value.
 class PersonGridModel : public QAbstractTableModel {
     Q_OBJECT
 public:

@@ -19,6 +19,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QLoggingCategory>
 #include <QMenu>
@@ -29,6 +30,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
+#include <utility>
 
 namespace tavrel::ui {
 namespace {
@@ -307,12 +309,40 @@ void PersonnelArea::S_SearchUClick() {
 
 void PersonnelArea::refresh() {
     // Not shown yet: the first showing reads the persons anyway.
-    if (m_laidOut)
-        runQuery(m_query);
+    if (!m_laidOut)
+        return;
+    // The persons just worked on stay selected for the next command.
+    const QStringList selected = selectedUserids();
+    runQuery(m_query);
+    m_keptSelection = selected;
+}
+
+void PersonnelArea::reselect(const QStringList& userids) {
+    if (userids.isEmpty())
+        return;
+    std::vector<int> rows;
+    for (int row = 0; row < m_model->personCount(); ++row)
+        if (userids.contains(m_model->person(row).userid))
+            rows.push_back(row);
+    if (rows.empty())
+        return;
+    // Rows past the listed pages are listed first, or they could not be selected.
+    while (m_model->rowCount() <= rows.back() && m_model->canFetchMore())
+        m_model->fetchMore();
+    QItemSelection selection;
+    for (int row : rows)
+        selection.select(m_model->index(row, 0),
+                         m_model->index(row, PersonGridModel::ColumnCount - 1));
+    m_grid->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect |
+                                                    QItemSelectionModel::Rows);
+    m_grid->selectionModel()->setCurrentIndex(m_model->index(rows.front(), 0),
+                                              QItemSelectionModel::NoUpdate);
+    m_grid->scrollTo(m_model->index(rows.front(), 0));
 }
 
 void PersonnelArea::runQuery(personnel::PersonQuery query) {
     m_query = std::move(query);
+    m_keptSelection.clear();
     if (!m_context.database)
         return;
     // Read off the window's thread over a connection of the query's own: tens of thousands of
@@ -335,10 +365,10 @@ void PersonnelArea::showList(PersonList list) {
         m_prompter.notice(terminal::Message{"PersonsNotRead", "无法从数据库读取人员列表："}.text() +
                           QLatin1Char('\n') + list.error.simplified());
     m_model->setPersons(std::move(list.persons), std::move(list.terminals));
+    // The database orders numbers as text; the grid orders them by value.
     const QHeaderView* header = m_grid->horizontalHeader();
-    if (header->sortIndicatorSection() != PersonGridModel::UseridColumn ||
-        header->sortIndicatorOrder() != Qt::AscendingOrder)
-        m_model->sort(header->sortIndicatorSection(), header->sortIndicatorOrder());
+    m_model->sort(header->sortIndicatorSection(), header->sortIndicatorOrder());
+    reselect(std::exchange(m_keptSelection, {}));
     m_generationShown = m_generation;
     emit listed(list.ok);
 }

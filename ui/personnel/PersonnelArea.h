@@ -93,6 +93,8 @@ private:
     void buildMenus(Ribbon& ribbon);
     void runQuery(personnel::PersonQuery query);
     void showList(PersonList list);
+    // Selects the rows of these persons that the grid lists.
+    void reselect(const QStringList& userids);
     void selectionChanged();
     void treeMenuShown();
     // Reports a refused department change; true when it was done.
@@ -114,6 +116,7 @@ private:
     personnel::PersonQuery m_query;
     int m_generation = 0; // of the last query started
     int m_generationShown = 0;
+    QStringList m_keptSelection; // selected again once the refreshed list is shown
     std::vector<std::pair<QToolButton*, bool>> m_selectionCommands;
 };
 

@@ -66,10 +66,11 @@ TFrmPhoto::TFrmPhoto(NoticeFunction notice, QWidget* parent)
 
     finishForm();
 
-    // Without a camera no capture pipeline is built: there is nothing to feed it.
+    // Without a camera no capture pipeline is built: there is nothing to feed it. The dialog
+    // says so and can still be closed.
     if (m_devices.isEmpty()) {
-        for (QPushButton* button : buttonRow())
-            button->setEnabled(false);
+        take->setEnabled(false);
+        m_status->setText(MessageText("NoCamera", QStringLiteral("未找到摄像头")));
         return;
     }
     m_session = std::make_unique<QMediaCaptureSession>();

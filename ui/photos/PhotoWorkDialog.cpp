@@ -64,6 +64,8 @@ PhotoWorkDialog::PhotoWorkDialog(const QString& name, const QString& caption, No
     m_buttons->addStretch();
     for (QPushButton* button : {save, restore, cut, exit})
         m_buttons->addWidget(button);
+    m_workButtons = {save, restore, cut};
+    showWorkButtons();
 
     auto* zoomRow = new QHBoxLayout;
     zoomRow->addWidget(zoomLabel);
@@ -85,14 +87,6 @@ void PhotoWorkDialog::addLeadingButton(QPushButton* button) {
     m_buttons->insertWidget(1 + m_leadingButtons++, button);
 }
 
-QList<QPushButton*> PhotoWorkDialog::buttonRow() const {
-    QList<QPushButton*> buttons;
-    for (int i = 0; i < m_buttons->count(); ++i)
-        if (auto* button = qobject_cast<QPushButton*>(m_buttons->itemAt(i)->widget()))
-            buttons << button;
-    return buttons;
-}
-
 void PhotoWorkDialog::finishForm() {
     ApplyFormTexts(this, objectName());
 }
@@ -101,6 +95,13 @@ void PhotoWorkDialog::startWork(const QImage& image) {
     m_original = image;
     m_view->setImage(image);
     m_view->setFocus();
+    showWorkButtons();
+}
+
+void PhotoWorkDialog::showWorkButtons() {
+    // Without a picture there is nothing to save, restore or crop.
+    for (QPushButton* button : m_workButtons)
+        button->setEnabled(hasWork());
 }
 
 void PhotoWorkDialog::S_CutClick() {

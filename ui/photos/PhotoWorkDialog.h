@@ -36,8 +36,6 @@ protected:
     // Where a dialog puts its own controls: left of the view, and first in the button row.
     QBoxLayout* sideColumn() const { return m_side; }
     void addLeadingButton(QPushButton* button);
-    // The buttons of the row in their order, the dialog's own first.
-    QList<QPushButton*> buttonRow() const;
 
     // The language texts, once every control is in place.
     void finishForm();
@@ -51,6 +49,7 @@ private:
     void S_CutClick();
     void S_SaveClick();
     void S_RestoreClick();
+    void showWorkButtons();
 
     NoticeFunction m_notice;
     PhotoView* m_view;
@@ -58,6 +57,7 @@ private:
     QBoxLayout* m_side;
     QBoxLayout* m_buttons;
     int m_leadingButtons = 0;
+    QList<QPushButton*> m_workButtons; // save, restore, crop: with a picture only
     QImage m_original;
     QImage m_photo;
 };

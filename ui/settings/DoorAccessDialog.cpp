@@ -99,6 +99,9 @@ DoorAccessDialog::DoorAccessDialog(settings::MachineInfoFile file, ZoneWriter zo
     connect(m_applyZone, &QPushButton::clicked, this, &DoorAccessDialog::S_ApplySectClick);
     connect(m_applyGroup, &QPushButton::clicked, this, &DoorAccessDialog::S_ApplyGrpClick);
     connect(m_exit, &QPushButton::clicked, this, &DoorAccessDialog::reject);
+    for (QComboBox* list : {m_zone, m_group})
+        connect(list, &QComboBox::currentIndexChanged, this, &DoorAccessDialog::showButtons);
+    showButtons();
 
     ApplyFormTexts(this, QString::fromLatin1(kFormName));
 }
@@ -144,8 +147,14 @@ void DoorAccessDialog::cbbGroupChange() {
 void DoorAccessDialog::setWriting(bool writing) {
     // One write at a time: the terminals take one batch at a time.
     m_writing = writing;
-    for (QPushButton* button : {m_applyZone, m_applyGroup, m_exit})
-        button->setEnabled(!writing);
+    showButtons();
+}
+
+void DoorAccessDialog::showButtons() {
+    // A "设置" acts once its number is chosen: before that it would send nothing.
+    m_applyZone->setEnabled(!m_writing && m_zone->currentIndex() >= 0);
+    m_applyGroup->setEnabled(!m_writing && m_group->currentIndex() >= 0);
+    m_exit->setEnabled(!m_writing);
 }
 
 void DoorAccessDialog::reject() {

@@ -45,6 +45,7 @@ public slots:
 
 private:
     void setWriting(bool writing);
+    void showButtons();
     // Writes to the terminals, then keeps the value in the file whatever they answered.
     template <typename Value>
     void writeThenKeep(const Value& value,
