@@ -17,8 +17,6 @@ namespace {
 constexpr std::uint32_t kSerial = 4401;
 // Long enough to see a scheduled minute come.
 constexpr int kMinuteWaitMs = 150000;
-// Set-up takes a few seconds; a time closer than this is taken a minute later.
-constexpr int kSetUpSeconds = 20;
 
 const QString kShowOff = QStringLiteral("scheduled download\toff\ntimes\t\nnext\tnone\n");
 
@@ -26,12 +24,6 @@ void addDialectRows() {
     TAVREL_DIALECT_COLUMN();
     for (const SqlDialect dialect : {SqlDialect::Sqlite, SqlDialect::PostgreSql})
         QTest::addRow("%s", qPrintable(test::DialectName(dialect))) << dialect;
-}
-
-// The next whole minute with room for the set-up.
-QDateTime firstFreeMinute() {
-    const QDateTime at = QDateTime::currentDateTime().addSecs(kSetUpSeconds + 60);
-    return QDateTime(at.date(), QTime(at.time().hour(), at.time().minute()));
 }
 
 } // namespace
@@ -104,7 +96,7 @@ private slots:
         QString error;
         QVERIFY2(simulator.start(&error), qPrintable(error));
 
-        const QDateTime first = firstFreeMinute();
+        const QDateTime first = test::FirstFreeMinute();
         const QDateTime second = first.addSecs(60);
         const auto set = home.cli({"schedule", "set", "--times",
                                    first.toString(QStringLiteral("HH:mm")) + u',' +
