@@ -101,7 +101,8 @@ QString HelpText(const Command& command, const QString& path) {
         rows.append({QStringLiteral("--help"), QStringLiteral("Show this help.")});
         return text + QStringLiteral("options:\n") + table(rows);
     }
-    if (command.run) {
+    // A command that runs by itself and takes no option of its own (schedule) lists none.
+    if (command.run && !command.options.isEmpty()) {
         QList<std::pair<QString, QString>> own;
         for (const Option& option : command.options)
             own.append({optionSyntax(option), option.description});

@@ -10,6 +10,7 @@
 #include "app/ProgramFolder.h"
 #include "app/SystemSettings.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QSqlQuery>
@@ -17,6 +18,16 @@
 #include <memory>
 
 namespace tavrel::test {
+
+// Set-up takes a few seconds; a scheduled time closer than this is taken a minute later.
+inline constexpr int kScheduleSetUpSeconds = 20;
+
+// The first whole minute of the clock that leaves room for the set-up: the earliest time a
+// test can schedule and be sure to see come.
+inline QDateTime FirstFreeMinute() {
+    const QDateTime at = QDateTime::currentDateTime().addSecs(kScheduleSetUpSeconds + 60);
+    return QDateTime(at.date(), QTime(at.time().hour(), at.time().minute()));
+}
 
 // A program folder whose settings name a fresh database of the dialect (SQLite: the
 // folder's own file), with tavrel-cli run in it and its database opened beside it.

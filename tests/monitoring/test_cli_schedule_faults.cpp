@@ -17,8 +17,6 @@ namespace {
 constexpr std::uint32_t kSerial = 4301;
 // Long enough to see a scheduled minute come and the one after it.
 constexpr int kMinuteWaitMs = 150000;
-// Set-up takes a few seconds; a first time closer than this is taken a minute later.
-constexpr int kSetUpSeconds = 20;
 
 qsizetype readRecords(const sim::Simulator& simulator) {
     const auto state = *simulator.state(kSerial);
@@ -48,8 +46,7 @@ private slots:
 
         // The first time is the next whole minute with room for the set-up, the second the
         // minute after it.
-        QDateTime first = QDateTime::currentDateTime().addSecs(kSetUpSeconds + 60);
-        first = QDateTime(first.date(), QTime(first.time().hour(), first.time().minute()));
+        const QDateTime first = test::FirstFreeMinute();
         const QDateTime second = first.addSecs(60);
         const QString times = first.toString(QStringLiteral("HH:mm")) + u';' +
                               second.toString(QStringLiteral("HH:mm"));

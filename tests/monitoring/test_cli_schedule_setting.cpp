@@ -5,6 +5,7 @@
 #include "MonitorRig.h"
 #include "SimRecords.h"
 #include "Simulator.h"
+#include "app/ProgramLock.h"
 
 #include <QtTest>
 
@@ -16,8 +17,6 @@ namespace {
 constexpr std::uint32_t kSerial = 4401;
 // Long enough to see a scheduled minute come.
 constexpr int kMinuteWaitMs = 150000;
-// Set-up takes a few seconds; a time closer than this is taken a minute later.
-constexpr int kSetUpSeconds = 20;
 
 const QString kShowOff = QStringLiteral("scheduled download\toff\ntimes\t\nnext\tnone\n");
 
@@ -25,12 +24,6 @@ void addDialectRows() {
     TAVREL_DIALECT_COLUMN();
     for (const SqlDialect dialect : {SqlDialect::Sqlite, SqlDialect::PostgreSql})
         QTest::addRow("%s", qPrintable(test::DialectName(dialect))) << dialect;
-}
-
-// The next whole minute with room for the set-up.
-QDateTime firstFreeMinute() {
-    const QDateTime at = QDateTime::currentDateTime().addSecs(kSetUpSeconds + 60);
-    return QDateTime(at.date(), QTime(at.time().hour(), at.time().minute()));
 }
 
 } // namespace
@@ -89,11 +82,11 @@ private slots:
                  qPrintable(audit.out));
     }
 
-    // While the schedule waits, other commands use the program folder: a terminal registered
-    // then is downloaded at the next time, and once the run is over the folder is free again.
-    void runTakesTheRegistryOfItsTime() {
-        const SqlDialect dialect = SqlDialect::Sqlite;
-        test::MonitorHome home(m_databases, dialect);
+    // While the schedule waits, other commands use the program folder. A time that comes
+    // while another program holds the folder is skipped; a terminal registered meanwhile is
+    // downloaded at the next time, and once the run is over the folder is free again.
+    void runTakesTheFolderOnlyForItsTime() {
+        test::MonitorHome home(m_databases, SqlDialect::Sqlite);
         QVERIFY2(home.valid(), qPrintable(home.error()));
         auto config = test::simTerminal(kSerial, sim::Transport::Tcp);
         config.firmware = QStringLiteral("V1.53 80");
@@ -103,9 +96,11 @@ private slots:
         QString error;
         QVERIFY2(simulator.start(&error), qPrintable(error));
 
-        const QDateTime first = firstFreeMinute();
-        const auto set =
-            home.cli({"schedule", "set", "--times", first.toString(QStringLiteral("HH:mm"))});
+        const QDateTime first = test::FirstFreeMinute();
+        const QDateTime second = first.addSecs(60);
+        const auto set = home.cli({"schedule", "set", "--times",
+                                   first.toString(QStringLiteral("HH:mm")) + u',' +
+                                       second.toString(QStringLiteral("HH:mm"))});
         QVERIFY2(set.exitCode == 0, qPrintable(set.err));
 
         test::Background schedule(QStringLiteral(TAVREL_CLI_PATH),
@@ -119,16 +114,19 @@ private slots:
         const auto info = home.cli({"info", "--terminal", "1"});
         QVERIFY2(info.exitCode == 0, qPrintable(info.err));
 
+        {
+            app::ProgramLock other(app::ResolveProgramFolder(home.path()));
+            QVERIFY(other.tryLock());
+            QVERIFY2(schedule.waitForError(QStringLiteral("the scheduled download is skipped"),
+                                           kMinuteWaitMs),
+                     qPrintable(schedule.err()));
+            QVERIFY(home.storedLogids().isEmpty());
+        }
         QVERIFY2(schedule.waitFor([&] { return !home.storedLogids().isEmpty(); }, kMinuteWaitMs),
                  qPrintable(schedule.err()));
-        // The run is over once the next time is told.
-        QVERIFY2(schedule.waitFor(
-                     [&] {
-                         return schedule.err().count(QStringLiteral("next scheduled download")) >=
-                                2;
-                     },
-                     kMinuteWaitMs),
-                 qPrintable(schedule.err()));
+        // The run is over once the next time is told: the first, tomorrow.
+        const QString tomorrow = first.addDays(1).toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+        QVERIFY2(schedule.waitForError(tomorrow, kMinuteWaitMs), qPrintable(schedule.err()));
         const auto after = home.cli({"info", "--terminal", "1"});
         QVERIFY2(after.exitCode == 0, qPrintable(after.err));
         QCOMPARE(schedule.terminate(), 0);

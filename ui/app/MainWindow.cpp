@@ -227,6 +227,13 @@ void TFrmMain::wireCommands() {
         if (!operationBusy())
             m_unitInfo->start(row);
     });
+    // A dialog that holds a terminal has its health (the counts it read) written when it lets
+    // the terminal go, after the job that took it has ended: the dock shows it then.
+    const auto refreshFleet = [this] {
+        if (m_fleet)
+            m_fleet->refresh();
+    };
+    connect(m_unitInfo, &UnitInfoCommand::finished, this, refreshFleet);
     wireSettingsDialogs();
     m_bellDoor =
         new BellDoorCommands(*m_engine, m_terminals->model(), m_prompter, m_context.folder, this);
@@ -240,6 +247,7 @@ void TFrmMain::wireCommands() {
             if (!operationBusy())
                 m_messages->start(m_terminals->selectedRow());
         });
+        connect(m_messages, &MessagesCommand::finished, this, refreshFleet);
     }
     connect(m_status, &StatusArea::stopClicked, this, [this] {
         if (m_engine)
