@@ -7,5 +7,6 @@ target_include_directories(test_person_editor PRIVATE ${CMAKE_CURRENT_LIST_DIR}
 target_compile_definitions(test_person_editor PRIVATE
     TAVREL_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots"
     TAVREL_LANG_DIR="${CMAKE_CURRENT_LIST_DIR}/../../lang"
+    TAVREL_NO_PHOTO="${PROJECT_SOURCE_DIR}/ui/notice/NoPhoto.bmp"
     FAKE_SCANNER_WITHOUT_MATCHN="$<TARGET_FILE:fake_scanner_without_matchn>")
 add_dependencies(test_person_editor fake_scanner_without_matchn)

@@ -49,6 +49,7 @@ constexpr int kWaitMs = 20000;
 constexpr int kSimSerial = test::PersonnelRig::kSimSerial;
 const QColor kBlue(0, 0, 255);
 const QColor kRed(255, 0, 0);
+const QSize kNoPhotoSize(100, 120); // the photo box, filled by the no-photo picture
 
 const QString kMsg83 = QStringLiteral("notice:人员编号不能为空，请输入！");
 const QString kMsg84 = QStringLiteral("notice:输入的人员编号已经存在，请重新输入！");
@@ -403,7 +404,7 @@ private slots:
                 Find<QAbstractButton>(editor, "SpeedButton2"), "FrmPhoto", [](QDialog* camera) {
                     QVERIFY(!Find<QAbstractButton>(camera, "S_Take")->isEnabled());
                 }));
-            QVERIFY(Find<QLabel>(editor, "Img_P")->pixmap().isNull());
+            QCOMPARE(Find<QLabel>(editor, "Img_P")->pixmap().toImage().size(), kNoPhotoSize);
             editor->applyPhoto(photo);
             // The picture dialog starts from the current photo, which is already 100 wide.
             QVERIFY(InPhotoDialog(Find<QAbstractButton>(editor, "SpeedButton1"), "FrmPicture",
@@ -416,11 +417,49 @@ private slots:
         QCOMPARE(QImage::fromData(picture, "BMP").size(), photo.size());
         selectPerson(session, QStringLiteral("7"));
         QVERIFY(InEditor(session.button("S_ModifyU"), [&](TFrmEditUser* editor) {
-            QVERIFY(!Find<QLabel>(editor, "Img_P")->pixmap().isNull());
+            QCOMPARE(Find<QLabel>(editor, "Img_P")->pixmap().toImage().pixelColor(50, 60),
+                     QColor(Qt::darkCyan));
             ClickIn(editor, "SpeedButton3");
+            // Cleared: the box shows that there is no photo.
+            QCOMPARE(Find<QLabel>(editor, "Img_P")->pixmap().toImage().size(), kNoPhotoSize);
             ClickIn(editor, "S_OK");
         }));
         QVERIFY(stored(QStringLiteral("7"))->picture.isEmpty());
+    }
+
+    // A person without a photo shows the program's no-photo picture in the photo box, in
+    // either language, and is saved without one.
+    void noPhotoPictureShown_data() {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("Chinese") << "Chinese";
+        QTest::newRow("English") << "English";
+    }
+    void noPhotoPictureShown() {
+        QFETCH(QString, language);
+        // The folder has no copy of its own: the picture comes with the program.
+        QVERIFY(!QFileInfo::exists(QDir(m_rig.folder).filePath(QStringLiteral("NoPhoto.bmp"))));
+        test::BuiltInLanguageGuard guard;
+        const QString file = QDir(m_rig.folder).filePath(QStringLiteral("English.ini"));
+        QVERIFY(QFile::exists(file) ||
+                QFile::copy(QStringLiteral(TAVREL_LANG_DIR "/English.ini"), file));
+        test::Session session(m_rig.folder);
+        session.window->resize(1024, 768);
+        if (language == QLatin1String("English"))
+            session.window->changeLanguage(language);
+        showTab(session);
+        selectPerson(session, QStringLiteral("7"));
+        const QImage shipped = QImage(QStringLiteral(TAVREL_NO_PHOTO))
+                                   .scaled(kNoPhotoSize, Qt::KeepAspectRatio)
+                                   .convertToFormat(QImage::Format_RGB32);
+        QVERIFY(InEditor(session.button("S_ModifyU"), [&](TFrmEditUser* editor) {
+            const auto* box = Find<QLabel>(editor, "Img_P");
+            QVERIFY(box->isVisible());
+            QCOMPARE(box->pixmap().toImage().convertToFormat(QImage::Format_RGB32), shipped);
+            QVERIFY(test::SaveShot(editor, QStringLiteral("person-editor-no-photo-") + language));
+            ClickIn(editor, "S_OK");
+        }));
+        QVERIFY(stored(QStringLiteral("7"))->picture.isEmpty());
+        session.window->changeLanguage(QString());
     }
 
     // A terminal family without fingerprints has no enrolment page and no verify mode; one

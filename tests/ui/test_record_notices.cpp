@@ -245,6 +245,23 @@ private slots:
         QVERIFY(test::SaveShot(m_popups.value(1), QStringLiteral("notice-no-photo")));
     }
 
+    // A program folder without its own "NoPhoto.bmp" (a fresh folder of an installed program)
+    // shows the picture shipped with the program, not an empty notice.
+    void noPhotoWithoutTheFolderCopy() {
+        const QString copy = QDir(m_folder).filePath(QStringLiteral("NoPhoto.bmp"));
+        QVERIFY(QFile::remove(copy));
+        addRecords(2);
+        const bool polled = poll();
+        QVERIFY(QFile::copy(QStringLiteral(TAVREL_NO_PHOTO), copy));
+        QVERIFY(polled);
+        QCOMPARE(m_popups.size(), 2);
+        QVERIFY(m_popups.value(1));
+        QCOMPARE(m_popups.value(1)->settings().iconBitmap.convertToFormat(QImage::Format_RGB32),
+                 m_noPhoto);
+        QTRY_COMPARE(m_popups.value(1)->geometry().size(), kNoticeSize);
+        QVERIFY(test::SaveShot(m_popups.value(1), QStringLiteral("notice-no-photo-shipped")));
+    }
+
     void noticeFollowsTheLanguage() {
         m_session->window->changeLanguage(QStringLiteral("English"));
         addRecords(1);

@@ -164,6 +164,9 @@ private slots:
         checkOnly(*session, checked);
         QVERIFY(runCommand(*session, "S_ReadNewRec"));
         QTRY_COMPARE_WITH_TIMEOUT(session->window->statusArea().text(), status, kJobTimeoutMs);
+        const auto* panel = session->window->findChild<QLabel*>(QStringLiteral("SB_Panel0"));
+        QVERIFY(panel);
+        QTRY_VERIFY2(ShowsWholly(panel), qPrintable(status));
         const QStringList lines = session->paneLines();
         if (ghostLine.isEmpty())
             QVERIFY(lines.filter(QStringLiteral("Ghost")).isEmpty());

@@ -22,7 +22,9 @@ StatusArea::StatusArea(QWidget* parent)
     setSizeGripEnabled(false);
     m_text->setObjectName(QStringLiteral("SB_Panel0"));
     m_text->setProperty(kNoLanguageTexts, true);
-    m_text->setFixedWidth(kTextPanelWidth);
+    // At least the panel's width, and as wide as the text where the idle bar leaves room: an
+    // operation's end may count the terminals that failed.
+    m_text->setMinimumWidth(kTextPanelWidth);
     m_progress->setObjectName(QStringLiteral("PB_"));
     m_progress->setTextVisible(false);
     m_progress->setRange(0, 1);

@@ -1,17 +1,15 @@
 #include "RecordNotices.h"
 
+#include "NoPhoto.h"
 #include "PopupNotifier.h"
 #include "app/ActiveLanguage.h"
 
-#include <QDir>
 #include <QLoggingCategory>
 
 namespace tavrel::ui {
 namespace {
 
 Q_LOGGING_CATEGORY(lcNotices, "tavrel.ui.notices")
-
-const QString kNoPhotoFile = QStringLiteral("NoPhoto.bmp");
 
 QString Caption(const char* key, const char* defaultText) {
     return app::LangText(QStringLiteral("Resource"), QString::fromLatin1(key),
@@ -44,7 +42,7 @@ QImage RecordNotices::photoOf(const monitoring::MonitorRow& row) const {
             qCWarning(lcNotices) << "the photo of" << row.userid << "cannot be read";
         return photo;
     }
-    return QImage(QDir(m_folder).filePath(kNoPhotoFile)); // none when the file is missing
+    return NoPhotoPicture(m_folder);
 }
 
 void RecordNotices::recordArrived(const monitoring::MonitorRow& row, int blockSizeAsked) {

@@ -22,8 +22,8 @@ public:
     static constexpr int kWidth = 250;
     static constexpr int kHeight = 150;
 
-    // "NoPhoto.bmp" is read from `programFolder`; `settings` says whether speech is on when a
-    // record arrives.
+    // "NoPhoto.bmp" is read from `programFolder` first (NoPhotoPicture); `settings` says whether
+    // speech is on when a record arrives.
     RecordNotices(QString programFolder, const app::SystemSettings& settings,
                   voice::PendingVoiceText& voiceText, QObject* parent = nullptr);
 

@@ -62,7 +62,7 @@ TFrmEditUser::TFrmEditUser(const app::DatabaseConnection& db, PersonEditorSetup 
 
     m_pages = new QTabWidget(this);
     m_pages->setObjectName(QStringLiteral("PageControl1"));
-    m_fields = new PersonFieldsPage(m_pages);
+    m_fields = new PersonFieldsPage(m_setup.programFolder, m_pages);
     m_pages->addTab(m_fields, QString());
     if (m_setup.settings.DeviceType != 1) {
         m_enrolment = new EnrolmentPage(m_setup.programFolder, m_setup.settings, m_pages);

@@ -2,6 +2,7 @@
 
 #include "app/ActiveLanguage.h"
 #include "app/FormTexts.h"
+#include "notice/NoPhoto.h"
 #include "personnel/UserRecord.h"
 #include "photos/Photos.h"
 #include "photos/PictureBlob.h"
@@ -98,7 +99,8 @@ void CheckedDateEdit::setDate(const QDate& date) {
     m_edit->setEnabled(date.isValid());
 }
 
-PersonFieldsPage::PersonFieldsPage(QWidget* parent) : QWidget(parent) {
+PersonFieldsPage::PersonFieldsPage(QString programFolder, QWidget* parent)
+    : QWidget(parent), m_programFolder(std::move(programFolder)) {
     setObjectName(QStringLiteral("TabSheet1"));
     m_number = addEdit("L_bh");
     m_number->setMaxLength(int(personnel::kMaxUseridLength));
@@ -313,9 +315,11 @@ void PersonFieldsPage::applyDeviceType(int deviceType) {
 
 void PersonFieldsPage::setPhoto(const QImage& photo) {
     m_photo = photo;
+    // Without a photo the box says so with the no-photo picture; the person keeps none.
+    const QImage shown = photo.isNull() ? NoPhotoPicture(m_programFolder) : photo;
     m_photoBox->setPixmap(
-        photo.isNull() ? QPixmap()
-                       : QPixmap::fromImage(photo.scaled(m_photoBox->size(), Qt::KeepAspectRatio,
+        shown.isNull() ? QPixmap()
+                       : QPixmap::fromImage(shown.scaled(m_photoBox->size(), Qt::KeepAspectRatio,
                                                          Qt::SmoothTransformation)));
 }
 

@@ -39,7 +39,8 @@ private:
 class PersonFieldsPage : public QWidget {
     Q_OBJECT
 public:
-    explicit PersonFieldsPage(QWidget* parent = nullptr);
+    // `programFolder` holds the picture shown for a person without a photo.
+    explicit PersonFieldsPage(QString programFolder, QWidget* parent = nullptr);
 
     // The department list in tree order, each name indented by its depth.
     void setDepartments(const personnel::DepartmentTree& tree);
@@ -103,6 +104,7 @@ private:
     QLabel* m_photoBox = nullptr;
     QToolButton* m_editPhoto = nullptr;
     QToolButton* m_takePhoto = nullptr;
+    QString m_programFolder;
     QImage m_photo;
 };
 
