@@ -346,29 +346,25 @@ private slots:
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<QString>("named");
+        // Precision, Wiegand area and mode, work code, real time, template update, bell, lock
+        // delay, the record alarm's three bytes, repeat interval.
+        const auto block2 = [](const char* precision, const char* alarm) {
+            return QByteArray::fromHex(QByteArray(precision) + "000000000100" + "05" + alarm +
+                                       "05");
+        };
         const QByteArray block1 = QByteArray::fromHex("0000000a03ff00ff");
-        const QByteArray block2 = QByteArray::fromHex("0100000000010005"
-                                                      "0003e8"
-                                                      "05");
-        QTest::newRow("volume 12") << QByteArray::fromHex("0000000a0cff00ff") << block2 << "E_vol"
-                                   << "12"
-                                   << "音量(0-5)";
-        QTest::newRow("record alarm 10000") << block1
-                                            << QByteArray::fromHex("0100000000010005"
-                                                                   "002710"
-                                                                   "05")
-                                            << "E_Record"
+        QTest::newRow("volume 12")
+            << QByteArray::fromHex("0000000a0cff00ff") << block2("01", "0003e8") << "E_vol"
+            << "12"
+            << "音量(0-5)";
+        QTest::newRow("record alarm 10000") << block1 << block2("01", "002710") << "E_Record"
                                             << "10000"
                                             << "记录报警阈值(0-5000)";
-        QTest::newRow("precision 7") << block1
-                                     << QByteArray::fromHex("0700000000010005"
-                                                            "0003e8"
-                                                            "05")
-                                     << "E_ver"
+        QTest::newRow("precision 7") << block1 << block2("07", "0003e8") << "E_ver"
                                      << "7"
                                      << "比对精度";
         QTest::newRow("15-digit password")
-            << QByteArray::fromHex("f012340a03ff00ff") << block2 << "E_pass"
+            << QByteArray::fromHex("f012340a03ff00ff") << block2("01", "0003e8") << "E_pass"
             << "000000000004660"
             << "通讯密码(0-999999)";
     }
