@@ -152,7 +152,7 @@ QList<UpgradeStep> AddedTableUpgradeSteps(SqlDialect dialect) {
     UpgradeStep chain = AddColumnStep(kTable, kHashColumn, {});
     chain.name = QStringLiteral("chain the audit trail");
     chain.run = [dialect](const QSqlDatabase& db) { return addChain(db, dialect); };
-    return {chain};
+    return {chain, NameDefaultStatusesStep()};
 }
 
 } // namespace tavrel::app

@@ -69,6 +69,8 @@ BaseTableScript AuditTrailScript(SqlDialect dialect);
 // What an added table made by an earlier version lacks, checked at every start (the upgrade of
 // the shared tables runs only once).
 QList<UpgradeStep> AddedTableUpgradeSteps(SqlDialect dialect);
+// The one-time step that gives the status rows still holding their numbers the default texts.
+UpgradeStep NameDefaultStatusesStep();
 QList<UpgradeStep> UpgradeStepsFor(SqlDialect dialect);
 
 } // namespace tavrel::app

@@ -1,7 +1,9 @@
 #include "StatusTable.h"
 
+#include "ActiveLanguage.h"
 #include "DatabaseLogging.h"
 #include "InsertOutcome.h"
+#include "SchemaScripts.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -12,6 +14,15 @@ namespace {
 
 const QString kSelectStatus = QStringLiteral("Select Statusid, StatusChar, StatusText from Status "
                                              "where Statusid=:Statusid");
+// Earlier versions stored each status's number as its text. The table marks a database whose
+// rows have been given their default texts, which happens once: a number stored later is a
+// status somebody left unnamed (a list read from a terminal), and a text edited stays.
+constexpr char kStatusesNamed[] = "StatusTextsNamed";
+const QString kNameStatus = QStringLiteral("Update Status set StatusText=:StatusText "
+                                           "where Statusid=:Statusid and StatusText=:Number");
+constexpr const char* kNamedStatuses[] = {"签到",     "签退",     "外出",
+                                          "外出返回", "加班签到", "加班签退"};
+
 const QString kInsertStatus = QStringLiteral("Insert into Status(Statusid,StatusChar,StatusText) "
                                              "values(:Statusid,:StatusChar,:StatusText)");
 
@@ -39,7 +50,36 @@ StatusEntry StatusTable::DefaultEntry(int status) {
         statusChar = QStringLiteral("I");
     else if (status == 1)
         statusChar = QStringLiteral("O");
-    return {number, statusChar, number};
+    return {number, statusChar, DefaultText(status)};
+}
+
+QString StatusTable::DefaultText(int status) {
+    if (status < 0 || status >= int(std::size(kNamedStatuses)))
+        return QString::number(status);
+    return LangText(QStringLiteral("FrmStatus"), QStringLiteral("DefaultText%1").arg(status),
+                    QString::fromUtf8(kNamedStatuses[std::size_t(status)]));
+}
+
+UpgradeStep NameDefaultStatusesStep() {
+    UpgradeStep step = CreateStep(QString::fromLatin1(kStatusesNamed), {});
+    step.name = QStringLiteral("name the default statuses");
+    step.run = [](const QSqlDatabase& db) -> StepOutcome {
+        QSqlQuery query(db);
+        if (!query.exec(QStringLiteral("CREATE TABLE %1 (Named integer)")
+                            .arg(QString::fromLatin1(kStatusesNamed))))
+            return {query.lastError().text()};
+        if (!query.prepare(kNameStatus))
+            return {query.lastError().text()};
+        for (int status = 0; status < int(std::size(kNamedStatuses)); ++status) {
+            query.bindValue(QStringLiteral(":StatusText"), StatusTable::DefaultText(status));
+            query.bindValue(QStringLiteral(":Statusid"), status);
+            query.bindValue(QStringLiteral(":Number"), QString::number(status));
+            if (!query.exec())
+                return {query.lastError().text()};
+        }
+        return {};
+    };
+    return step;
 }
 
 const StatusEntry* StatusTable::entry(int status) const {

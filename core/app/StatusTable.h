@@ -19,8 +19,13 @@ class StatusTable {
 public:
     static constexpr int kStatusCount = 16;
 
-    // The defaults a missing row gets: "I" for 0, "O" for 1, the number itself otherwise.
+    // The defaults a missing row gets: "I" for 0, "O" for 1, the number itself otherwise, and
+    // the DefaultText.
     static StatusEntry DefaultEntry(int status);
+    // The meaning of the statuses terminals offer from the start (0 to 5: check in and out,
+    // break out and in, overtime in and out) in the active language; the number for the
+    // others, which means "unnamed": a status list sent ends before the first of them.
+    static QString DefaultText(int status);
 
     // Nothing for a status number outside 0..15: a terminal may report one, and a record
     // must never be stored under another state's character because of it.

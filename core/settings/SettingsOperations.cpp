@@ -40,9 +40,6 @@ constexpr Text kIndexRead{"Msg104", "读取消息索引完成"};
 constexpr Text kMessageFailed{"Msg140", "增加消息失败"};
 constexpr Text kMessageAdded{"Msg141", "增加消息成功"};
 constexpr Text kMessageTextUnread{"MessageTextUnread", "读取消息内容失败：序号 %d"};
-constexpr Text kStatusNameRefused{
-    "StatusNameRefused",
-    "状态%d的名称“%s”终端无法完整保存(最多10字节，只能用GBK字符)，状态列表未发送"};
 
 // The command's reply data when the terminal carried it out.
 std::optional<QByteArray> Ask(TerminalSession& session, std::uint8_t command,
@@ -178,9 +175,7 @@ std::optional<QStringList> ReadStatusList(TerminalSession& session) {
 
 bool WriteStatusList(TerminalSession& session, const QStringList& texts) {
     if (const auto refusal = CheckStatusNames(texts)) {
-        session.writeResult(kStatusNameRefused.text()
-                                .replace(QStringLiteral("%d"), QString::number(refusal->status))
-                                .replace(QStringLiteral("%s"), refusal->text));
+        session.writeResult(StatusNameRefusalText(*refusal));
         return false;
     }
     return SendAndReport(session, protocol::Command::WriteStatusList,

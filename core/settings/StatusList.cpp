@@ -1,5 +1,6 @@
 #include "StatusList.h"
 
+#include "app/ActiveLanguage.h"
 #include "protocol/TextField.h"
 
 namespace tavrel::settings {
@@ -24,6 +25,15 @@ std::optional<StatusNameRefusal> CheckStatusNames(const QStringList& texts) {
             return StatusNameRefusal{s, texts.at(s), fit};
     }
     return std::nullopt;
+}
+
+QString StatusNameRefusalText(const StatusNameRefusal& refusal) {
+    return app::LangText(
+               QStringLiteral("Message"), QStringLiteral("StatusNameRefused"),
+               QStringLiteral("状态%d的名称“%s”终端无法完整保存(最多10字节，只能用GBK字符)，"
+                              "状态列表未发送"))
+        .replace(QStringLiteral("%d"), QString::number(refusal.status))
+        .replace(QStringLiteral("%s"), refusal.text);
 }
 
 std::optional<QStringList> DecodeStatusList(QByteArrayView data) {

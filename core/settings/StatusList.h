@@ -29,6 +29,8 @@ struct StatusNameRefusal {
 };
 // The first such name, status 0 first; nothing when every name sent fits.
 std::optional<StatusNameRefusal> CheckStatusNames(const QStringList& texts);
+// Why, in the active language ("StatusNameRefused"), saying that nothing was sent.
+QString StatusNameRefusalText(const StatusNameRefusal& refusal);
 
 // The names of the statuses in use, status 0 first; nothing for a short block or a count
 // above 16.

@@ -8,3 +8,5 @@ tavrel_add_test(test_database_records
     ${CMAKE_CURRENT_LIST_DIR}/test_database_records.cpp ${TAVREL_DB_TEST_SUPPORT})
 tavrel_add_test(test_terminal_registry
     ${CMAKE_CURRENT_LIST_DIR}/test_terminal_registry.cpp ${TAVREL_DB_TEST_SUPPORT})
+target_compile_definitions(test_database_records PRIVATE
+    TAVREL_LANG_DIR="${PROJECT_SOURCE_DIR}/lang")

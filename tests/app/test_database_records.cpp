@@ -1,6 +1,7 @@
 // Storing attendance records without duplicates and without losing a failure, the status
 // rows, and the typed shared queries, on SQLite and on a real PostgreSQL server.
 #include "PostgresCluster.h"
+#include "app/ActiveLanguage.h"
 #include "app/DatabaseQueries.h"
 #include "app/DatabaseTransaction.h"
 #include "app/SchemaUpgrade.h"
@@ -61,6 +62,8 @@ private slots:
     void statusRowsGetDefaultsOnly_data();
     void statusRowsGetDefaultsOnly();
     void statusRowsNeedTheirTable_data();
+    void statusTextsNamedOnce_data();
+    void statusTextsNamedOnce();
     void statusRowsNeedTheirTable();
     void readsTerminalsAndPairings_data();
     void readsTerminalsAndPairings();
@@ -310,14 +313,16 @@ void TestDatabaseRecords::statusRowsGetDefaultsOnly() {
     QVERIFY2(result.table, qPrintable(result.error));
     const app::StatusTable& table = *result.table;
     QCOMPARE(table.entry(0)->statusChar, QStringLiteral("I"));
-    QCOMPARE(table.entry(0)->statusText, QStringLiteral("0"));
+    QCOMPARE(table.entry(0)->statusText, QStringLiteral("签到"));
     QCOMPARE(table.entry(1)->number, QStringLiteral("1"));
     QCOMPARE(table.entry(1)->statusChar, QStringLiteral("X"));
     QCOMPARE(table.entry(1)->statusText, QStringLiteral("out"));
+    const QStringList named{"签到", "签退", "外出", "外出返回", "加班签到", "加班签退"};
     for (int status = 2; status < app::StatusTable::kStatusCount; ++status) {
         QCOMPARE(table.entry(status)->number, QString::number(status));
         QCOMPARE(table.entry(status)->statusChar, QString::number(status));
-        QCOMPARE(table.entry(status)->statusText, QString::number(status));
+        // The statuses past the terminals' usual six mean nothing until somebody names them.
+        QCOMPARE(table.entry(status)->statusText, named.value(status, QString::number(status)));
     }
     QVERIFY(!table.entry(16));
     QVERIFY(!table.entry(-1));
@@ -337,6 +342,66 @@ void TestDatabaseRecords::statusRowsNeedTheirTable() {
     const app::StatusRowsResult result = app::EnsureStatusRows(*connection);
     QVERIFY(!result.table);
     QVERIFY(!result.error.isEmpty());
+}
+
+void TestDatabaseRecords::statusTextsNamedOnce_data() {
+    TAVREL_DIALECT_COLUMN();
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QStringList>("named"); // statuses 0 to 5
+    const QStringList chinese{"签到", "签退", "外出", "外出返回", "加班签到", "加班签退"};
+    const QStringList english{"Check in", "Check out",   "Break out",
+                              "Break in", "Overtime in", "Overtime out"};
+    QTest::newRow("sqlite, Chinese") << SqlDialect::Sqlite << QString() << chinese;
+    QTest::newRow("sqlite, English") << SqlDialect::Sqlite << "English.ini" << english;
+    QTest::newRow("postgresql, Chinese") << SqlDialect::PostgreSql << QString() << chinese;
+    QTest::newRow("postgresql, English") << SqlDialect::PostgreSql << "English.ini" << english;
+}
+
+// A database of an earlier version holds each status's number as its text: those rows take
+// the default texts once, the rows somebody named keep their names, and a number stored later
+// (a status list read from a terminal that leaves it unnamed) stays.
+void TestDatabaseRecords::statusTextsNamedOnce() {
+    QFETCH(SqlDialect, dialect);
+    QFETCH(QString, language);
+    QFETCH(QStringList, named);
+    if (!language.isEmpty()) {
+        const app::LanguageLoad load =
+            app::LanguageTexts::load(QStringLiteral(TAVREL_LANG_DIR "/") + language);
+        QVERIFY2(load.texts, qPrintable(load.error));
+        app::SetActiveLanguage(load.texts);
+    }
+    const auto restore =
+        qScopeGuard([] { app::SetActiveLanguage(std::make_shared<const app::LanguageTexts>()); });
+    TAVREL_OPEN_EMPTY(m_databases, dialect, connection);
+    // A database as an earlier version left it: upgraded, but never marked as named.
+    app::PrepareSchema(*connection);
+    const QSqlDatabase db = connection->database();
+    QVERIFY(Execute(db, QStringLiteral("DROP TABLE IF EXISTS StatusTextsNamed")));
+    for (int status = 0; status < app::StatusTable::kStatusCount; ++status) {
+        const QString text = status == 1   ? QStringLiteral("out")
+                             : status == 3 ? QStringLiteral("3 ")
+                                           : QString::number(status);
+        QVERIFY(Execute(db, QStringLiteral("INSERT INTO Status (Statusid, StatusChar, StatusText) "
+                                           "VALUES (%1, 'c', '%2')")
+                                .arg(status)
+                                .arg(text)));
+    }
+    app::PrepareSchema(*connection);
+    const app::StatusRowsResult result = app::EnsureStatusRows(*connection);
+    QVERIFY2(result.table, qPrintable(result.error));
+    QStringList texts;
+    for (int status = 0; status < app::StatusTable::kStatusCount; ++status)
+        texts << result.table->entry(status)->statusText;
+    QStringList expected = named;
+    expected[1] = QStringLiteral("out");
+    expected[3] = QStringLiteral("3 ");
+    for (int status = 6; status < app::StatusTable::kStatusCount; ++status)
+        expected << QString::number(status);
+    QCOMPARE(texts, expected);
+
+    QVERIFY(Execute(db, QStringLiteral("UPDATE Status SET StatusText='2' WHERE Statusid=2")));
+    app::PrepareSchema(*connection);
+    QCOMPARE(app::EnsureStatusRows(*connection).table->entry(2)->statusText, QStringLiteral("2"));
 }
 
 void TestDatabaseRecords::readsTerminalsAndPairings_data() {

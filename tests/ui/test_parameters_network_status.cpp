@@ -271,12 +271,17 @@ private slots:
         model.setAllChecked(false);
         model.setData(model.index(2, 0), Qt::Checked, Qt::CheckStateRole);
         QStringList shown;
+        QString source;
         session.window->parametersCommand()->setDialogRunner([&](QDialog& dialog) {
-            if (WaitShown(dialog, Find<QPushButton>(&dialog, "S_OK")))
+            if (WaitShown(dialog, Find<QPushButton>(&dialog, "S_OK"))) {
                 shown = ShownParameters(&dialog);
+                if (auto* label = Find<QLabel>(&dialog, "L_Source"); label && label->isVisible())
+                    source = label->text();
+            }
             return int(QDialog::Rejected);
         });
         QTest::mouseClick(session.button("S_Set"), Qt::LeftButton);
+        QCOMPARE(source, QStringLiteral("连接不到终端 3[Gone]，显示的是设置文件中保存的参数"));
         QCOMPARE(shown.value(0), QStringLiteral("E_Sleep=") + sleep);
         QCOMPARE(shown.value(12), QStringLiteral("E_Wiegand=0"));
         QCOMPARE(session.paneLines(),
@@ -328,6 +333,83 @@ private slots:
             return int(QDialog::Rejected);
         });
         QTest::mouseClick(session.button("S_Set"), Qt::LeftButton);
+        QVERIFY(stayedOpen);
+        QCOMPARE(session.prompter.asked.size(), 1);
+        QVERIFY2(session.prompter.asked[0].startsWith(QStringLiteral("notice:") + named),
+                 qPrintable(session.prompter.asked[0]));
+        QVERIFY(session.window->commandEngine()->waitIdle(kJobTimeoutMs));
+        QCOMPARE(writesSince(301, before), 0);
+    }
+
+    // Values a terminal reports out of range are shown as it reported them, never changed to
+    // something it did not hold, and refused like a value typed out of range; the dialog says
+    // which terminal they came from.
+    void parametersReportedOutOfRange_data() {
+        QTest::addColumn<QByteArray>("block1");
+        QTest::addColumn<QByteArray>("block2");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("named");
+        // Precision, Wiegand area and mode, work code, real time, template update, bell, lock
+        // delay, the record alarm's three bytes, repeat interval.
+        const auto block2 = [](const char* precision, const char* alarm) {
+            return QByteArray::fromHex(QByteArray(precision) + "000000000100" + "05" + alarm +
+                                       "05");
+        };
+        const QByteArray block1 = QByteArray::fromHex("0000000a03ff00ff");
+        QTest::newRow("volume 12")
+            << QByteArray::fromHex("0000000a0cff00ff") << block2("01", "0003e8") << "E_vol"
+            << "12"
+            << "音量(0-5)";
+        QTest::newRow("record alarm 10000") << block1 << block2("01", "002710") << "E_Record"
+                                            << "10000"
+                                            << "记录报警阈值(0-5000)";
+        QTest::newRow("precision 7") << block1 << block2("07", "0003e8") << "E_ver"
+                                     << "7"
+                                     << "比对精度";
+        QTest::newRow("15-digit password")
+            << QByteArray::fromHex("f012340a03ff00ff") << block2("01", "0003e8") << "E_pass"
+            << "000000000004660"
+            << "通讯密码(0-999999)";
+    }
+    void parametersReportedOutOfRange() {
+        QFETCH(QByteArray, block1);
+        QFETCH(QByteArray, block2);
+        QFETCH(QString, field);
+        QFETCH(QString, shown);
+        QFETCH(QString, named);
+        const sim::SimTerminalState held = *m_sim->state(301);
+        m_sim->updateState(301, [&](sim::SimTerminalState& state) {
+            state.parameterBlock1 = block1;
+            state.settings.parameterBlock2 = block2;
+        });
+        test::Session session(m_folder);
+        const qsizetype before = received(301);
+        QString value;
+        QString source;
+        bool stayedOpen = false;
+        session.window->parametersCommand()->setDialogRunner([&](QDialog& dialog) {
+            if (!WaitShown(dialog, Find<QPushButton>(&dialog, "S_OK")))
+                return int(QDialog::Rejected);
+            QWidget* widget = dialog.findChild<QWidget*>(field);
+            if (auto* edit = qobject_cast<QLineEdit*>(widget))
+                value = edit->text();
+            else if (auto* list = qobject_cast<QComboBox*>(widget))
+                value = list->currentText();
+            if (auto* label = Find<QLabel>(&dialog, "L_Source"); label && label->isVisible())
+                source = label->text();
+            Find<QPushButton>(&dialog, "S_OK")->click();
+            QTest::qWait(200);
+            stayedOpen = dialog.isVisible() && Find<QPushButton>(&dialog, "S_OK")->isEnabled();
+            return int(QDialog::Rejected);
+        });
+        QTest::mouseClick(session.button("S_Set"), Qt::LeftButton);
+        m_sim->updateState(301, [&](sim::SimTerminalState& state) {
+            state.parameterBlock1 = held.parameterBlock1;
+            state.settings.parameterBlock2 = held.settings.parameterBlock2;
+        });
+        QCOMPARE(value, shown);
+        QCOMPARE(source, QStringLiteral("显示的是终端 1[Hall] 的参数"));
         QVERIFY(stayedOpen);
         QCOMPARE(session.prompter.asked.size(), 1);
         QVERIFY2(session.prompter.asked[0].startsWith(QStringLiteral("notice:") + named),
@@ -559,19 +641,28 @@ private slots:
             Expect(faults, test::SaveShot(&dialog, QStringLiteral("dialog-status-list-zh")),
                    QStringLiteral("screenshot"));
             auto* model = Find<QTableView>(&dialog, "cxGrid1")->model();
-            // Twelve bytes go out as their first ten.
             model->setData(model->index(2, ui::StatusListDialog::kTextColumn),
                            QStringLiteral("加班"));
             model->setData(model->index(3, ui::StatusListDialog::kTextColumn),
                            QStringLiteral("ABCDEFGHIJKL"));
             model->setData(model->index(2, ui::StatusListDialog::kCharColumn),
                            QStringLiteral("OTX"));
+            // Twelve bytes would lose their end on the terminal: refused, nothing sent, and the
+            // dialog stays for the correction.
+            Find<QPushButton>(&dialog, "S_Set")->click();
+            Expect(faults, dialog.isVisible() && session.prompter.asked.size() == 2,
+                   QStringLiteral("12-byte name not refused"));
+            model->setData(model->index(3, ui::StatusListDialog::kTextColumn),
+                           QStringLiteral("ABCDEFGHIJ"));
             Find<QPushButton>(&dialog, "S_Set")->click();
             return WaitClosed(dialog) ? dialog.result() : int(QDialog::Rejected);
         });
         entry->trigger();
         QCOMPARE(faults, QStringList{});
         QCOMPARE(session.prompter.asked.value(0), QStringLiteral("notice:获取终端状态列表成功！"));
+        QCOMPARE(session.prompter.asked.value(1),
+                 QStringLiteral("notice:状态3的名称“ABCDEFGHIJKL”终端无法完整保存(最多10字节，"
+                                "只能用GBK字符)，状态列表未发送"));
         QStringList expected{"上班", "下班"};
         for (int s = 2; s < 16; ++s)
             expected << QString::number(s);
@@ -600,7 +691,7 @@ private slots:
             return int(QDialog::Rejected);
         });
         entry->trigger();
-        QCOMPARE(shown.mid(0, 4), QStringList(sent.mid(0, 3) << "ABCDEFGHIJKL"));
+        QCOMPARE(shown.mid(0, 4), sent);
         QCOMPARE(session.prompter.asked, QStringList{"notice:尚未选择考勤机！"});
         QVERIFY(session.window->commandEngine()->waitIdle(kJobTimeoutMs));
         QCOMPARE(writesSince(302, before), 0);
@@ -615,11 +706,18 @@ private slots:
         test::Session session(m_folder);
         session.window->changeLanguage(QStringLiteral("English"));
         QStringList titles;
+        QStringList sources; // of the parameters, once read
         const auto shoot = [&](const QString& name) {
-            return [&titles, &faults, name](QDialog& dialog) {
+            return [&titles, &faults, &sources, name](QDialog& dialog) {
                 dialog.show();
                 QTest::qWait(300);
                 titles << dialog.windowTitle();
+                if (auto* source = Find<QLabel>(&dialog, "L_Source")) {
+                    auto* ok = Find<QPushButton>(&dialog, "S_OK");
+                    const bool loaded =
+                        QTest::qWaitFor([ok] { return ok->isEnabled(); }, kJobTimeoutMs);
+                    sources << (loaded && source->isVisible() ? source->text() : QString());
+                }
                 const QStringList cut = CutCaptions(&dialog);
                 Expect(faults, cut.isEmpty(), cut.join(u' '));
                 Expect(faults, test::SaveShot(&dialog, name), QStringLiteral("screenshot"));
@@ -641,6 +739,7 @@ private slots:
         QCOMPARE(faults, QStringList{});
         QCOMPARE(titles, (QStringList{"Terminal Parameters", "Terminal Network Settings",
                                       "Attendance Statuses"}));
+        QCOMPARE(sources, QStringList{"Values read from terminal 1[Hall]"});
     }
 };
 

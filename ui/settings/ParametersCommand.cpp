@@ -1,5 +1,6 @@
 #include "settings/ParametersCommand.h"
 
+#include "app/ActiveLanguage.h"
 #include "app/Notice.h"
 #include "app/TerminalListModel.h"
 #include "settings/MachineInfoFile.h"
@@ -55,10 +56,20 @@ void ParametersCommand::S_SetClick() {
 
 void ParametersCommand::load(int index, QPointer<ParametersDialog> dialog) {
     const QString path = machineInfoPath();
-    const auto show = [dialog, path](const std::optional<settings::LoadedParameters>& loaded) {
-        if (dialog)
-            dialog->showParameters(loaded ? loaded->parameters
-                                          : settings::MachineInfoFile(path).readParameters());
+    const QString label = m_terminals.items()[std::size_t(index)].label();
+    const auto show = [dialog, path,
+                       label](const std::optional<settings::LoadedParameters>& loaded) {
+        if (!dialog)
+            return;
+        const bool read = loaded && loaded->fromTerminal;
+        const QString source =
+            read ? app::LangText(QStringLiteral("FrmSet"), QStringLiteral("SourceTerminal"),
+                                 QStringLiteral("显示的是终端 %s 的参数"))
+                 : app::LangText(QStringLiteral("FrmSet"), QStringLiteral("SourceFile"),
+                                 QStringLiteral("连接不到终端 %s，显示的是设置文件中保存的参数"));
+        dialog->showParameters(loaded ? loaded->parameters
+                                      : settings::MachineInfoFile(path).readParameters(),
+                               QString(source).replace(QStringLiteral("%s"), label));
     };
     const bool started = ExchangeOnce<settings::LoadedParameters>(
         m_engine, m_terminals.items(), index, this,

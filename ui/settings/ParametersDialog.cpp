@@ -21,7 +21,10 @@ using settings::TerminalParameters;
 
 constexpr char kFormName[] = "FrmSet";
 constexpr int kFixedAreaCodeMode = 2; // "固定韦根区号 韦根": the only mode that uses the area code
-constexpr int kRowsInFirstColumn = 7; // of the shown ones
+constexpr int kRowsInFirstColumn = 7;       // of the shown ones
+constexpr int kReportedPasswordDigits = 15; // the digit count travels in four bits
+constexpr int kByteDigits = 3;
+constexpr int kRecordAlarmDigits = 8; // three bytes
 
 const QStringList kOffOn{QStringLiteral("禁用"), QStringLiteral("启用")};
 
@@ -35,12 +38,22 @@ std::optional<int> NumberOf(const QLineEdit* edit) {
     return edit->text().toInt();
 }
 
-void Select(QComboBox* list, int index) {
-    list->setCurrentIndex(index >= 0 && index < list->count() ? index : -1);
+// Lists hold their choices in the order of the values; a value beyond them gets an item of
+// its own showing the number, so that the list shows what was read and hands it back as it is.
+constexpr char kChoiceCount[] = "choiceCount";
+
+void Select(QComboBox* list, int value) {
+    const int choices = list->property(kChoiceCount).toInt();
+    while (list->count() > choices)
+        list->removeItem(list->count() - 1);
+    if (value < 0 || value >= choices)
+        list->addItem(QString::number(value), value);
+    list->setCurrentIndex(value >= 0 && value < choices ? value : choices);
 }
 
 int IndexOf(const QComboBox* list) {
-    return std::max(list->currentIndex(), 0);
+    const int index = std::max(list->currentIndex(), 0);
+    return index < list->property(kChoiceCount).toInt() ? index : list->itemData(index).toInt();
 }
 
 } // namespace
@@ -52,9 +65,10 @@ ParametersDialog::ParametersDialog(qint32 deviceType, Writer writer, NoticeFunct
     setObjectName(QString::fromLatin1(kFormName));
     setWindowTitle(QStringLiteral("终端参数设置"));
 
-    m_pass = addEdit("E_pass", "通讯密码(0-999999)：", 6);
-    m_sleep = addEdit("E_Sleep", "休眠时间(0-250 分钟)：", 3);
-    m_volume = addEdit("E_vol", "音量(0-5)：", 1);
+    // A reported password has up to 15 digits, a byte 3, the record alarm 8.
+    m_pass = addEdit("E_pass", "通讯密码(0-999999)：", kReportedPasswordDigits);
+    m_sleep = addEdit("E_Sleep", "休眠时间(0-250 分钟)：", kByteDigits);
+    m_volume = addEdit("E_vol", "音量(0-5)：", kByteDigits);
     m_language =
         addList("E_language", "语言：",
                 {QStringLiteral("中文简体"), QStringLiteral("中文繁体"), QStringLiteral("英语"),
@@ -66,8 +80,8 @@ ParametersDialog::ParametersDialog(qint32 deviceType, Writer writer, NoticeFunct
                            {QStringLiteral("24 小时制"), QStringLiteral("12 小时制")});
     m_precision = addList("E_ver", "比对精度：",
                           {QStringLiteral("普通"), QStringLiteral("良好"), QStringLiteral("精确")});
-    m_record = addEdit("E_Record", "记录报警阈值(0-5000)：", 4);
-    m_space = addEdit("E_Space", "重复考勤的时间间隔(0-250 分钟)：", 3);
+    m_record = addEdit("E_Record", "记录报警阈值(0-5000)：", kRecordAlarmDigits);
+    m_space = addEdit("E_Space", "重复考勤的时间间隔(0-250 分钟)：", kByteDigits);
     m_workCode = addList("E_Workcode", "工种码提示(适用于MK700)：", kOffOn);
     m_realTime = addList("E_RealTime", "实时监控：", kOffOn);
     m_ring = addList("E_Ring", "打铃功能(适用于MK700)：", kOffOn);
@@ -75,8 +89,8 @@ ParametersDialog::ParametersDialog(qint32 deviceType, Writer writer, NoticeFunct
     m_wiegand = addList("E_Wiegand", "韦根模式：",
                         {QStringLiteral("韦根26"), QStringLiteral("Qorv 韦根"),
                          QStringLiteral("固定韦根区号 韦根")});
-    m_wiegandArea = addEdit("E_wghead", "固定韦根区号(0-254)：", 3);
-    m_lockTime = addEdit("E_Locktime", "锁控延时(0-15 秒)：", 3);
+    m_wiegandArea = addEdit("E_wghead", "固定韦根区号(0-254)：", kByteDigits);
+    m_lockTime = addEdit("E_Locktime", "锁控延时(0-15 秒)：", kByteDigits);
 
     m_fields = {
         {ParameterField::Password, m_pass},           {ParameterField::SleepTime, m_sleep},
@@ -116,7 +130,12 @@ ParametersDialog::ParametersDialog(qint32 deviceType, Writer writer, NoticeFunct
     buttonRow->addStretch(1);
     buttonRow->addWidget(buttons.box);
 
+    m_source = new QLabel(this);
+    m_source->setObjectName(QStringLiteral("L_Source"));
+    m_source->setVisible(false);
+
     auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_source);
     layout->addLayout(m_grid);
     layout->addLayout(buttonRow);
     layout->setSizeConstraint(QLayout::SetFixedSize);
@@ -166,6 +185,7 @@ QComboBox* ParametersDialog::addList(const char* name, const char* label,
     auto* list = new QComboBox(this);
     list->setObjectName(QString::fromLatin1(name));
     list->addItems(items);
+    list->setProperty(kChoiceCount, int(items.size()));
     auto* caption = new QLabel(QString::fromUtf8(label), this);
     caption->setObjectName(QStringLiteral("Lbl_") + list->objectName());
     addRow(caption, list);
@@ -189,7 +209,11 @@ void ParametersDialog::followWiegandMode() {
     m_wiegandArea->setEnabled(fixedArea);
 }
 
-void ParametersDialog::showParameters(const TerminalParameters& p) {
+void ParametersDialog::showParameters(const TerminalParameters& p, const QString& source) {
+    if (!source.isEmpty()) {
+        m_source->setText(source);
+        m_source->setVisible(true);
+    }
     m_pass->setText(p.password);
     m_sleep->setText(NumberText(p.sleepMinutes));
     m_volume->setText(NumberText(p.volume));

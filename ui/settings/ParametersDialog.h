@@ -31,8 +31,10 @@ public:
     ParametersDialog(qint32 deviceType, Writer writer, NoticeFunction notice = {},
                      QWidget* parent = nullptr);
 
-    // Fills every field; until then the dialog waits for its values and writes nothing.
-    void showParameters(const settings::TerminalParameters& parameters);
+    // Fills every field; until then the dialog waits for its values and writes nothing. A value
+    // out of range is shown as it is (a list shows the number), to be refused at OK rather than
+    // changed. `source` says where the values came from; none: not said.
+    void showParameters(const settings::TerminalParameters& parameters, const QString& source = {});
     settings::TerminalParameters parameters() const;
 
 public slots:
@@ -40,6 +42,7 @@ public slots:
     void S_OKClick();
 
 private:
+    // `digits`: the widest value a terminal can report in the field, so that it shows whole.
     QLineEdit* addEdit(const char* name, const char* label, int digits);
     QComboBox* addList(const char* name, const char* label, const QStringList& items);
     void addRow(QLabel* label, QWidget* field);
@@ -69,6 +72,7 @@ private:
     QComboBox* m_wiegand = nullptr;
     QLineEdit* m_wiegandArea = nullptr;
     QLineEdit* m_lockTime = nullptr;
+    QLabel* m_source = nullptr;
     QPushButton* m_default = nullptr;
     QPushButton* m_ok = nullptr;
     bool m_loaded = false;

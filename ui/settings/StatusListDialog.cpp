@@ -3,6 +3,7 @@
 #include "app/ActiveLanguage.h"
 #include "app/FormTexts.h"
 #include "settings/SettingsStorage.h"
+#include "settings/StatusList.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -120,6 +121,11 @@ void StatusListDialog::edited(int row, int column) {
 
 void StatusListDialog::S_SetClick() {
     const QStringList texts = settings::StatusTexts(table());
+    if (const auto refusal = settings::CheckStatusNames(texts)) {
+        m_notice(this, settings::StatusNameRefusalText(*refusal));
+        m_grid->setCurrentIndex(m_model->index(refusal->status, kTextColumn));
+        return;
+    }
     m_set->setEnabled(false);
     QPointer<StatusListDialog> self(this);
     const bool started = m_writer(texts, [self] {
