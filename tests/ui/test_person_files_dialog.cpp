@@ -32,6 +32,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+#include <memory>
 
 using namespace tavrel;
 
@@ -76,8 +77,8 @@ void WhenModal(Answer answer) {
 }
 
 // The folder the next save dialog opens in; it is cancelled.
-QString* FolderOfNextDialog() {
-    auto* folder = new QString;
+std::shared_ptr<QString> FolderOfNextDialog() {
+    auto folder = std::make_shared<QString>();
     WhenModal([folder](QWidget* modal) {
         auto* dialog = qobject_cast<QFileDialog*>(modal);
         QVERIFY(dialog);
@@ -242,9 +243,9 @@ private slots:
         test::Session session(m_folder);
         session.window->ribbon().tabs()->setCurrentIndex(ui::Ribbon::PersonnelTab);
         QVERIFY(!listed(session).isEmpty());
-        const std::unique_ptr<QString> persons(FolderOfNextDialog());
+        const auto persons = FolderOfNextDialog();
         session.button("S_ExportU")->click();
-        const std::unique_ptr<QString> records(FolderOfNextDialog());
+        const auto records = FolderOfNextDialog();
         session.window->recordsArea().S_ExportClick();
         const QString folder = QDir(m_folder).absolutePath();
         QCOMPARE(*persons, folder);
