@@ -9,12 +9,18 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QIcon>
+#include <QLoggingCategory>
 #include <QMessageBox>
 #include <QScreen>
 #include <QTextStream>
+#include <QTimer>
 #include <cstdlib>
 
 using namespace tavrel;
+
+namespace {
+Q_LOGGING_CATEGORY(lcMain, "tavrel.ui.main")
+} // namespace
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
@@ -58,6 +64,9 @@ int main(int argc, char* argv[]) {
     ui::TFrmMain window(*context, prompter);
     prompter.setParent(&window);
     window.show();
+    // Said once the event loop runs the shown window: whoever started the program (a test, a
+    // start script with --verbose) knows then that the start went through.
+    QTimer::singleShot(0, &window, [] { qCInfo(lcMain) << "window shown"; });
     const int status = application.exec();
     // A job that would not end is still using what the window and the program hold; nothing
     // of it may be destroyed.

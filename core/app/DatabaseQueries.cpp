@@ -1,6 +1,7 @@
 #include "DatabaseQueries.h"
 
 #include "DatabaseLogging.h"
+#include "QueryRows.h"
 #include "ReturnedRows.h"
 #include "SqliteRowInsert.h"
 
@@ -192,6 +193,10 @@ ReadTerminalRecordStatus(const DatabaseConnection& connection) {
         rows.push_back({query.value(0).toString(), query.value(1).toString(),
                         query.value(2).toInt(), query.value(3).toString()});
     }
+    if (!AllRowsRead(query)) {
+        qCWarning(lcDb) << "cannot read the terminal record status:" << query.lastError().text();
+        return std::nullopt;
+    }
     return rows;
 }
 
@@ -207,6 +212,10 @@ std::optional<std::vector<Pairing>> ReadPairings(const DatabaseConnection& conne
     while (query.next()) {
         rows.push_back(
             {query.value(0).toString(), query.value(1).toString(), query.value(2).toInt()});
+    }
+    if (!AllRowsRead(query)) {
+        qCWarning(lcDb) << "cannot read the pairings:" << query.lastError().text();
+        return std::nullopt;
     }
     return rows;
 }

@@ -4,6 +4,7 @@
 // its rows are hashed as they stand then, oldest first, so from then on a change to any of
 // them shows; what they held before that start cannot be vouched for.
 #include "DatabaseLogging.h"
+#include "QueryRows.h"
 #include "SchemaScripts.h"
 #include "audit/AuditChain.h"
 
@@ -85,6 +86,8 @@ QString chainRows(const QSqlDatabase& db) {
             {rows.value(0).toLongLong(),
              {rows.value(1).toString(), rows.value(2).toString(), rows.value(3).toString(),
               rows.value(4).toString(), rows.value(5).toString(), rows.value(6).toString()}});
+    if (!AllRowsRead(rows))
+        return rows.lastError().text();
     rows.finish();
     QSqlQuery update(db);
     update.prepare(QStringLiteral("UPDATE AuditTrail SET RowHash = ? WHERE Logid = ?"));

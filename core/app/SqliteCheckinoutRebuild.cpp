@@ -1,5 +1,7 @@
 #include "SqliteCheckinoutRebuild.h"
 
+#include "QueryRows.h"
+
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
@@ -37,6 +39,8 @@ QString readOldTable(const QSqlDatabase& db, OldTable& table) {
         table.columns << query.value(1).toString();
         table.hasOwnKey = table.hasOwnKey || query.value(5).toInt() > 0;
     }
+    if (!AllRowsRead(query))
+        return query.lastError().text();
 
     // Automatic indexes of UNIQUE constraints have no statement: the definition brings them.
     if (!query.exec(QStringLiteral("SELECT sql FROM sqlite_master WHERE type IN ('index', "
@@ -45,6 +49,8 @@ QString readOldTable(const QSqlDatabase& db, OldTable& table) {
         return query.lastError().text();
     while (query.next())
         table.companions << query.value(0).toString();
+    if (!AllRowsRead(query))
+        return query.lastError().text();
     return {};
 }
 

@@ -4,6 +4,7 @@
 #include "AppLogging.h"
 #include "DatabaseConnection.h"
 #include "DatabaseTransaction.h"
+#include "QueryRows.h"
 #include "audit/AuditTrail.h"
 #include "link/TcpChannel.h"
 #include "link/TerminalAddress.h"
@@ -121,6 +122,10 @@ std::optional<QStringList> holdersOf(QSqlDatabase db, const QString& number, con
     QStringList numbers;
     while (query.next())
         numbers << query.value(0).toString();
+    if (!AllRowsRead(query)) {
+        error = query.lastError();
+        return std::nullopt;
+    }
     return numbers;
 }
 
@@ -212,6 +217,10 @@ std::optional<std::vector<TerminalRecord>> LoadTerminalRecords(const DatabaseCon
     std::vector<TerminalRecord> records;
     while (query.next())
         records.push_back(recordFrom(query));
+    if (!AllRowsRead(query)) {
+        qCWarning(lcApp) << "terminal list not read:" << query.lastError().text();
+        return std::nullopt;
+    }
     return records;
 }
 

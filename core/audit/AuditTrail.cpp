@@ -2,6 +2,7 @@
 
 #include "AuditChain.h"
 #include "app/DatabaseTransaction.h"
+#include "app/QueryRows.h"
 
 #include <QLoggingCategory>
 #include <QMutex>
@@ -205,6 +206,10 @@ std::optional<std::vector<AuditEntry>> LoadAudit(const app::DatabaseConnection& 
         entries.push_back({parsedTime(row.time), row.program, row.osUser, row.operation,
                            row.terminals, row.result});
     }
+    if (!app::AllRowsRead(query)) {
+        qCWarning(lcAudit) << "the audit trail cannot be read:" << query.lastError().text();
+        return std::nullopt;
+    }
     return entries;
 }
 
@@ -228,6 +233,10 @@ std::optional<AuditVerification> VerifyAudit(const app::DatabaseConnection& db) 
         }
         ++verification.verified;
         previous = stored;
+    }
+    if (!app::AllRowsRead(query)) {
+        qCWarning(lcAudit) << "the audit trail cannot be read:" << query.lastError().text();
+        return std::nullopt;
     }
     return verification;
 }

@@ -1,6 +1,7 @@
 #include "FleetHealth.h"
 
 #include "app/DatabaseTransaction.h"
+#include "app/QueryRows.h"
 #include "audit/AuditTrail.h"
 
 #include <QLoggingCategory>
@@ -181,6 +182,10 @@ std::optional<std::vector<FleetRow>> LoadFleet(const app::DatabaseConnection& co
                         intFrom(query.value(15))};
         row.recordAlarm = intFrom(query.value(16));
         rows.push_back(std::move(row));
+    }
+    if (!app::AllRowsRead(query)) {
+        qCWarning(lcFleet) << "fleet cannot be read:" << query.lastError().text();
+        return std::nullopt;
     }
     return rows;
 }

@@ -1,5 +1,6 @@
 #include "MonitorSession.h"
 
+#include "app/QueryRows.h"
 #include "records/VerifyModes.h"
 
 #include <QLoggingCategory>
@@ -136,6 +137,10 @@ bool MonitorSession::replayAfter(qint64 logid, const app::StatusTable& statuses)
             row.attFlag = query.value(5).toInt();
             row.attFlagName = records::VerifyModeName(row.attFlag);
             row.workType = query.value(6).toInt();
+        }
+        if (!app::AllRowsRead(query)) {
+            qCWarning(lcMonitoring) << "stored records not read:" << query.lastError().text();
+            return false;
         }
         query.finish();
         if (piece.empty())

@@ -5,6 +5,7 @@
 #include "app/ActiveLanguage.h"
 #include "app/AppLogging.h"
 #include "app/DatabaseTransaction.h"
+#include "app/QueryRows.h"
 #include "audit/AuditTrail.h"
 
 #include <QVariant>
@@ -44,6 +45,10 @@ std::optional<std::vector<DepartmentNode>> readRows(const QSqlDatabase& db, QSql
     while (query.next())
         rows.push_back(
             {query.value(0).toInt(), query.value(1).toString(), query.value(2).toInt(), 0});
+    if (!app::AllRowsRead(query)) {
+        *error = query.lastError();
+        return std::nullopt;
+    }
     return rows;
 }
 

@@ -2,6 +2,7 @@
 
 #include "PersonnelSql.h"
 #include "app/ActiveLanguage.h"
+#include "app/QueryRows.h"
 #include "app/TerminalItem.h"
 #include "app/TerminalRegistry.h"
 
@@ -33,6 +34,11 @@ std::optional<PermissionTree> PermissionTree::Load(const app::DatabaseConnection
         }
         while (query.next())
             paired << app::CanonicalTerminalNumber(query.value(0).toString());
+        if (!app::AllRowsRead(query)) {
+            if (error)
+                *error = query.lastError();
+            return std::nullopt;
+        }
     }
     PermissionTree tree;
     for (int floor = 0; floor < app::kFloorCount; ++floor) {

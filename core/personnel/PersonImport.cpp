@@ -9,6 +9,7 @@
 #include "app/ActiveLanguage.h"
 #include "app/AppLogging.h"
 #include "app/DatabaseTransaction.h"
+#include "app/QueryRows.h"
 #include "audit/AuditTrail.h"
 
 #include <QSet>
@@ -66,6 +67,8 @@ std::optional<QStringList> pairedTerminals(const QSqlDatabase& db, const QString
     QStringList terminals;
     while (query.next())
         terminals << query.value(0).toString();
+    if (!app::AllRowsRead(query))
+        return std::nullopt;
     return sorted(terminals);
 }
 

@@ -2,6 +2,7 @@
 
 #include "PersonnelSql.h"
 #include "app/AppLogging.h"
+#include "app/QueryRows.h"
 #include "app/TerminalRegistry.h"
 
 #include <QStringList>
@@ -96,6 +97,10 @@ std::optional<std::vector<Person>> SearchPersons(const app::DatabaseConnection& 
     std::vector<Person> persons;
     while (query.next())
         persons.push_back(personFrom(query));
+    if (!app::AllRowsRead(query)) {
+        qCWarning(app::lcApp) << "person search failed:" << query.lastError().text();
+        return std::nullopt;
+    }
     return persons;
 }
 

@@ -4,6 +4,7 @@
 #include "TerminalUserRows.h"
 #include "UserBackup.h"
 #include "UserMessages.h"
+#include "app/QueryRows.h"
 #include "records/RecordCounts.h"
 
 #include <QFileInfo>
@@ -67,6 +68,10 @@ std::optional<QSet<QString>> ReadKnownUserids(const app::DatabaseConnection& db,
     QSet<QString> known;
     while (query.next())
         known.insert(query.value(0).toString());
+    if (!app::AllRowsRead(query)) {
+        *error = query.lastError().text();
+        return std::nullopt;
+    }
     return known;
 }
 

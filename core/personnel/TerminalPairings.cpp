@@ -4,6 +4,7 @@
 #include "PersonnelSql.h"
 #include "app/ActiveLanguage.h"
 #include "app/DatabaseTransaction.h"
+#include "app/QueryRows.h"
 #include "app/TerminalRegistry.h"
 #include "audit/AuditTrail.h"
 
@@ -48,6 +49,10 @@ std::optional<SourcePower> readSource(const QSqlDatabase& db, const QString& sou
     }
     while (query.next())
         power.pairings.push_back({source, query.value(0).toString(), query.value(1).toInt()});
+    if (!app::AllRowsRead(query)) {
+        *error = query.lastError();
+        return std::nullopt;
+    }
     return power;
 }
 

@@ -1,6 +1,7 @@
 #include "TerminalUserRows.h"
 
 #include "app/DatabaseTransaction.h"
+#include "app/QueryRows.h"
 
 #include <QSqlError>
 
@@ -44,6 +45,10 @@ ReadPairedPersons(const app::DatabaseConnection& db, const QString& clientNumber
     std::vector<PersonToSend> persons;
     while (query.next())
         persons.push_back(PersonFrom(query));
+    if (!app::AllRowsRead(query)) {
+        Fail(query, error);
+        return std::nullopt;
+    }
     return persons;
 }
 

@@ -96,7 +96,8 @@ BlockRun runBlocks(terminal::TerminalSession& session, RecordJob& job, int total
         const BlockStoreResult stored = job.storage.StoreRecordBlock(session, reply.data(), count);
         if (!stored.stored) {
             // The database refused the block: the terminal must keep the records as new.
-            session.writeResult(kBlockFailed.text());
+            session.writeResult(stored.recStatusUnread ? kRecStatusUnread.text()
+                                                       : kBlockFailed.text());
             run.end = BlockRunEnd::StoreFailed;
             return run;
         }

@@ -3,6 +3,7 @@
 #include "RecordCounts.h"
 #include "RecordLogging.h"
 #include "RecordMessages.h"
+#include "app/QueryRows.h"
 #include "protocol/CommandCodes.h"
 #include "protocol/RecordTime.h"
 
@@ -96,6 +97,10 @@ bool RestoreRecordsToTerminal(terminal::TerminalSession& session, RecordJob& job
             continue;
         }
         rows.push_back({userid, StoredRecordTime(query.value(1))});
+    }
+    if (!app::AllRowsRead(query)) {
+        qCWarning(lcRecords) << "cannot read the stored records:" << query.lastError().text();
+        return false;
     }
     query.finish();
     job.setProgress(0, int(rows.size()));

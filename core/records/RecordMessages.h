@@ -16,6 +16,9 @@ inline constexpr RecordMessage kNoRecords{"Msg48", "没有记录"};
 inline constexpr RecordMessage kCleared{"Msg116", "清除考勤记录成功"};
 inline constexpr RecordMessage kClearFailed{"Msg117", "清除考勤记录失败"};
 // Followed by the personnel number and the stored time.
+// A terminal's forced status (`RecStatus`) is unknown: its records are not stored at all.
+inline constexpr RecordMessage kRecStatusUnread{
+    "RecStatusUnread", "无法读取终端列表，终端设定的考勤状态不明，记录没有保存"};
 inline constexpr RecordMessage kUnwritableRecordTime{"RecordTimeUnwritable",
                                                      "记录时间无法写入考勤机，已跳过："};
 

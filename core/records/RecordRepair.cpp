@@ -5,6 +5,7 @@
 #include "app/DatabaseQueries.h"
 #include "app/DatabaseTransaction.h"
 #include "app/InsertOutcome.h"
+#include "app/QueryRows.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -128,6 +129,11 @@ std::optional<std::vector<HeldRow>> ReadHeld(const app::DatabaseConnection& conn
         rows.push_back({query.value(0).toString(), StoredRecordTime(query.value(1)), query.value(2),
                         query.value(3), query.value(4).toInt(), query.value(5).toInt(),
                         query.value(6).toBool()});
+    }
+    if (!app::AllRowsRead(query)) {
+        qCWarning(lcRecords) << "record repair: reading the held records failed:"
+                             << query.lastError().text();
+        return std::nullopt;
     }
     return rows;
 }

@@ -47,6 +47,7 @@ RecordStorage::RecordStorage(const app::DatabaseConnection& connection, app::Sta
     if (const auto rows = app::ReadTerminalRecordStatus(connection)) {
         for (const app::TerminalRecordStatus& row : *rows)
             m_recStatus.insert(row.clientid.trimmed(), row.recStatus);
+        m_recStatusRead = true;
     }
 }
 
@@ -120,6 +121,13 @@ BlockStoreResult RecordStorage::StoreRecordBlock(terminal::TerminalSession& sess
                                                  QByteArrayView blockData, int blockSizeAsked) {
     BlockStoreResult result;
     result.claimed = blockData.isEmpty() ? 0 : std::uint8_t(blockData[0]);
+    if (!m_recStatusRead) {
+        result.recStatusUnread = true;
+        result.error = QStringLiteral("the record status of the terminals cannot be read");
+        qCWarning(lcRecords) << "block from terminal" << session.item().record.clientNumber
+                             << "not stored:" << result.error;
+        return result;
+    }
     const qsizetype whole =
         blockData.isEmpty() ? 0 : (blockData.size() - 1) / protocol::kAttendanceRecordSize;
     if (BlockStoreThread* thread = whole > 0 ? storeThread(whole) : nullptr) {

@@ -65,6 +65,9 @@ struct BlockStoreResult {
     int inserted = 0;
     int duplicates = 0;
     QString error; // why the block is not stored
+    // Not stored because the terminals' `RecStatus` could not be read: a record stored with
+    // the status the terminal reported could be one its terminal forces to another.
+    bool recStatusUnread = false;
 };
 
 // Stores downloaded blocks into `Checkinout`. Only a refusal by the unique index on
@@ -84,7 +87,8 @@ struct BlockStoreResult {
 class RecordStorage {
 public:
     // `statuses` is the status table of the program; the `RecStatus` of every terminal is read
-    // once here, as the terminal query of the registry holds it.
+    // once here, as the terminal query of the registry holds it. When it cannot be read, every
+    // block is refused.
     RecordStorage(const app::DatabaseConnection& connection, app::StatusTable statuses);
     ~RecordStorage();
     RecordStorage(const RecordStorage&) = delete;
@@ -135,6 +139,7 @@ private:
     const app::DatabaseConnection& m_connection;
     app::StatusTable m_statuses;
     QHash<QString, int> m_recStatus; // by `Clientid`
+    bool m_recStatusRead = false;
     app::CheckinoutWriter m_writer;
     std::unique_ptr<BlockStoreThread> m_storeThread;
     bool m_storeThreadTried = false;

@@ -29,17 +29,48 @@ int CountRows(const QSqlDatabase& db, const QString& table) {
     return query.value(0).toInt();
 }
 
-// A thread that opens its own connection and inserts department 'B' when started; `stored`
-// tells whether the insert went through.
+// What a second connection's insert did while this thread held a transaction: the test
+// sets `holderCommitting` just before its commit, so an insert that ended after that waited
+// for the commit, and one that ended before it did not wait at all.
+struct OtherInsert {
+    QSemaphore attempting; // released just before the insert is sent
+    std::atomic<bool> done{false};
+    std::atomic<bool> stored{false};
+    std::atomic<bool> holderCommitting{false};
+    std::atomic<bool> endedAfterCommit{false};
+};
+
+// A thread that opens its own connection and inserts department 'B' when started.
 std::unique_ptr<QThread> InsertDeptElsewhere(const QString& connection, const QString& folder,
-                                             std::atomic<bool>* stored) {
-    return std::unique_ptr<QThread>(QThread::create([connection, folder, stored] {
+                                             OtherInsert* other) {
+    return std::unique_ptr<QThread>(QThread::create([connection, folder, other] {
         auto opened = app::OpenDatabase(connection, folder);
-        if (!opened.ok())
-            return;
-        QSqlQuery insert(opened.connection->database());
-        *stored = insert.exec(QStringLiteral("Insert into Dept(DeptName,SupDeptid) values('B',0)"));
+        other->attempting.release();
+        if (opened.ok()) {
+            QSqlQuery insert(opened.connection->database());
+            other->stored =
+                insert.exec(QStringLiteral("Insert into Dept(DeptName,SupDeptid) values('B',0)"));
+            other->endedAfterCommit = other->holderCommitting.load();
+        }
+        other->done = true;
     }));
+}
+
+// Called with this thread's transaction open and the other insert started: waits until the
+// insert is on its way, then, on SQLite, whose transaction holds the whole database from its
+// start, for `holdMs` in which the insert must stay held back (a slower machine only makes
+// this prove less, never fail); on PostgreSQL, which locks rows, until the insert went
+// through meanwhile. What went otherwise; empty when it went so.
+QString MeetOtherInsert(SqlDialect dialect, OtherInsert& other, int holdMs) {
+    if (!other.attempting.tryAcquire(1, kThreadWaitMs))
+        return QStringLiteral("the other insert was never sent");
+    if (dialect == SqlDialect::Sqlite) {
+        QThread::msleep(holdMs);
+        return other.done ? QStringLiteral("the other insert was not held back") : QString();
+    }
+    if (!QTest::qWaitFor([&] { return other.done.load(); }, kThreadWaitMs))
+        return QStringLiteral("the other insert waited for a row lock it does not need");
+    return other.stored ? QString() : QStringLiteral("the other insert was refused");
 }
 
 } // namespace
@@ -275,27 +306,33 @@ void TestDatabaseConnection::waitingWriterGetsThrough_data() {
 }
 
 // While this thread holds a write transaction for a moment, a second thread's insert waits
-// for it instead of failing at once.
+// for it instead of failing at once: on SQLite it is sent while the transaction holds the
+// database and ends only after the commit; PostgreSQL lets it through meanwhile.
 void TestDatabaseConnection::waitingWriterGetsThrough() {
     QFETCH(SqlDialect, dialect);
     TAVREL_REQUIRE_DIALECT(m_databases, dialect);
+    // Time for the second insert to reach the database and be held there; a slower machine
+    // only makes the test prove less, never fail.
     constexpr int kHoldMs = 300;
     QString text;
     auto holder = openShared(dialect, &text);
     QVERIFY(holder);
 
-    std::atomic<bool> secondStored{false};
-    const auto second = InsertDeptElsewhere(text, m_databases.folder().path(), &secondStored);
+    OtherInsert other;
+    const auto second = InsertDeptElsewhere(text, m_databases.folder().path(), &other);
     {
         app::DatabaseTransaction transaction(holder->database());
         QSqlQuery insert(holder->database());
         QVERIFY(insert.exec(QStringLiteral("Insert into Dept(DeptName,SupDeptid) values('A',0)")));
         second->start();
-        QThread::msleep(kHoldMs);
+        const QString met = MeetOtherInsert(dialect, other, kHoldMs);
+        QVERIFY2(met.isEmpty(), qPrintable(met));
+        other.holderCommitting = true;
         QVERIFY(transaction.commit());
     }
     QVERIFY(second->wait(kThreadWaitMs));
-    QVERIFY(secondStored);
+    QVERIFY(other.stored);
+    QCOMPARE(other.endedAfterCommit.load(), dialect == SqlDialect::Sqlite);
     QCOMPARE(CountRows(holder->database(), QStringLiteral("Dept")), 2);
 }
 
@@ -314,21 +351,23 @@ void TestDatabaseConnection::readFirstTransactionStillWrites() {
     auto first = openShared(dialect, &text);
     QVERIFY(first);
 
-    std::atomic<bool> otherStored{false};
-    const auto other = InsertDeptElsewhere(text, m_databases.folder().path(), &otherStored);
+    OtherInsert other;
+    const auto thread = InsertDeptElsewhere(text, m_databases.folder().path(), &other);
     {
         app::DatabaseTransaction transaction(first->database());
         QCOMPARE(CountRows(first->database(), QStringLiteral("Dept")), 0);
-        other->start();
-        // Long enough for the other insert to commit unless this transaction holds it back.
-        QThread::msleep(kOtherWriterMs);
+        thread->start();
+        const QString met = MeetOtherInsert(dialect, other, kOtherWriterMs);
+        QVERIFY2(met.isEmpty(), qPrintable(met));
         QSqlQuery insert(first->database());
         QVERIFY2(insert.exec(QStringLiteral("Insert into Dept(DeptName,SupDeptid) values('A',0)")),
                  qPrintable(insert.lastError().text()));
+        other.holderCommitting = true;
         QVERIFY(transaction.commit());
     }
-    QVERIFY(other->wait(kThreadWaitMs));
-    QVERIFY(otherStored);
+    QVERIFY(thread->wait(kThreadWaitMs));
+    QVERIFY(other.stored);
+    QCOMPARE(other.endedAfterCommit.load(), dialect == SqlDialect::Sqlite);
     QCOMPARE(CountRows(first->database(), QStringLiteral("Dept")), 2);
 }
 

@@ -47,6 +47,24 @@ private slots:
         QCOMPARE(UnscrambleText(QStringLiteral("DN")), QByteArray("a"));
     }
 
+    void knownScrambledTexts_data() {
+        QTest::addColumn<QByteArray>("plain");
+        QTest::addColumn<QString>("stored");
+        // Worked out apart from this code from the start key, multiplier and addend, byte after
+        // byte: from the second byte on each pair depends on all three, so a change to any of them,
+        // or to how the key moves on, breaks these rows.
+        QTest::newRow("ascii") << QByteArray("admin123") << QStringLiteral("DNHPJUFMJIGGAXIF");
+        QTest::newRow("GBK bytes")
+            << QByteArray("\xB9\xDC\xC0\xED\xD4\xB1") << QStringLiteral("FBIEFYEXCGBL");
+        QTest::newRow("NUL bytes") << QByteArray(6, '\0') << QStringLiteral("CGHKJGCAJQEK");
+    }
+    void knownScrambledTexts() {
+        QFETCH(QByteArray, plain);
+        QFETCH(QString, stored);
+        QCOMPARE(ScrambleText(plain), stored);
+        QCOMPARE(UnscrambleText(stored), plain);
+    }
+
     void theKeyChangesWithEveryByte() {
         // Equal bytes must not give equal letter pairs, or the password's shape shows through.
         const QString stored = ScrambleText(QByteArray(8, 'a'));

@@ -1,11 +1,14 @@
-// tavrel-cli monitor riding out faults on both databases: a terminal that still takes the
-// connection but stopped answering shows as failing in the terminal health and the audit,
-// and a PostgreSQL server that restarts under the monitor is met again, with nothing marked
-// read on a terminal while the database was away.
+// tavrel-cli riding out faults on both databases: a terminal that still takes the connection
+// but stopped answering shows as failing in the terminal health and the audit, a PostgreSQL
+// server that restarts under the monitor is met again, with nothing marked read on a
+// terminal while the database was away, and a download whose block the database refuses
+// fails without the terminal forgetting anything.
 #include "../link/LinkFixture.h"
+#include "../records/RefusingDatabase.h"
 #include "MonitorRig.h"
 #include "SimRecords.h"
 #include "Simulator.h"
+#include "protocol/CommandCodes.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -45,6 +48,15 @@ qsizetype requestsHeard(const sim::Simulator& simulator, std::uint32_t serial) {
     return simulator.state(serial)->receivedCommands.size();
 }
 
+// Marks and clears of records the terminal heard.
+qsizetype marksHeard(const sim::Simulator& simulator, std::uint32_t serial) {
+    const auto state = *simulator.state(serial);
+    return std::count_if(state.receivedCommands.cbegin(), state.receivedCommands.cend(),
+                         [](const auto& request) {
+                             return request.command == protocol::Command::ClearOrMarkRecords;
+                         });
+}
+
 } // namespace
 
 class TestCliMonitorFaults : public QObject {
@@ -53,6 +65,47 @@ class TestCliMonitorFaults : public QObject {
     test::TestDatabases m_databases;
 
 private slots:
+    // The database refuses the record of person 3005 (not as a duplicate): the download says
+    // its block failed and exits 1, the terminal hears no mark and no clear and keeps every
+    // record new; once the database takes records again the next download stores them all.
+    void refusedBlockFailsTheDownload_data() {
+        TAVREL_DIALECT_COLUMN();
+        QTest::addColumn<QString>("which");
+        for (const SqlDialect dialect : {SqlDialect::Sqlite, SqlDialect::PostgreSql})
+            for (const char* which : {"--new", "--all"})
+                QTest::addRow("%s %s", qPrintable(test::DialectName(dialect)), which)
+                    << dialect << QString::fromLatin1(which);
+    }
+    void refusedBlockFailsTheDownload() {
+        QFETCH(SqlDialect, dialect);
+        QFETCH(QString, which);
+        TAVREL_REQUIRE_DIALECT(m_databases, dialect);
+        test::MonitorHome home(m_databases, dialect);
+        QVERIFY2(home.valid(), qPrintable(home.error()));
+        auto terminal = busyTerminal(kWorking, 0);
+        terminal.records.atStart = 30;
+        sim::Simulator simulator({terminal});
+        QString error;
+        QVERIFY2(simulator.start(&error), qPrintable(error));
+        QVERIFY(home.addTerminal(1, kWorking, simulator.endpoints()[0].address));
+        const auto db = home.open();
+        QVERIFY(db);
+        QVERIFY(test::refuseRecordsOf(*db, QStringLiteral("3005")));
+
+        const test::CliResult refused = home.cli({"download", which, "--yes"});
+        QVERIFY2(refused.exitCode == 1, qPrintable(refused.out + refused.err));
+        QVERIFY2(refused.lines().contains(QStringLiteral("1[T1]读取考勤记录失败")),
+                 qPrintable(refused.out));
+        QCOMPARE(marksHeard(simulator, kWorking), 0);
+        QCOMPARE(sim::NewRecordCount(*simulator.state(kWorking)), 30);
+
+        QVERIFY(test::acceptRecordsAgain(*db));
+        const test::CliResult accepted = home.cli({"download", which, "--yes"});
+        QVERIFY2(accepted.exitCode == 0, qPrintable(accepted.out + accepted.err));
+        QCOMPARE(home.storedLogids().size(), 30);
+        QCOMPARE(sim::NewRecordCount(*simulator.state(kWorking)), 0);
+    }
+
     void silentTerminalFails_data() {
         TAVREL_DIALECT_COLUMN();
         for (const SqlDialect dialect : {SqlDialect::Sqlite, SqlDialect::PostgreSql})

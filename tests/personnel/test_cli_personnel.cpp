@@ -1,9 +1,14 @@
 #include "../cli/CliProcess.h"
 #include "PostgresCluster.h"
+#include "app/DatabaseConnection.h"
+#include "app/ProgramFolder.h"
 #include "app/ProgramLock.h"
+#include "app/SystemSettings.h"
 
 #include <QDir>
 #include <QFile>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <map>
@@ -20,23 +25,29 @@ class TestCliPersonnel : public QObject {
     tavrel::test::TestDatabases m_databases;
     std::map<SqlDialect, std::unique_ptr<QTemporaryDir>> m_homes;
 
-    // The program folder of the dialect's session; empty when it cannot be made.
-    QString sessionHome(SqlDialect dialect) {
-        auto& home = m_homes[dialect];
-        if (home)
-            return home->path();
-        home = std::make_unique<QTemporaryDir>();
+    // Makes the folder's settings name a new database of the dialect (SQLite: the folder's
+    // default file); its path, or empty when that cannot be done.
+    QString prepareHome(const QTemporaryDir& home, SqlDialect dialect) {
         if (dialect == SqlDialect::PostgreSql) {
             QString error;
             const QString connection = m_databases.emptyConnectionString(dialect, &error);
-            QFile settings(QDir(home->path()).filePath(QStringLiteral("RIRuzuz.dat")));
+            QFile settings(QDir(home.path()).filePath(QStringLiteral("RIRuzuz.dat")));
             if (connection.isEmpty() || !settings.open(QIODevice::WriteOnly)) {
                 qWarning() << error;
                 return {};
             }
             settings.write("[SYSCONTROL]\r\nDBConnection=" + connection.toUtf8() + "\r\n");
         }
-        return home->path();
+        return home.path();
+    }
+
+    // The program folder of the dialect's session; empty when it cannot be made.
+    QString sessionHome(SqlDialect dialect) {
+        auto& home = m_homes[dialect];
+        if (home)
+            return home->path();
+        home = std::make_unique<QTemporaryDir>();
+        return prepareHome(*home, dialect);
     }
 
     struct Result {
@@ -195,6 +206,47 @@ private slots:
                  QStringLiteral("42\t\t\t1\t0\t1\t总公司\t0\t1\t\n"));
         QCOMPARE(run(home.path(), {"person", "delete", "--id", "42", "--yes"}).exitCode, 0);
         QVERIFY(!QFile::exists(second));
+    }
+
+    // The database fails part-way through the persons (here at the second of three, as a
+    // page it cannot read would): the list is not printed as if it were all of them.
+    void listFailingPartWay_data() {
+        TAVREL_DIALECT_COLUMN();
+        for (const SqlDialect dialect : {SqlDialect::Sqlite, SqlDialect::PostgreSql})
+            QTest::addRow("%s", qPrintable(tavrel::test::DialectName(dialect))) << dialect;
+    }
+    void listFailingPartWay() {
+        QFETCH(SqlDialect, dialect);
+        TAVREL_REQUIRE_DIALECT(m_databases, dialect);
+        QTemporaryDir home;
+        QVERIFY(!prepareHome(home, dialect).isEmpty());
+        for (const char* id : {"1", "2", "3"})
+            QCOMPARE(run(home.path(), {"person", "add", "--id", id}).exitCode, 0);
+        {
+            const QString folder = tavrel::app::ResolveProgramFolder(home.path());
+            auto opened = tavrel::app::OpenDatabase(
+                tavrel::app::LoadSystemSettings(folder).DBConnection, folder);
+            QVERIFY2(opened.ok(), qPrintable(opened.error));
+            QSqlQuery query(opened.connection->database());
+            QVERIFY2(query.exec(QStringLiteral("ALTER TABLE Userinfo RENAME TO UserinfoRows")),
+                     qPrintable(query.lastError().text()));
+            // The row of person 2 cannot be computed: an integer overflow in SQLite, a
+            // division by zero in PostgreSQL, both raised only when that row is reached.
+            const QString failsAtTwo =
+                dialect == SqlDialect::Sqlite
+                    ? QStringLiteral("abs(CASE WHEN Userid = '2' THEN -9223372036854775807 - 1 "
+                                     "ELSE 0 END) >= 0")
+                    : QStringLiteral("CASE WHEN Userid = '2' THEN 1 / (length(Userid) - 1) = 1 "
+                                     "ELSE true END");
+            QVERIFY2(query.exec(QStringLiteral("CREATE VIEW Userinfo AS SELECT * FROM "
+                                               "UserinfoRows WHERE ") +
+                                failsAtTwo),
+                     qPrintable(query.lastError().text()));
+        }
+        const Result list = run(home.path(), {"person", "list"});
+        QVERIFY2(list.exitCode == 1, qPrintable(list.out + list.err));
+        QCOMPARE(list.out, QString());
+        QVERIFY2(!list.err.trimmed().isEmpty(), qPrintable(list.err));
     }
 
     // Changes wait for a running operation's folder lock; reading does not.

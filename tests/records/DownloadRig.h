@@ -6,6 +6,7 @@
 #include "../app/PostgresCluster.h"
 #include "../engine/RecordingView.h"
 #include "../link/LinkFixture.h"
+#include "RefusingDatabase.h"
 #include "SimRecords.h"
 #include "Simulator.h"
 #include "app/SchemaUpgrade.h"

@@ -155,29 +155,42 @@ private slots:
 
     // With `AutoDelRec` and no record arriving meanwhile the terminal is cleared. When the
     // count read after the download fails, a download of new records sends nothing, while a
-    // full download still marks its new records read.
+    // full download still marks its new records read. A record made on the terminal while
+    // the download ran was not stored: the terminal hears the mark of the three stored, never
+    // the clear, and keeps the new one as new.
     void autoDelRec_data() {
         TAVREL_DIALECT_COLUMN();
         QTest::addColumn<bool>("all");
         QTest::addColumn<bool>("countsFail");
+        QTest::addColumn<bool>("arrives");
         QTest::addColumn<QStringList>("acknowledged");
+        QTest::addColumn<int>("left");
+        QTest::addColumn<int>("leftNew");
         for (const auto dialect : {app::SqlDialect::Sqlite, app::SqlDialect::PostgreSql}) {
             const QString name = test::DialectName(dialect);
             QTest::addRow("%s: new", qPrintable(name))
-                << dialect << false << false << QStringList{"00 00 00 00"};
+                << dialect << false << false << false << QStringList{"00 00 00 00"} << 0 << 0;
             QTest::addRow("%s: all", qPrintable(name))
-                << dialect << true << false << QStringList{"00 00 00 00"};
+                << dialect << true << false << false << QStringList{"00 00 00 00"} << 0 << 0;
             QTest::addRow("%s: new, counts fail", qPrintable(name))
-                << dialect << false << true << QStringList{};
+                << dialect << false << true << false << QStringList{} << 3 << 3;
+            // The mark goes out, and the terminal, refusing everything by then, keeps the three new.
             QTest::addRow("%s: all, counts fail", qPrintable(name))
-                << dialect << true << true << QStringList{"02 00 00 03"};
+                << dialect << true << true << false << QStringList{"02 00 00 03"} << 3 << 3;
+            QTest::addRow("%s: new, a record made meanwhile", qPrintable(name))
+                << dialect << false << false << true << QStringList{"02 00 00 03"} << 4 << 1;
+            QTest::addRow("%s: all, a record made meanwhile", qPrintable(name))
+                << dialect << true << false << true << QStringList{"02 00 00 03"} << 4 << 1;
         }
     }
     void autoDelRec() {
         QFETCH(app::SqlDialect, dialect);
         QFETCH(bool, all);
         QFETCH(bool, countsFail);
+        QFETCH(bool, arrives);
         QFETCH(QStringList, acknowledged);
+        QFETCH(int, left);
+        QFETCH(int, leftNew);
         TAVREL_REQUIRE_DIALECT(m_databases, dialect);
         auto db = openDatabase(dialect);
         QVERIFY(db);
@@ -188,6 +201,10 @@ private slots:
         rig.job.progress = [&](int position, int maximum) {
             if (countsFail && position == maximum)
                 m_sim->setFaults(kSeconds, refuse); // from here every command is refused
+            // After the last block, before the count read that decides between the two.
+            if (arrives && position == maximum && maximum > 0)
+                test::addRecords(*m_sim, kSeconds, 1,
+                                 QDateTime(QDate(2024, 3, 6), QTime(9, 0), Qt::UTC));
         };
         QVERIFY(rig.connect(true));
         auto session = rig.session();
@@ -195,7 +212,8 @@ private slots:
                     : records::ReadNewRecords(session, rig.job));
         QCOMPARE(test::requestsOf(*m_sim, kSeconds, protocol::Command::ReadRecordCounts).size(), 2);
         QCOMPARE(test::requestsOf(*m_sim, kSeconds, ClearOrMarkRecords), acknowledged);
-        QCOMPARE(m_sim->state(kSeconds)->records.size(), countsFail ? 3 : 0);
+        QCOMPARE(m_sim->state(kSeconds)->records.size(), left);
+        QCOMPARE(sim::NewRecordCount(*m_sim->state(kSeconds)), leftNew);
         QCOMPARE(test::column(*db, kCount), QStringList{"3"});
     }
 
@@ -343,18 +361,7 @@ private slots:
         TAVREL_REQUIRE_DIALECT(m_databases, dialect);
         auto db = openDatabase(dialect);
         QVERIFY(db);
-        const bool sqlite = dialect == app::SqlDialect::Sqlite;
-        QVERIFY(test::exec(
-            *db, sqlite ? QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Checkinout WHEN "
-                                         "NEW.Userid='127' BEGIN SELECT RAISE(ABORT,'disk "
-                                         "full'); END")
-                        : QStringLiteral("CREATE FUNCTION refuse() RETURNS trigger AS $$ BEGIN "
-                                         "IF NEW.Userid='127' THEN RAISE EXCEPTION 'disk full'; "
-                                         "END IF; RETURN NEW; END $$ LANGUAGE plpgsql")));
-        if (!sqlite)
-            QVERIFY(test::exec(*db, QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON "
-                                                   "Checkinout FOR EACH ROW EXECUTE FUNCTION "
-                                                   "refuse()")));
+        QVERIFY(test::refuseRecordsOf(*db, QStringLiteral("127")));
         test::addRecords(*m_sim, kSeconds, records);
         test::DownloadRig rig(m_home.path(), m_address[kSeconds], kSeconds, *db, autoDelRec);
         QVERIFY(rig.connect(true));
@@ -365,11 +372,41 @@ private slots:
         QCOMPARE(test::column(*db, kCount), QStringList{"25"});
         QCOMPARE(sim::NewRecordCount(*m_sim->state(kSeconds)), records);
 
-        QVERIFY(test::exec(*db, sqlite ? QStringLiteral("DROP TRIGGER refuse")
-                                       : QStringLiteral("DROP TRIGGER refuse ON Checkinout")));
+        QVERIFY(test::acceptRecordsAgain(*db));
         QVERIFY(records::ReadNewRecords(session, rig.job));
         QCOMPARE(test::column(*db, kCount), QStringList{QString::number(records)});
         QCOMPARE(test::requestsOf(*m_sim, kSeconds, ClearOrMarkRecords), QStringList{mark});
+    }
+
+    // The terminal table cannot be read when the download starts, so a terminal's forced
+    // status (`RecStatus` 2: every record a sign-out) is unknown: rather than stored with
+    // the status the terminal reported, nothing is stored, the line says why, and the
+    // terminal hears no mark and keeps every record new.
+    void unreadableTerminalTableStoresNothing_data() {
+        TAVREL_DIALECT_COLUMN();
+        for (const auto dialect : {app::SqlDialect::Sqlite, app::SqlDialect::PostgreSql})
+            QTest::addRow("%s", qPrintable(test::DialectName(dialect))) << dialect;
+    }
+    void unreadableTerminalTableStoresNothing() {
+        QFETCH(app::SqlDialect, dialect);
+        TAVREL_REQUIRE_DIALECT(m_databases, dialect);
+        auto db = openDatabase(dialect);
+        QVERIFY(db);
+        QVERIFY(test::exec(*db, QStringLiteral("Insert into FingerClient(Clientid,ClientName,"
+                                               "ClientNumber,RecStatus) values('%1','T','1',2)")
+                                    .arg(kSeconds)));
+        QVERIFY(
+            test::exec(*db, QStringLiteral("ALTER TABLE FingerClient RENAME TO FingerClientAway")));
+        test::addRecords(*m_sim, kSeconds, 3);
+        test::DownloadRig rig(m_home.path(), m_address[kSeconds], kSeconds, *db, true);
+        QVERIFY(rig.connect(true));
+        auto session = rig.session();
+        QVERIFY(!records::ReadNewRecords(session, rig.job));
+        QCOMPARE(rig.view.lines,
+                 QStringList{"1[T1]无法读取终端列表，终端设定的考勤状态不明，记录没有保存"});
+        QCOMPARE(test::column(*db, kCount), QStringList{"0"});
+        QCOMPARE(test::requestsOf(*m_sim, kSeconds, ClearOrMarkRecords), QStringList{});
+        QCOMPARE(sim::NewRecordCount(*m_sim->state(kSeconds)), 3);
     }
 
     void storedValues_data() {

@@ -7,7 +7,6 @@
 #include "app/InfoPane.h"
 #include "app/MainWindow.h"
 #include "app/ProgramFolder.h"
-#include "app/ProgramLock.h"
 #include "app/RegistryCommands.h"
 #include "app/Ribbon.h"
 #include "app/SchemaUpgrade.h"
@@ -21,7 +20,6 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QMenu>
-#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabBar>
@@ -36,9 +34,6 @@ using namespace tavrel;
 namespace {
 
 constexpr int kJobTimeoutMs = 20000;
-constexpr int kSecondStartTimeoutMs = 10000;
-// A desktop program that got past the lock is still running after this long.
-constexpr int kRunningStartMs = 3000;
 constexpr int kSlowReplyMs = 1500;
 
 const QStringList kLabels{"1[Front]", "2[Back]", "3[Side]", "4[Ghost]"};
@@ -632,35 +627,6 @@ private slots:
                  settingsBefore);
         QVERIFY(session.window->isVisible());
         QFile::remove(m_home.filePath(QStringLiteral("RIRuzuz.dat")));
-    }
-
-    // The program itself, started twice on one folder.
-    void secondInstanceRefused_data() {
-        QTest::addColumn<bool>("lockHeld");
-        QTest::newRow("another instance runs") << true;
-        QTest::newRow("first instance") << false;
-    }
-    void secondInstanceRefused() {
-        QFETCH(bool, lockHeld);
-        QTemporaryDir home;
-        app::ProgramLock lock(home.path());
-        if (lockHeld)
-            QVERIFY(lock.tryLock());
-        QProcess program;
-        program.start(QStringLiteral(TAVREL_PATH), {QStringLiteral("--home"), home.path()});
-        QVERIFY(program.waitForStarted());
-        if (lockHeld) {
-            QVERIFY(program.waitForFinished(kSecondStartTimeoutMs));
-            QCOMPARE(program.exitStatus(), QProcess::NormalExit);
-            QCOMPARE(program.exitCode(), 0);
-            QVERIFY(!QFileInfo(home.filePath(QStringLiteral("Log"))).exists()); // it did nothing
-        } else {
-            QVERIFY2(!program.waitForFinished(kRunningStartMs),
-                     program.readAllStandardError().constData());
-            QVERIFY(!lock.tryLock()); // the running program holds it
-            program.kill();
-            program.waitForFinished();
-        }
     }
 };
 

@@ -34,9 +34,14 @@ using ui::MonitorGridModel;
 
 namespace {
 
-// Two polls, five seconds apart, and the passes themselves.
-constexpr int kTwoPollsMs = 3 * ui::MonitoringWorkArea::kPollIntervalMs + 5000;
-constexpr int kOnePollMs = 2 * ui::MonitoringWorkArea::kPollIntervalMs + 5000;
+// The tests poll far sooner than the window does, and wait for what a pass brings rather
+// than for the interval; a pass on a loaded machine ends well within kPassTimeoutMs.
+constexpr int kQuickPollMs = 100;
+constexpr int kPassTimeoutMs = 30000;
+// Long enough for several quick ticks: a poll that should not come would come by then.
+constexpr int kNoPollMs = 10 * kQuickPollMs;
+// Holds the next poll off for the rest of a test that checks the grid between passes.
+constexpr int kHoldPollsMs = 3600 * 1000;
 constexpr int kSlowReplyMs = 1500;
 // Closing while a pass waits for a slow terminal ends the pass at its next check.
 constexpr int kCloseLimitMs = 4 * kSlowReplyMs;
@@ -84,6 +89,12 @@ class TestMonitoringTab : public QObject {
         for (int row = 0; row < model.rowCount(); ++row)
             values << model.index(row, column).data().toString();
         return values;
+    }
+    static qsizetype newRecordsOf(const sim::Simulator& simulator, std::uint32_t serial) {
+        const auto state = simulator.state(serial);
+        return state ? std::count_if(state->records.cbegin(), state->records.cend(),
+                                     [](const sim::SimRecord& record) { return record.isNew; })
+                     : 0;
     }
     void slowQuietTerminal(bool slow) {
         sim::FaultPlan faults;
@@ -134,6 +145,8 @@ private slots:
             QVERIFY(sim::AddRecord(state, 1001, past, 1));
             QVERIFY(sim::AddRecord(state, 1001, past.addSecs(1), 3));
         });
+        // The terminal has made a record of its own as well, for the first poll to bring.
+        QTRY_VERIFY_WITH_TIMEOUT(newRecordsOf(*m_sim, 201) > 2, kPassTimeoutMs);
         const qint64 before = storedRecords();
         test::Session session(m_folder);
         ui::MonitoringWorkArea& monitoring = area(session);
@@ -142,10 +155,15 @@ private slots:
                 [&](const monitoring::MonitorRow&, int) { ++arrived; });
         int rowsAfterFirstPoll = -1;
         int passes = 0;
+        bool settled = false;
         connect(&monitoring, &ui::MonitoringWorkArea::passEnded, this, [&] {
             if (++passes == 1) {
                 rowsAfterFirstPoll = monitoring.model().rowCount();
                 monitoring.field(QStringLiteral("E_IN"))->setText(QStringLiteral("100"));
+            } else if (!settled && monitoring.model().rowCount() > rowsAfterFirstPoll) {
+                // The next tick was timed as the pass ended: time it again, out of reach.
+                monitoring.setPollInterval(kHoldPollsMs);
+                settled = true;
             }
         });
 
@@ -160,8 +178,11 @@ private slots:
             QCOMPARE(field(session, counter), QStringLiteral("0"));
         QVERIFY(monitoring.pollTimer().isActive());
         QCOMPARE(monitoring.pollTimer().interval(), 5000);
+        monitoring.setPollInterval(kQuickPollMs);
 
-        QTRY_COMPARE_WITH_TIMEOUT(passes, 2, kTwoPollsMs);
+        // Polls go on until one brings a record the terminal made after the first; then
+        // none follows, so that the grid, the counters and the database are compared at rest.
+        QTRY_VERIFY_WITH_TIMEOUT(settled, kPassTimeoutMs);
         // Quiet: neither the terminal without new records nor the unreachable one writes a line.
         QCOMPARE(session.paneLines(), QStringList());
         QCOMPARE(session.reachedColumn(), (QStringList{"1", "1", "0"}));
@@ -230,11 +251,15 @@ private slots:
         QFETCH(bool, byButton);
         test::Session session(m_folder);
         ui::MonitoringWorkArea& monitoring = area(session);
+        monitoring.setPollInterval(kQuickPollMs);
         QSignalSpy passes(&monitoring, &ui::MonitoringWorkArea::passEnded);
         QVERIFY(startMonitoring(session));
-        QVERIFY(passes.wait(kOnePollMs));
+        // The terminal makes a record a second; polls go on until one has brought some.
+        QTRY_VERIFY_WITH_TIMEOUT(monitoring.model().rowCount() > 0, kPassTimeoutMs);
+        // Ended between two passes, as a click finds it (the ribbon is locked during a pass).
+        QVERIFY(passes.wait(kPassTimeoutMs));
+        monitoring.setPollInterval(kHoldPollsMs);
         const int rows = monitoring.model().rowCount();
-        QVERIFY(rows > 0);
         QTabBar* tabs = session.window->ribbon().tabs();
         if (byButton)
             QTest::mouseClick(session.button("S_End"), Qt::LeftButton);
@@ -245,14 +270,22 @@ private slots:
         QVERIFY(!field(session, "E_End").isEmpty());
         QVERIFY(session.button("S_End")->isChecked() && !session.button("S_End")->isEnabled());
         QVERIFY(!session.button("S_Start")->isChecked() && session.button("S_Start")->isEnabled());
+        // A poll wrongly timed again would now come at once; none does.
+        monitoring.setPollInterval(kQuickPollMs);
         tabs->setCurrentIndex(ui::Ribbon::RealTimeTab);
-        QVERIFY(!passes.wait(ui::MonitoringWorkArea::kPollIntervalMs + 2000));
+        const qsizetype passesWhenEnded = passes.size();
+        QVERIFY(!passes.wait(kNoPollMs));
+        QCOMPARE(passes.size(), passesWhenEnded);
         QCOMPARE(monitoring.model().rowCount(), rows);
         QVERIFY(!monitoring.pollTimer().isActive());
 
-        // A new start counts afresh; the grid keeps its rows.
+        // A new start counts afresh; the grid keeps its rows. The start time is shown to the
+        // second: it is told apart once the clock has moved on to the next one.
         const QString firstStart = field(session, "E_Start");
-        QTest::qWait(1000);
+        QTRY_VERIFY_WITH_TIMEOUT(QDateTime::currentDateTime().toString(
+                                     QStringLiteral("yyyy-MM-dd HH:mm:ss")) > firstStart,
+                                 kPassTimeoutMs);
+        monitoring.setPollInterval(kHoldPollsMs);
         QVERIFY(startMonitoring(session));
         QVERIFY(field(session, "E_Start") > firstStart);
         QCOMPARE(field(session, "E_End"), QString());
@@ -266,21 +299,22 @@ private slots:
         slowQuietTerminal(true);
         test::Session session(m_folder);
         ui::MonitoringWorkArea& monitoring = area(session);
+        monitoring.setPollInterval(kQuickPollMs);
         QSignalSpy passes(&monitoring, &ui::MonitoringWorkArea::passEnded);
         QVERIFY(startMonitoring(session));
         QPushButton* stop = session.window->statusArea().stopButton();
-        QTRY_VERIFY_WITH_TIMEOUT(stop->isEnabled(), kOnePollMs);
+        QTRY_VERIFY_WITH_TIMEOUT(stop->isEnabled(), kPassTimeoutMs);
         QTest::mouseClick(stop, Qt::LeftButton);
         QCOMPARE(session.prompter.asked.last(),
                  QStringLiteral("confirm:ok:确定要结束当前的操作吗？"));
-        QVERIFY(passes.wait(kOnePollMs));
+        QVERIFY(passes.wait(kPassTimeoutMs));
         QCOMPARE(session.window->statusArea().text(), QStringLiteral("结束当前操作"));
         QVERIFY2(session.paneLines().isEmpty(), qPrintable(session.paneLines().join(u'|')));
         QVERIFY(monitoring.monitoring());
         QVERIFY(session.button("S_End")->isEnabled());
         QVERIFY(monitoring.pollTimer().isActive());
         slowQuietTerminal(false);
-        QVERIFY(passes.wait(kOnePollMs));
+        QVERIFY(passes.wait(kPassTimeoutMs));
         QCOMPARE(session.window->statusArea().text(), QStringLiteral("读取考勤记录完成"));
     }
 
@@ -289,8 +323,9 @@ private slots:
     void closeWhilePolling() {
         slowQuietTerminal(true);
         test::Session session(m_folder);
+        area(session).setPollInterval(kQuickPollMs);
         QVERIFY(startMonitoring(session));
-        QTRY_VERIFY_WITH_TIMEOUT(session.window->operationBusy(), kOnePollMs);
+        QTRY_VERIFY_WITH_TIMEOUT(session.window->operationBusy(), kPassTimeoutMs);
         QElapsedTimer closing;
         closing.start();
         QVERIFY(session.window->close());
@@ -304,9 +339,12 @@ private slots:
     void tickSkippedWhileADialogHoldsItsTerminal() {
         test::Session session(m_folder);
         ui::MonitoringWorkArea& monitoring = area(session);
+        monitoring.setPollInterval(kQuickPollMs);
         QSignalSpy passes(&monitoring, &ui::MonitoringWorkArea::passEnded);
         QVERIFY(startMonitoring(session));
-        QVERIFY(passes.wait(kOnePollMs));
+        QVERIFY(passes.wait(kPassTimeoutMs));
+        // No tick until the dialog holds its terminal; then they come quickly again.
+        monitoring.setPollInterval(kHoldPollsMs);
         const int rowsBefore = monitoring.model().rowCount();
         const QStringList reached{"1", "1", "0"};
         QCOMPARE(session.reachedColumn(), reached);
@@ -314,19 +352,19 @@ private slots:
         bool heldThroughATick = false;
         QStringList marksWhileHeld;
         session.window->unitInfoCommand()->setDialogRunner([&](QDialog&) {
-            heldThroughATick = passes.wait(kOnePollMs);
+            monitoring.setPollInterval(kQuickPollMs);
+            heldThroughATick = passes.wait(kPassTimeoutMs);
             rowsWhileHeld = monitoring.model().rowCount();
             marksWhileHeld = session.reachedColumn();
             return 0;
         });
         QVERIFY(session.window->unitInfoCommand()->start(1));
-        QTRY_VERIFY_WITH_TIMEOUT(rowsWhileHeld >= 0, kOnePollMs + 1000);
+        QTRY_VERIFY_WITH_TIMEOUT(rowsWhileHeld >= 0, kPassTimeoutMs + 1000);
         QVERIFY(heldThroughATick);
         QCOMPARE(rowsWhileHeld, rowsBefore);
         QCOMPARE(marksWhileHeld, reached);
         QVERIFY(monitoring.monitoring());
-        QVERIFY(passes.wait(kOnePollMs));
-        QVERIFY(monitoring.model().rowCount() > rowsBefore);
+        QTRY_VERIFY_WITH_TIMEOUT(monitoring.model().rowCount() > rowsBefore, kPassTimeoutMs);
         QCOMPARE(session.paneLines(), QStringList());
     }
 
@@ -347,7 +385,7 @@ private slots:
         QCOMPARE(field(session, "E_Start"), QString());
         QVERIFY(!area(session).pollTimer().isActive());
         session.window->statusArea().stopButton()->click();
-        QTRY_VERIFY_WITH_TIMEOUT(!session.window->operationBusy(), kOnePollMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!session.window->operationBusy(), kPassTimeoutMs);
         QVERIFY(!area(session).monitoring());
     }
 };

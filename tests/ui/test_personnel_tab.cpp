@@ -27,6 +27,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTabBar>
@@ -537,6 +538,56 @@ private slots:
         QVERIFY(record.exec(QStringLiteral("SELECT COUNT(*) FROM Checkinout WHERE Userid='55'")));
         QVERIFY(record.next());
         QCOMPARE(record.value(0).toInt(), 0);
+    }
+
+    // A person the database refuses to delete stays listed, and the window says which and
+    // why; the others selected with it are deleted.
+    void refusedDeletionIsSaid() {
+        store(MakePerson("56", QStringLiteral("Kept"), m_rig.head));
+        store(MakePerson("57", QStringLiteral("Leaves"), m_rig.head));
+        QSqlQuery sql(m_rig.db->database());
+        QVERIFY2(sql.exec(QStringLiteral("CREATE TRIGGER keep56 BEFORE DELETE ON Userinfo WHEN "
+                                         "old.Userid = '56' BEGIN SELECT RAISE(ABORT, "
+                                         "'kept by the site'); END")),
+                 qPrintable(sql.lastError().text()));
+        const auto dropTrigger =
+            qScopeGuard([&] { sql.exec(QStringLiteral("DROP TRIGGER keep56")); });
+        test::Session session(m_rig.folder);
+        showTab(session);
+        const QStringList listed = userids(session);
+        select(session, {int(listed.indexOf(QStringLiteral("56"))),
+                         int(listed.indexOf(QStringLiteral("57")))});
+        session.prompter.answer = true;
+        QTest::mouseClick(session.button("S_DelU"), Qt::LeftButton);
+        const QStringList after = userids(session);
+        QVERIFY(after.contains(QStringLiteral("56")) && !after.contains(QStringLiteral("57")));
+        QVERIFY(personnel::ReadPerson(*m_rig.db, QStringLiteral("56")).person);
+        const QString notice = session.prompter.asked.last();
+        QVERIFY2(notice.startsWith(QStringLiteral("notice:以下人员没有删除：")) &&
+                     notice.contains(QStringLiteral("56: ")) &&
+                     notice.contains(QStringLiteral("kept by the site")) &&
+                     !notice.contains(QStringLiteral("57")),
+                 qPrintable(notice));
+        QCOMPARE(session.prompter.asked.count(notice), 1);
+    }
+
+    // Without the department tree a chosen department's persons are not known: the window
+    // says the departments cannot be read and lists nobody, not everybody.
+    void unreadableDepartmentsListNobody() {
+        test::Session session(m_rig.folder);
+        showTab(session);
+        ui::DepartmentTreeWidget& tree = area(session).tree();
+        QTreeWidgetItem* sales = tree.itemOf(m_sales);
+        QVERIFY(sales);
+        QSqlQuery sql(m_rig.db->database());
+        QVERIFY2(sql.exec(QStringLiteral("ALTER TABLE Dept RENAME TO DeptAway")),
+                 qPrintable(sql.lastError().text()));
+        const auto putBack =
+            qScopeGuard([&] { sql.exec(QStringLiteral("ALTER TABLE DeptAway RENAME TO Dept")); });
+        QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualItemRect(sales).center());
+        QCOMPARE(userids(session), QStringList());
+        QCOMPARE(session.prompter.asked.value(session.prompter.asked.size() - 1),
+                 QStringLiteral("notice:读取部门列表错误！"));
     }
 };
 

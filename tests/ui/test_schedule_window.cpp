@@ -31,7 +31,6 @@ namespace {
 constexpr std::uint32_t kChecked = 31;
 constexpr std::uint32_t kUnchecked = 32;
 constexpr int kRunTimeoutMs = 20000;
-constexpr int kTickWaitMs = 1300; // more than one tick of the timer
 const QDate kToday(2026, 3, 2);
 const QString kReading = QStringLiteral("读取考勤记录...");
 const QString kSkipped = QStringLiteral("正在执行其他操作，本次定时下载被忽略！");
@@ -90,6 +89,12 @@ class TestScheduleWindow : public QObject {
     }
     void setClock(const QTime& time, int days = 0) {
         m_now = QDateTime(kToday.addDays(days), time);
+    }
+    // Until `Timer3` has ticked once more: the schedule has looked at the clock then (the spy
+    // hears the tick after the schedule does).
+    bool nextTick() {
+        QSignalSpy ticks(&schedule().timer(), &QTimer::timeout);
+        return ticks.wait(kRunTimeoutMs);
     }
 
 private slots:
@@ -243,7 +248,8 @@ private slots:
         setSchedule(true, QStringLiteral("08:00;12:00"));
         QCOMPARE(schedule().nextDownloadTime(), QStringLiteral("12:00"));
         QSignalSpy runs(&schedule(), &ui::ScheduleCommands::runEnded);
-        QTest::qWait(kTickWaitMs);
+        QVERIFY(nextTick());
+        QVERIFY(!m_session->window->operationBusy());
         QCOMPARE(runs.size(), 0);
 
         setClock(QTime(12, 0, 1));
@@ -260,7 +266,8 @@ private slots:
 
         // Later in the same minute: not again.
         setClock(QTime(12, 0, 40));
-        QTest::qWait(kTickWaitMs);
+        QVERIFY(nextTick());
+        QVERIFY(!m_session->window->operationBusy());
         QCOMPARE(runs.size(), 1);
 
         // Tomorrow's first time comes round.
@@ -298,7 +305,7 @@ private slots:
         setClock(QTime(12, 0));
         QTRY_VERIFY(m_session->paneLines().contains(kSkipped));
         QCOMPARE(schedule().nextDownloadTime(), QStringLiteral("17:30"));
-        QTest::qWait(kTickWaitMs);
+        QVERIFY(nextTick());
         QCOMPARE(m_session->paneLines().count(kSkipped), 1);
         QVERIFY(!m_session->paneLines().contains(kReading));
         if (monitoring) {

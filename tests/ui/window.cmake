@@ -2,9 +2,7 @@ tavrel_add_test(test_main_window test_main_window.cpp)
 target_link_libraries(test_main_window PRIVATE tavrel_ui tavrel_sim)
 target_include_directories(test_main_window PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/../link)
 target_compile_definitions(test_main_window PRIVATE
-    TAVREL_PATH="$<TARGET_FILE:tavrel>"
     TAVREL_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots")
-add_dependencies(test_main_window tavrel)
 
 tavrel_add_test(test_window_settings test_window_settings.cpp)
 target_link_libraries(test_window_settings PRIVATE tavrel_ui tavrel_sim)

@@ -56,6 +56,9 @@ public:
     QTableView* grid() const { return m_grid; }
     QLineEdit* field(const QString& name) const;
     const QTimer& pollTimer() const { return m_timer; }
+    // Time from the end of one pass to the next poll; kPollIntervalMs unless a test needs
+    // its polls sooner. A tick already timed is timed again with the new interval.
+    void setPollInterval(int ms) { m_timer.setInterval(ms); }
 
     // Called on the engine thread for every row once its record is in the database; for the
     // benchmark, which times the way from the terminal to the grid.

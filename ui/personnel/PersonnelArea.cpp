@@ -297,9 +297,18 @@ void PersonnelArea::cxTreeView1Click() {
     if (!chosen || !m_context.database)
         return;
     const auto tree = personnel::LoadDepartmentTree(*m_context.database);
+    if (!tree) {
+        // Without the tree the department's persons are not known: nobody is listed rather
+        // than everybody, and the user is told why. A query still being read is not listed.
+        m_prompter.notice(DepartmentsNotRead());
+        ++m_generation;
+        PersonList none;
+        none.ok = true;
+        showList(std::move(none));
+        return;
+    }
     personnel::PersonQuery query;
-    if (tree)
-        query.departments = tree->personnelFilter(*chosen);
+    query.departments = tree->personnelFilter(*chosen);
     runQuery(std::move(query));
 }
 
@@ -418,17 +427,25 @@ void PersonnelArea::S_DelUClick() {
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     m_grid->setEnabled(false);
+    QStringList notDeleted;
     for (const QString& userid : userids) {
         const auto result =
             personnel::DeletePersonData(*m_context.database, m_context.folder, userid);
-        if (!result.ok)
+        if (!result.ok) {
             qCWarning(lcPersonnel) << "person" << userid << "not deleted:" << result.error.text();
-        else if (!result.filesLeft.isEmpty())
+            notDeleted << userid + QStringLiteral(": ") + result.error.text().simplified();
+        } else if (!result.filesLeft.isEmpty()) {
             qCWarning(lcPersonnel) << "template files left:" << result.filesLeft;
+        }
     }
     m_grid->setEnabled(true);
     refresh();
     QApplication::restoreOverrideCursor();
+    // The grid lists them again; without a word it would look like a deletion that did not
+    // reach the grid.
+    if (!notDeleted.isEmpty())
+        m_prompter.notice(terminal::Message{"PersonsNotDeleted", "以下人员没有删除："}.text() +
+                          QLatin1Char('\n') + notDeleted.join(QLatin1Char('\n')));
 }
 
 void PersonnelArea::S_MoveClick() {
