@@ -6,17 +6,25 @@
 namespace tavrel::protocol {
 
 QByteArray LeadingWholeCharacters(const QString& text, int maxBytes) {
+    return EncodeTerminalText(text, maxBytes).bytes;
+}
+
+TerminalText EncodeTerminalText(const QString& text, int maxBytes) {
     QStringEncoder encoder(kTerminalTextEncoding);
-    QByteArray bytes;
+    TerminalText result;
     for (qsizetype i = 0; i < text.size();) {
         const qsizetype width = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
-        const QByteArray character = encoder.encode(QStringView(text).sliced(i, width));
-        if (bytes.size() + character.size() > maxBytes)
+        const QStringView given = QStringView(text).sliced(i, width);
+        const QByteArray character = encoder.encode(given);
+        if (result.bytes.size() + character.size() > maxBytes)
             break;
-        bytes += character;
+        result.bytes += character;
+        // A character the code page holds reads back as itself.
+        result.replaced |=
+            QString(QStringDecoder(kTerminalTextEncoding).decode(character)) != given;
         i += width;
     }
-    return bytes;
+    return result;
 }
 
 QString DecodeTextField(QByteArrayView field) {
