@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace tavrel::personnel {
 
@@ -37,6 +38,10 @@ struct PersonFacts {
     bool cardTaken = false;    // another person holds the card
     bool departmentExists = true;
     QStringList unknownTerminals; // terminals to pair with that are not registered
+    // When changing: the person as stored. Only the values that differ from it are checked,
+    // so that a person keeps values the checks would not take from an entry (a backup stores
+    // what the terminal held) and stays editable.
+    std::optional<Person> stored;
 };
 
 struct PersonCheck {

@@ -32,5 +32,8 @@ struct PersonRead {
     std::optional<Person> person; // nothing when nobody has the number
 };
 PersonRead ReadPerson(const app::DatabaseConnection& db, const QString& userid);
+// The same on a connection, inside a transaction it may hold; `Picture` is read as the query
+// says.
+PersonRead ReadPersonIn(const QSqlDatabase& db, const QString& userid, bool picture = true);
 
 } // namespace tavrel::personnel
