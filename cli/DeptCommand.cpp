@@ -44,18 +44,29 @@ int refused(const ParsedOptions& options, const DepartmentResult& result) {
     return personnel::IsEntryRefusal(result.outcome) ? ExitUsage : ExitFailure;
 }
 
+// The department above a new one: the one top-level department is made by the program, so a
+// department added here always has one above it.
+constexpr IntegerRange kParentIds{1, 2147483647LL};
+
 int runAdd(const ParsedOptions& options) {
     const auto session = OpenCliSession(options.home(), true);
     if (!session)
         return ExitFailure;
-    const auto result = personnel::AddDepartment(session->db(), options.value(kName),
-                                                 int(options.integer(kParent)));
+    const auto tree = ReadDepartments(*session);
+    if (!tree)
+        return ExitFailure;
+    // As the window adds below the chosen department, and chooses the top-level one.
+    const int parent = options.isSet(kParent) ? int(options.integer(kParent))
+                                              : tree->defaultDepartment().value_or(0);
+    const auto result = personnel::AddDepartment(session->db(), options.value(kName), parent);
     return result.ok() ? printDepartment(*session, result.id) : refused(options, result);
 }
 
 int runRename(const ParsedOptions& options) {
     const auto session = OpenCliSession(options.home(), true);
     if (!session)
+        return ExitFailure;
+    if (!ReadDepartments(*session))
         return ExitFailure;
     const int id = int(options.integer(kId));
     const auto result = personnel::RenameDepartment(session->db(), id, options.value(kName));
@@ -67,7 +78,7 @@ int runDelete(const ParsedOptions& options) {
     if (!session)
         return ExitFailure;
     const int id = int(options.integer(kId));
-    const auto tree = personnel::LoadDepartmentTree(session->db());
+    const auto tree = ReadDepartments(*session);
     if (!tree)
         return ExitFailure;
     const personnel::DepartmentNode* node = tree->find(id);
@@ -88,6 +99,8 @@ int runDelete(const ParsedOptions& options) {
 int runMove(const ParsedOptions& options) {
     const auto session = OpenCliSession(options.home(), true);
     if (!session)
+        return ExitFailure;
+    if (!ReadDepartments(*session))
         return ExitFailure;
     const QStringList userids = options.values(kId);
     const auto result = personnel::MovePersons(session->db(), userids, int(options.integer(kDept)));
@@ -110,13 +123,9 @@ int runList(const ParsedOptions& options) {
     const auto session = OpenCliSession(options.home(), false);
     if (!session)
         return ExitFailure;
-    const auto tree = personnel::LoadDepartmentTree(session->db());
-    if (!tree) {
-        err() << app::LangText(QStringLiteral("Resource"), QStringLiteral("ErrorDeptlist"),
-                               QStringLiteral("读取部门列表错误！"))
-              << "\n";
+    const auto tree = ReadDepartments(*session);
+    if (!tree)
         return ExitFailure;
-    }
     for (const personnel::DepartmentNode& node : tree->nodes())
         out() << listLine(node) << "\n";
     return ExitSuccess;
@@ -150,8 +159,10 @@ const Command& DeptCommand() {
                          {.name = kParent,
                           .valueName = QStringLiteral("ID"),
                           .description = QStringLiteral("The department above it (default: "
-                                                        "none, a top-level department)."),
-                          .range = kAnyInt}},
+                                                        "the top-level department, made by "
+                                                        "the program: \"总公司\" in a new "
+                                                        "database)."),
+                          .range = kParentIds}},
              .run = runAdd},
             {.name = QStringLiteral("rename"),
              .summary = QStringLiteral("rename a department"),

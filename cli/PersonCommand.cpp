@@ -126,9 +126,12 @@ int runAdd(const ParsedOptions& options) {
         return ExitFailure;
     Person person;
     person.userid = options.value(kId);
-    // The editor starts a new person in the department the tree has chosen.
-    if (const auto tree = personnel::LoadDepartmentTree(session->db()))
-        person.deptid = tree->defaultDepartment();
+    // Without --dept the person goes to the top-level department, where the editor starts
+    // when the tree is loaded; never to no department because the tree could not be read.
+    const auto tree = ReadDepartments(*session);
+    if (!tree)
+        return ExitFailure;
+    person.deptid = tree->defaultDepartment();
     applyOptions(options, person);
     return saveAndReport(*session, person, personnel::SaveMode::Add,
                          terminalsOption(options).value_or(QStringList()));
@@ -277,8 +280,8 @@ Command entryCommand(const QString& name, const QString& summary, RunFunction ru
                     {.name = kAdmin, .description = QStringLiteral("An administrator.")},
                     {.name = kNoAdmin, .description = QStringLiteral("A normal user.")},
                     numberOption(kDept, QStringLiteral("ID"),
-                                 QStringLiteral("Department (default: the one the department "
-                                                "tree chooses).")),
+                                 QStringLiteral("Department (adding, default: the top-level "
+                                                "department, \"总公司\" in a new database).")),
                     textOption(kSex, QStringLiteral("T"), QStringLiteral("Sex.")),
                     textOption(kPhone, QStringLiteral("T"), QStringLiteral("Telephone.")),
                     {.name = kTerminal,
@@ -323,6 +326,15 @@ std::optional<std::vector<Person>> SearchedPersons(const ParsedOptions& options,
         query.departments = tree->personnelFilter(id);
     }
     return personnel::SearchPersons(session.db(), query);
+}
+
+std::optional<personnel::DepartmentTree> ReadDepartments(const CliSession& session) {
+    auto tree = personnel::LoadDepartmentTree(session.db());
+    if (!tree)
+        err() << app::LangText(QStringLiteral("Resource"), QStringLiteral("ErrorDeptlist"),
+                               QStringLiteral("读取部门列表错误！"))
+              << "\n";
+    return tree;
 }
 
 std::optional<QStringList> PersonLines(const CliSession& session,

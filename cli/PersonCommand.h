@@ -2,6 +2,7 @@
 
 #include "CliContext.h"
 #include "CommandOptions.h"
+#include "personnel/DepartmentTree.h"
 #include "personnel/Person.h"
 
 #include <optional>
@@ -27,5 +28,9 @@ std::optional<std::vector<personnel::Person>> SearchedPersons(const ParsedOption
 // with ",". Nothing when the departments or pairings cannot be read.
 std::optional<QStringList> PersonLines(const CliSession& session,
                                        const std::vector<personnel::Person>& persons);
+
+// The department tree; a fresh database gets its top-level department first (id 1), so that
+// a command can name it. Nothing, after saying so, when it cannot be read.
+std::optional<personnel::DepartmentTree> ReadDepartments(const CliSession& session);
 
 } // namespace tavrel::cli

@@ -106,8 +106,9 @@ Command PersonImportCommand() {
             .options = {{.name = kDept,
                          .valueName = QStringLiteral("ID"),
                          .description = QStringLiteral("Department of new persons whose row "
-                                                       "names none (default: the one the "
-                                                       "department tree chooses)."),
+                                                       "names none (default: the top-level "
+                                                       "department, \"总公司\" in a new "
+                                                       "database)."),
                          .range = kAnyInt},
                         {.name = kDryRun,
                          .description = QStringLiteral("Only show what would be done; store "

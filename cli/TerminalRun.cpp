@@ -119,7 +119,8 @@ int TerminalRun::runBatch(const engine::BatchHandler& handler) {
 }
 
 int TerminalRun::exitStatus() const {
-    return m_view.anyTerminalFailed() || interrupted() ? ExitFailure : ExitSuccess;
+    return m_view.anyTerminalFailed() || interrupted() || m_runner.endedByFailure() ? ExitFailure
+                                                                                    : ExitSuccess;
 }
 
 } // namespace tavrel::cli

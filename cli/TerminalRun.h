@@ -50,7 +50,8 @@ public:
 
     // The batch over the checked terminals after its confirmation; the exit status.
     int runBatch(const engine::BatchHandler& handler);
-    // ExitFailure when a terminal failed or the command was interrupted, else ExitSuccess.
+    // ExitFailure when a terminal failed, a failure ended the command or the command was
+    // interrupted, else ExitSuccess.
     int exitStatus() const;
 
 private:

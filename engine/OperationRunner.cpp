@@ -215,6 +215,7 @@ void OperationRunner::runBatch(const BatchHandler& handler, TerminalList& items)
         m_view.appendResultLine(terminal::ResultLine(QString(), handler.startText->text()));
     }
     m_stoppable = handler.stoppable;
+    m_endedByFailure = false;
     m_running = !m_shutDown;
     m_view.setStopEnabled(handler.stoppable);
 

@@ -62,6 +62,14 @@ public:
     void stopClicked();
     // Clears `OperationRunning` without asking (an operation ending the batch itself).
     void stop() { m_running = false; }
+    // The same for a failure that ends the whole command (`AutoDisconnect`): the terminals
+    // after it are never asked, so the command as a whole failed, whatever the marks say.
+    void endOnFailure() {
+        m_endedByFailure = true;
+        m_running = false;
+    }
+    // Whether the last batch was ended by a failure.
+    bool endedByFailure() const { return m_endedByFailure.load(); }
     // From any thread, for a program that is closing: stops what runs as the stop button does,
     // whether it could be stopped or not, ends the link's wait for a reply, and keeps every
     // later operation from starting its terminal turns.
@@ -96,6 +104,7 @@ private:
     std::atomic<bool> m_running{false};
     std::atomic<bool> m_stoppable{false};
     std::atomic<bool> m_shutDown{false};
+    std::atomic<bool> m_endedByFailure{false};
     OperationJournal* m_journal = nullptr;
     lease::TerminalLease* m_lease = nullptr;
     std::unique_ptr<Turn> m_heldTurn;

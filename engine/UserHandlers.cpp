@@ -113,7 +113,7 @@ UserRun::UserRun(const app::DatabaseConnection& database, const QString& program
                                           [&view](const QString& text) {
                                               view.setStatusText(text);
                                           },
-                                          [&runner] { runner.stop(); }},
+                                          [&runner] { runner.endOnFailure(); }},
       handlers(job, selection) {}
 
 bool UserRun::prepare(const BatchHandler& handler, OperationView& view) const {

@@ -36,7 +36,7 @@ private:
 
 // Everything a personnel command needs for one run: the selected persons, the job over the
 // database, the template folder, `AutoDisconnect` and the view, and the handlers. A failure
-// that ends the whole command stops the runner.
+// that ends the whole command stops the runner as a failure (OperationRunner::endOnFailure).
 struct UserRun {
     UserRun(const app::DatabaseConnection& database, const QString& programFolder,
             bool autoDisconnect, OperationView& view, OperationRunner& runner,

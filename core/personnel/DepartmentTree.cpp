@@ -88,6 +88,19 @@ DepartmentOutcome nameProblem(const QString& name) {
     return DepartmentOutcome::Done;
 }
 
+// The one top-level department of an empty table, named in the active language. Outside any
+// transaction: two programs doing this at once store one of them (the names are unique), and
+// the other's failure is only logged.
+void addTopLevel(const QSqlDatabase& db) {
+    const QString name = app::LangText(QStringLiteral("Resource"), QStringLiteral("DeptName"),
+                                       QStringLiteral("总公司"));
+    QSqlQuery insert(db);
+    if (!RunBound(insert,
+                  QStringLiteral("INSERT INTO Dept (DeptName, SupDeptid) VALUES (:name, 0)"),
+                  {{QStringLiteral(":name"), name}}))
+        qCWarning(app::lcApp) << "top-level department not added:" << insert.lastError().text();
+}
+
 } // namespace
 
 DepartmentTree::DepartmentTree(const std::vector<DepartmentNode>& rows) {
@@ -145,27 +158,28 @@ bool DepartmentTree::canDelete(int id) const {
 }
 
 std::optional<DepartmentTree> LoadDepartmentTree(const app::DatabaseConnection& connection) {
-    const QSqlDatabase db = connection.database();
     QSqlError error;
-    auto rows = readRows(db, &error);
+    if (!EnsureTopLevelDepartment(connection, &error))
+        return std::nullopt;
+    const auto rows = readRows(connection.database(), &error);
     if (!rows) {
         qCWarning(app::lcApp) << "department list not read:" << error.text();
         return std::nullopt;
     }
-    if (std::none_of(rows->begin(), rows->end(),
-                     [](const DepartmentNode& row) { return row.parentId == 0; })) {
-        const QString name = app::LangText(QStringLiteral("Resource"), QStringLiteral("DeptName"),
-                                           QStringLiteral("总公司"));
-        QSqlQuery insert(db);
-        if (!RunBound(insert,
-                      QStringLiteral("INSERT INTO Dept (DeptName, SupDeptid) VALUES (:name, 0)"),
-                      {{QStringLiteral(":name"), name}}))
-            qCWarning(app::lcApp) << "top-level department not added:" << insert.lastError().text();
-        rows = readRows(db, &error);
-        if (!rows)
-            return std::nullopt;
-    }
     return DepartmentTree(*rows);
+}
+
+bool EnsureTopLevelDepartment(const app::DatabaseConnection& connection, QSqlError* error) {
+    const QSqlDatabase db = connection.database();
+    const auto topLevel =
+        CountOf(db, QStringLiteral("SELECT COUNT(*) FROM Dept WHERE SupDeptid = 0"), {}, error);
+    if (!topLevel) {
+        qCWarning(app::lcApp) << "department list not read:" << error->text();
+        return false;
+    }
+    if (*topLevel == 0)
+        addTopLevel(db);
+    return true;
 }
 
 std::optional<bool> HoldDepartment(const QSqlDatabase& db, int id, QSqlError* error) {

@@ -32,7 +32,9 @@ public:
     const std::vector<DepartmentNode>& nodes() const { return m_nodes; }
     const DepartmentNode* find(int id) const;
 
-    // The department chosen when the tree is loaded: the last top-level one.
+    // The department chosen when the tree is loaded, and the one new persons go to when
+    // none is named: the top-level department (the last one, where an older database has
+    // several). Nothing only for a tree without departments.
     std::optional<int> defaultDepartment() const;
 
     // The departments whose personnel the tree lists for a chosen department: the department
@@ -49,6 +51,11 @@ private:
 // Reads `Dept`; an empty table first gets its top-level department (language text
 // "Resource"/"DeptName"). Nothing on a database failure.
 std::optional<DepartmentTree> LoadDepartmentTree(const app::DatabaseConnection& db);
+
+// Gives a table without a top-level department its one top-level department, as loading the
+// tree does, so that on a fresh database the top-level department (id 1) is there to be named
+// before a command names it. False on a database failure, with the error in *error.
+bool EnsureTopLevelDepartment(const app::DatabaseConnection& db, QSqlError* error);
 
 // Whether the department is stored, inside a transaction the caller holds: the row stays held
 // until that transaction ends, so that persons put into the department and a delete of it take

@@ -11,8 +11,23 @@ namespace {
 
 struct TextColumn {
     const char* column;
-    const QString& value;
+    QString Person::*value;
     qsizetype width;
+};
+
+constexpr TextColumn kTextColumns[] = {
+    {"Name", &Person::name, 50},
+    {"Sex", &Person::sex, 10},
+    {"IDCard", &Person::idCard, 50},
+    {"Nation", &Person::nation, 50},
+    {"Polity", &Person::polity, 50},
+    {"Duty", &Person::duty, 50},
+    {"Educated", &Person::educated, 50},
+    {"Specialty", &Person::specialty, 50},
+    {"Telephone", &Person::telephone, 50},
+    {"Mobile", &Person::mobile, 50},
+    {"NativePlace", &Person::nativePlace, 50},
+    {"Address", &Person::address, 150},
 };
 
 // Shown in one grid cell and one list line: no tabs, breaks or other controls.
@@ -44,68 +59,61 @@ PersonProblem problemOf(UserRefusal refusal) {
     return PersonProblem::None;
 }
 
-// Number, card and password as a terminal would get them, in the wider of the two record
-// formats; a card too large for the narrower one is refused only when it is sent there.
-PersonProblem encodingProblem(const Person& person) {
-    PersonToSend toSend;
-    toSend.userid = person.userid;
-    toSend.password = person.pwd;
-    toSend.card = person.cardnum;
-    const auto encoded = EncodeUserRecord(UserFormat::UserRecord30, toSend);
-    if (const auto* refusal = std::get_if<UserRefusal>(&encoded))
-        return problemOf(*refusal);
+// The checks of the number, which names the person: a change cannot change it.
+PersonProblem numberProblem(const QString& number, SaveMode mode, const PersonFacts& facts) {
+    if (number.isEmpty())
+        return PersonProblem::NumberEmpty;
+    if (number.startsWith(u'0'))
+        return PersonProblem::NumberLeadingZero;
+    if (std::any_of(number.cbegin(), number.cend(), [](QChar c) { return c < u'0' || c > u'9'; }))
+        return PersonProblem::NumberNotDigits;
+    if (number.size() > kMaxUseridLength)
+        return PersonProblem::NumberTooLong;
+    if (mode == SaveMode::Add && facts.numberStored)
+        return PersonProblem::NumberExists;
+    if (mode == SaveMode::Change && !facts.numberStored)
+        return PersonProblem::NotFound;
     return PersonProblem::None;
 }
 
 } // namespace
 
 PersonCheck CheckPerson(const Person& person, SaveMode mode, const PersonFacts& facts) {
-    const QString& number = person.userid;
-    if (number.isEmpty())
-        return {PersonProblem::NumberEmpty, {}};
-    if (number.startsWith(u'0'))
-        return {PersonProblem::NumberLeadingZero, {}};
-    if (std::any_of(number.cbegin(), number.cend(), [](QChar c) { return c < u'0' || c > u'9'; }))
-        return {PersonProblem::NumberNotDigits, {}};
-    if (number.size() > kMaxUseridLength)
-        return {PersonProblem::NumberTooLong, {}};
-    if (mode == SaveMode::Add && facts.numberStored)
-        return {PersonProblem::NumberExists, {}};
-    if (mode == SaveMode::Change && !facts.numberStored)
-        return {PersonProblem::NotFound, {}};
-    // The card's own form first: a malformed card cannot be anybody else's either.
-    const PersonProblem encoding = encodingProblem(person);
-    if (encoding == PersonProblem::CardNotDigits || encoding == PersonProblem::CardTooLarge)
-        return {encoding, {}};
-    if (!person.cardnum.isEmpty() && facts.cardTaken)
-        return {PersonProblem::CardExists, {}};
-    if (encoding != PersonProblem::None)
-        return {encoding, {}};
-    if (person.groupid < 0 || person.groupid > kMaxGroup)
-        return {PersonProblem::GroupRange, {}};
-    if (person.userFlag < 0 || person.userFlag > kMaxVerifyMode)
-        return {PersonProblem::ModeRange, {}};
-    if (person.mgFlag < 0 || person.mgFlag > kAdministratorFlag)
-        return {PersonProblem::AuthorityRange, {}};
-    const TextColumn texts[] = {
-        {"Name", person.name, 50},
-        {"Sex", person.sex, 10},
-        {"IDCard", person.idCard, 50},
-        {"Nation", person.nation, 50},
-        {"Polity", person.polity, 50},
-        {"Duty", person.duty, 50},
-        {"Educated", person.educated, 50},
-        {"Specialty", person.specialty, 50},
-        {"Telephone", person.telephone, 50},
-        {"Mobile", person.mobile, 50},
-        {"NativePlace", person.nativePlace, 50},
-        {"Address", person.address, 150},
+    const Person* stored =
+        mode == SaveMode::Change && facts.numberStored && facts.stored ? &*facts.stored : nullptr;
+    const auto changed = [&](const auto Person::*member) {
+        return !stored || person.*member != stored->*member;
     };
-    for (const TextColumn& text : texts) {
-        if (!isUsableText(text.value, text.width, facts.controlsKept))
+    if (!stored) {
+        if (const PersonProblem number = numberProblem(person.userid, mode, facts);
+            number != PersonProblem::None)
+            return {number, {}};
+    }
+    // Card and password as a terminal would get them, in the wider of the two record formats;
+    // a card too large for the narrower one is refused only when it is sent there. The card's
+    // own form first: a malformed card cannot be anybody else's either.
+    if (changed(&Person::cardnum)) {
+        if (const auto refusal = CardRefusal(UserFormat::UserRecord30, person.cardnum))
+            return {problemOf(*refusal), {}};
+        if (!person.cardnum.isEmpty() && facts.cardTaken)
+            return {PersonProblem::CardExists, {}};
+    }
+    if (changed(&Person::pwd)) {
+        if (const auto refusal = PasswordRefusal(person.pwd))
+            return {problemOf(*refusal), {}};
+    }
+    if (changed(&Person::groupid) && (person.groupid < 0 || person.groupid > kMaxGroup))
+        return {PersonProblem::GroupRange, {}};
+    if (changed(&Person::userFlag) && (person.userFlag < 0 || person.userFlag > kMaxVerifyMode))
+        return {PersonProblem::ModeRange, {}};
+    if (changed(&Person::mgFlag) && (person.mgFlag < 0 || person.mgFlag > kAdministratorFlag))
+        return {PersonProblem::AuthorityRange, {}};
+    for (const TextColumn& text : kTextColumns) {
+        if (changed(text.value) &&
+            !isUsableText(person.*text.value, text.width, facts.controlsKept))
             return {PersonProblem::TextInvalid, QString::fromLatin1(text.column)};
     }
-    if (person.deptid && !facts.departmentExists)
+    if (person.deptid && changed(&Person::deptid) && !facts.departmentExists)
         return {PersonProblem::DepartmentMissing, QString::number(*person.deptid)};
     if (!facts.unknownTerminals.isEmpty())
         return {PersonProblem::TerminalMissing, facts.unknownTerminals.join(u',')};

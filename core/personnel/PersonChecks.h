@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace tavrel::personnel {
 
@@ -40,6 +41,10 @@ struct PersonFacts {
     // The texts were written out by the program (a personnel file): tabs and line breaks a
     // terminal once sent are kept rather than refused, so that what was exported comes back.
     bool controlsKept = false;
+    // When changing: the person as stored. Only the values that differ from it are checked,
+    // so that a person keeps values the checks would not take from an entry (a backup stores
+    // what the terminal held) and stays editable.
+    std::optional<Person> stored;
 };
 
 struct PersonCheck {

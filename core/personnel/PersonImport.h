@@ -40,7 +40,7 @@ struct ImportRow {
 
 struct ImportOptions {
     // Where new persons go when the file names no department for them; nothing: the
-    // department the tree chooses.
+    // top-level department (DepartmentTree::defaultDepartment).
     std::optional<int> department;
     bool dryRun = false;
 };

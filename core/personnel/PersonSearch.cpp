@@ -54,8 +54,8 @@ Person personFrom(const QSqlQuery& query) {
 
 } // namespace
 
-std::optional<std::vector<Person>> SearchPersons(const app::DatabaseConnection& db,
-                                                 const PersonQuery& search) {
+static std::optional<std::vector<Person>> searchPersonsIn(const QSqlDatabase& db,
+                                                          const PersonQuery& search) {
     QStringList conditions;
     QVariantMap values;
     if (!search.userid.isEmpty()) {
@@ -88,7 +88,7 @@ std::optional<std::vector<Person>> SearchPersons(const app::DatabaseConnection& 
         sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
     sql += QStringLiteral(" ORDER BY Userid");
 
-    QSqlQuery query(db.database());
+    QSqlQuery query(db);
     query.setForwardOnly(true);
     if (!RunBound(query, sql, values)) {
         qCWarning(app::lcApp) << "person search failed:" << query.lastError().text();
@@ -104,10 +104,19 @@ std::optional<std::vector<Person>> SearchPersons(const app::DatabaseConnection& 
     return persons;
 }
 
+std::optional<std::vector<Person>> SearchPersons(const app::DatabaseConnection& db,
+                                                 const PersonQuery& search) {
+    return searchPersonsIn(db.database(), search);
+}
+
 PersonRead ReadPerson(const app::DatabaseConnection& db, const QString& userid) {
+    return ReadPersonIn(db.database(), userid);
+}
+
+PersonRead ReadPersonIn(const QSqlDatabase& db, const QString& userid, bool picture) {
     if (userid.isEmpty())
         return {true, std::nullopt};
-    const auto found = SearchPersons(db, {userid, {}, {}, {}});
+    const auto found = searchPersonsIn(db, {userid, {}, {}, {}, picture});
     if (!found)
         return {};
     if (found->empty())

@@ -1,6 +1,8 @@
 #include "PersonStore.h"
 
+#include "CardHolders.h"
 #include "DepartmentTree.h"
+#include "PersonSearch.h"
 #include "PersonnelSql.h"
 #include "TerminalPairings.h"
 #include "app/AppLogging.h"
@@ -88,17 +90,10 @@ std::optional<PersonFacts> factsOf(const QSqlDatabase& db, const Person& person,
     if (!stored)
         return std::nullopt;
     facts.numberStored = *stored;
-    if (!person.cardnum.isEmpty()) {
-        const auto holders = CountOf(
-            db,
-            QStringLiteral(
-                "SELECT COUNT(*) FROM Userinfo WHERE Userid <> :userid AND Cardnum = :card"),
-            {{QStringLiteral(":userid"), person.userid}, {QStringLiteral(":card"), person.cardnum}},
-            error);
-        if (!holders)
-            return std::nullopt;
-        facts.cardTaken = *holders > 0;
-    }
+    const auto cardTaken = CardHeldByOther(db, person.userid, person.cardnum, error);
+    if (!cardTaken)
+        return std::nullopt;
+    facts.cardTaken = *cardTaken;
     if (person.deptid) {
         // Held until the save's transaction ends: a delete of the department on another PC
         // either waits and then moves this person, or comes first and the save is refused.
@@ -129,6 +124,14 @@ PersonSaveResult SavePersonIn(const QSqlDatabase& db, const Person& person, Save
     if (!facts)
         return databaseError(error);
     facts->controlsKept = source == TextSource::Written;
+    if (mode == SaveMode::Change && facts->numberStored) {
+        // The photo is never checked, so it need not be read.
+        const PersonRead stored = ReadPersonIn(db, person.userid, false);
+        if (!stored.ok)
+            return databaseError(QSqlError(QStringLiteral("the stored person cannot be read"), {},
+                                           QSqlError::StatementError));
+        facts->stored = stored.person;
+    }
     if (const PersonCheck check = CheckPerson(person, mode, *facts); !check.ok())
         return {check, {}};
     if (!writeRow(db, person, mode, &error))

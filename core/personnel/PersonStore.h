@@ -19,8 +19,8 @@ struct PersonSaveResult {
 // Checks and stores a person in one transaction: the checks see what the database holds at
 // that moment, and a refusal or a failure stores nothing.
 // Adding: the person's pairings become `terminals` (made by hand, `PowerFlag` 0), or none.
-// Changing: every column is written from `person`; the pairings are replaced only when
-// `terminals` is given.
+// Changing: every column is written from `person`, and only the values that differ from the
+// stored person are checked; the pairings are replaced only when `terminals` is given.
 PersonSaveResult SavePerson(const app::DatabaseConnection& db, const Person& person, SaveMode mode,
                             const std::optional<QStringList>& terminals = std::nullopt);
 

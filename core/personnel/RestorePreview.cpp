@@ -4,6 +4,7 @@
 #include "TerminalUserRows.h"
 #include "UserBackup.h"
 #include "UserMessages.h"
+#include "UserTransfers.h"
 #include "app/QueryRows.h"
 #include "records/RecordCounts.h"
 
@@ -15,47 +16,91 @@
 namespace tavrel::personnel {
 namespace {
 
-// The values of a user that a restore writes, each with the word that names it.
-struct ComparedField {
-    const char* word;
-    bool (*differs)(const MemUser& sent, const MemUser& held);
-};
-
-constexpr ComparedField kComparedFields[] = {
-    {"name", [](const MemUser& a, const MemUser& b) { return a.Uname != b.Uname; }},
-    {"password", [](const MemUser& a, const MemUser& b) { return a.Upwd != b.Upwd; }},
-    {"card", [](const MemUser& a, const MemUser& b) { return a.UCardNo != b.UCardNo; }},
-    {"group", [](const MemUser& a, const MemUser& b) { return a.Ugroup != b.Ugroup; }},
-    {"mode", [](const MemUser& a, const MemUser& b) { return a.Uattmode != b.Uattmode; }},
-    {"authority", [](const MemUser& a, const MemUser& b) { return a.UAuth != b.UAuth; }},
-};
-
-QStringList ChangedFields(const MemUser& sent, const MemUser& held, int templatesSent) {
-    QStringList changed;
-    for (const ComparedField& field : kComparedFields) {
-        if (field.differs(sent, held))
-            changed << QString::fromLatin1(field.word);
+const char* FieldWord(UserField field) {
+    switch (field) {
+    case UserField::Password:
+        return "password";
+    case UserField::Card:
+        return "card";
+    case UserField::Name:
+        return "name";
+    case UserField::Department:
+        return "department";
+    case UserField::Group:
+        return "group";
+    case UserField::Mode:
+        return "mode";
+    case UserField::Reserved:
+    case UserField::Flags:
+        return "flags";
+    case UserField::Number: // the same, or the person would be another user
+    case UserField::Fingerprints:
+        return nullptr;
     }
+    return nullptr;
+}
+
+// The bits of the flag byte that hold the authority.
+constexpr std::uint8_t kAuthorityBits = 0xC0;
+
+// Which slots the terminal holds templates for: the second fingerprint byte's bits.
+int HeldFingerprints(UserFormat format, const QByteArray& held) {
+    for (const UserFieldSpan& span : UserRecordFields(format)) {
+        if (span.field == UserField::Fingerprints)
+            return std::uint8_t(held.at(span.offset + span.width - 1));
+    }
+    return 0;
+}
+
+QStringList ChangedFields(UserFormat format, const QByteArray& sent, const QByteArray& held,
+                          int templatesSent) {
+    QStringList changed;
+    const auto add = [&changed](const char* word) {
+        if (!changed.contains(QLatin1String(word)))
+            changed << QString::fromLatin1(word);
+    };
+    for (const UserFieldSpan& span : UserRecordFields(format)) {
+        const QByteArrayView before = QByteArrayView(held).sliced(span.offset, span.width);
+        const QByteArrayView after = QByteArrayView(sent).sliced(span.offset, span.width);
+        const char* word = FieldWord(span.field);
+        if (!word || before == after)
+            continue;
+        if (span.field == UserField::Flags) {
+            const auto differing = std::uint8_t(before[0] ^ after[0]);
+            if ((differing & kAuthorityBits) != 0)
+                add("authority");
+            if ((differing & ~kAuthorityBits) != 0)
+                add(word);
+            continue;
+        }
+        add(word);
+    }
+    const int heldFingerprints = HeldFingerprints(format, held);
     for (const int slot : {1, 2}) {
-        const int bit = slot == 1 ? 1 : 2;
-        if ((templatesSent & bit) != 0 && (held.UFP2 & bit) == 0)
+        if ((templatesSent & slot) != 0 && (heldFingerprints & slot) == 0)
             changed << QStringLiteral("fingerprint%1").arg(slot);
     }
     return changed;
 }
 
-RestorePreviewLine Compare(UserFormat format, const PersonToSend& person, const MemUser* held,
-                           const TemplatesOnFile& templatesOnFile) {
+RestorePreviewLine Compare(UserFormat format, const PersonToSend& person, const QByteArray* held,
+                           const TemplateFiles& templateFiles) {
     const auto record = EncodeUserRecord(format, person);
     if (const auto* refusal = std::get_if<UserRefusal>(&record))
         return {person.userid, RestoreChange::NotSent, {UserRefusalText(*refusal)}};
-    if (!held)
-        return {person.userid, RestoreChange::Add, {}};
-    const auto sent = DecodeUserRecord(format, std::get<QByteArray>(record));
-    const int templatesSent = templatesOnFile ? templatesOnFile(std::uint32_t(held->Ucode)) : 0;
-    const QStringList changed = sent ? ChangedFields(*sent, *held, templatesSent) : QStringList();
-    return {person.userid, changed.isEmpty() ? RestoreChange::Leave : RestoreChange::Change,
-            changed};
+    // A record was encoded, so the number is a decimal that fits.
+    const auto number = std::get<std::uint32_t>(ParsePersonnelNumber(person.userid));
+    const TemplatesOnFile files = templateFiles ? templateFiles(number) : TemplatesOnFile{};
+    RestorePreviewLine line{person.userid, RestoreChange::Add, {}};
+    if (held) {
+        line.details = ChangedFields(format, std::get<QByteArray>(record), *held, files.readable);
+        line.change = line.details.isEmpty() ? RestoreChange::Leave : RestoreChange::Change;
+    }
+    for (const int slot : {1, 2}) {
+        if ((files.unreadable & slot) != 0)
+            line.details << QStringLiteral("fingerprint%1-unreadable").arg(slot);
+    }
+    return line;
 }
 
 std::optional<QSet<QString>> ReadKnownUserids(const app::DatabaseConnection& db, QString* error) {
@@ -97,12 +142,12 @@ QString RestoreChangeWord(RestoreChange change) {
 
 std::vector<RestorePreviewLine> CompareRestore(UserFormat format,
                                                const std::vector<PersonToSend>& persons,
-                                               const std::vector<MemUser>& held,
+                                               const std::vector<QByteArray>& held,
                                                const QSet<QString>& knownUserids,
-                                               const TemplatesOnFile& templatesOnFile) {
-    QHash<QString, const MemUser*> byNumber;
-    for (const MemUser& user : held)
-        byNumber.insert(QString::number(user.Ucode), &user);
+                                               const TemplateFiles& templateFiles) {
+    QHash<QString, const QByteArray*> byNumber;
+    for (const QByteArray& record : held)
+        byNumber.insert(QString::number(DecodePersonnelNumber(record)), &record);
     std::vector<RestorePreviewLine> lines;
     lines.reserve(persons.size() + held.size());
     QSet<QString> matched;
@@ -112,13 +157,13 @@ std::vector<RestorePreviewLine> CompareRestore(UserFormat format,
         const QString key = std::holds_alternative<std::uint32_t>(number)
                                 ? QString::number(std::get<std::uint32_t>(number))
                                 : person.userid;
-        const MemUser* user = byNumber.value(key, nullptr);
-        if (user)
+        const QByteArray* record = byNumber.value(key, nullptr);
+        if (record)
             matched.insert(key);
-        lines.push_back(Compare(format, person, user, templatesOnFile));
+        lines.push_back(Compare(format, person, record, templateFiles));
     }
-    for (const MemUser& user : held) {
-        const QString number = QString::number(user.Ucode);
+    for (const QByteArray& record : held) {
+        const QString number = QString::number(DecodePersonnelNumber(record));
         if (matched.contains(number))
             continue;
         lines.push_back(
@@ -142,25 +187,27 @@ PreviewRestore(terminal::TerminalSession& session, const UserJob& job, UserForma
     const auto counts = records::ReadRecordCounts(session);
     if (!counts)
         return std::nullopt;
-    std::vector<MemUser> held;
+    std::vector<QByteArray> held;
     if (counts->UserCount > 0) {
         auto read = ReadTerminalUsers(session, job, format, counts->UserCount);
         if (!read)
             return std::nullopt;
         held = std::move(*read);
     }
-    TemplatesOnFile templatesOnFile;
+    TemplateFiles templateFiles;
     if (!WithoutTemplateTransfer(session.machine().Model)) {
-        templatesOnFile = [folder = job.programFolder](std::uint32_t number) {
-            int bits = 0;
-            for (const int slot : {0, 1}) {
-                if (QFileInfo::exists(TemplateFilePath(folder, number, slot)))
-                    bits |= 1 << slot;
+        templateFiles = [folder = job.programFolder](std::uint32_t number) {
+            TemplatesOnFile files;
+            for (const int slot : {1, 2}) {
+                if (TemplateToSend(folder, number, slot))
+                    files.readable |= slot;
+                else if (QFileInfo::exists(TemplateFilePath(folder, number, slot - 1)))
+                    files.unreadable |= slot;
             }
-            return bits;
+            return files;
         };
     }
-    return CompareRestore(format, *persons, held, *known, templatesOnFile);
+    return CompareRestore(format, *persons, held, *known, templateFiles);
 }
 
 } // namespace tavrel::personnel

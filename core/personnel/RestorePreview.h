@@ -24,8 +24,10 @@ enum class RestoreChange {
 struct RestorePreviewLine {
     QString userid;
     RestoreChange change = RestoreChange::Leave;
-    // For Change: "name", "password", "card", "group", "mode", "authority", "fingerprint1",
-    // "fingerprint2"; for NotSent: the reason.
+    // For Change: "name", "password", "card", "department", "group", "mode", "authority",
+    // "flags" (the flag byte's other bits and the reserved bytes), "fingerprint1",
+    // "fingerprint2"; for a person the restore sends, also "fingerprint1-unreadable" and
+    // "fingerprint2-unreadable", a template file the restore skips; for NotSent: the reason.
     QStringList details;
 
     friend bool operator==(const RestorePreviewLine&, const RestorePreviewLine&) = default;
@@ -35,26 +37,33 @@ struct RestorePreviewLine {
 // "unknown".
 QString RestoreChangeWord(RestoreChange change);
 
-// Which of a person's templates the restore would send (bit 0: fingerprint 1, bit 1:
-// fingerprint 2): those with a template file.
-using TemplatesOnFile = std::function<int(std::uint32_t number)>;
+// A person's template files, as slot bits (bit 0: fingerprint 1, bit 1: fingerprint 2):
+// those the restore would send, and those it skips because it cannot read them.
+struct TemplatesOnFile {
+    int readable = 0;
+    int unreadable = 0;
+};
+using TemplateFiles = std::function<TemplatesOnFile(std::uint32_t number)>;
 
-// Compares the persons a restore sends (`persons`, paired with the terminal) with the users
-// the terminal holds. A person's values are compared as the terminal would hold them after
-// the restore: encoded in the terminal's format and read back, so a name cut to ten bytes is
-// no change. A fingerprint counts as a change when the restore would send a template the
-// terminal does not hold; templates the terminal holds are not compared byte for byte.
-// `templatesOnFile` is empty for terminals that take no templates. Persons come first, in
-// the order given, then the terminal users no person matches, in the terminal's order.
+// Compares the persons a restore sends (`persons`, paired with the terminal) with the user
+// records the terminal holds (`held`, as it sent them). A person's record is compared byte
+// for byte as the restore would send it, part by part, leaving out the fingerprint bytes the
+// terminal fills itself: a name the terminal holds cut inside a character is a change even
+// though it reads as the same text. A fingerprint counts as a change when the restore would
+// send a template the terminal does not hold; templates the terminal holds are not compared
+// byte for byte. `templateFiles` is empty for terminals that take no templates. Persons come
+// first, in the order given, then the terminal users no person matches, in the terminal's
+// order.
 std::vector<RestorePreviewLine> CompareRestore(UserFormat format,
                                                const std::vector<PersonToSend>& persons,
-                                               const std::vector<MemUser>& held,
+                                               const std::vector<QByteArray>& held,
                                                const QSet<QString>& knownUserids,
-                                               const TemplatesOnFile& templatesOnFile);
+                                               const TemplateFiles& templateFiles);
 
 // Reads the current terminal's users and compares them with what a restore would send, writing
-// nothing to the terminal, the database or the template files. Nothing when the persons or the
-// terminal's users could not be read (a line says which).
+// nothing to the terminal, the database or the template files. Template files are read as the
+// restore reads them. Nothing when the persons or the terminal's users could not be read (a
+// line says which).
 std::optional<std::vector<RestorePreviewLine>>
 PreviewRestore(terminal::TerminalSession& session, const UserJob& job, UserFormat format);
 

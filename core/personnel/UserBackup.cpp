@@ -36,8 +36,8 @@ bool BackUpTemplates(terminal::TerminalSession& session, const UserJob& job, con
 
 } // namespace
 
-std::optional<std::vector<MemUser>> ReadUserBlock(terminal::TerminalSession& session,
-                                                  UserFormat format, bool firstBlock, int count) {
+std::optional<std::vector<QByteArray>>
+ReadUserBlock(terminal::TerminalSession& session, UserFormat format, bool firstBlock, int count) {
     const std::uint8_t command = ReadUsersCommand(format);
     const auto wanted = std::uint8_t(count);
     protocol::ReplyFrame reply;
@@ -56,14 +56,17 @@ std::optional<std::vector<MemUser>> ReadUserBlock(terminal::TerminalSession& ses
     }
     if (!reply.answers(command))
         return std::nullopt;
-    return DecodeUserBlock(format, reply.data());
+    std::vector<QByteArray> records;
+    for (const QByteArrayView record : SplitUserBlock(format, reply.data()))
+        records.push_back(record.toByteArray());
+    return records;
 }
 
-std::optional<std::vector<MemUser>> ReadTerminalUsers(terminal::TerminalSession& session,
-                                                      const UserJob& job, UserFormat format,
-                                                      int users) {
+std::optional<std::vector<QByteArray>> ReadTerminalUsers(terminal::TerminalSession& session,
+                                                         const UserJob& job, UserFormat format,
+                                                         int users) {
     job.setProgress(0, users);
-    std::vector<MemUser> read;
+    std::vector<QByteArray> read;
     read.reserve(std::size_t(users));
     int asked = 0;
     for (int block = 0; asked < users; ++block) {
@@ -109,7 +112,7 @@ bool BackupTerminalUsers(terminal::TerminalSession& session, const UserJob& job,
     for (int index = 0; index < total; ++index) {
         if (!session.running())
             return false;
-        const MemUser& user = (*read)[std::size_t(index)];
+        const MemUser user = *DecodeUserRecord(format, (*read)[std::size_t(index)]);
         const QString number = QString::number(user.Ucode);
         if (!PersonnelNumberFits(user.Ucode)) {
             session.writeLine(number + kReceivedNumberTooLarge.text());

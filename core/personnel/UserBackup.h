@@ -18,16 +18,16 @@ namespace tavrel::personnel {
 // line, or with `AutoDisconnect` the end of the command.
 bool BackupTerminalUsers(terminal::TerminalSession& session, const UserJob& job, UserFormat format);
 
-// Reads the terminal's `users` users block by block; nothing when a block could not be had
-// ("Msg17" written) or the command was stopped.
-std::optional<std::vector<MemUser>> ReadTerminalUsers(terminal::TerminalSession& session,
-                                                      const UserJob& job, UserFormat format,
-                                                      int users);
+// Reads the records of the terminal's `users` users block by block, as the terminal sent
+// them; nothing when a block could not be had ("Msg17" written) or the command was stopped.
+std::optional<std::vector<QByteArray>> ReadTerminalUsers(terminal::TerminalSession& session,
+                                                         const UserJob& job, UserFormat format,
+                                                         int users);
 
-// `ReadUserBlock`: one block of `count` users, mode 1 for the first block and 0 for the
-// others; a damaged reply is asked for again (mode 0x10) up to three times. Nothing when the
-// block cannot be had; no line is written.
-std::optional<std::vector<MemUser>> ReadUserBlock(terminal::TerminalSession& session,
-                                                  UserFormat format, bool firstBlock, int count);
+// `ReadUserBlock`: the records of one block of `count` users, mode 1 for the first block and 0
+// for the others; a damaged reply is asked for again (mode 0x10) up to three times. Nothing
+// when the block cannot be had; no line is written.
+std::optional<std::vector<QByteArray>> ReadUserBlock(terminal::TerminalSession& session,
+                                                     UserFormat format, bool firstBlock, int count);
 
 } // namespace tavrel::personnel

@@ -31,6 +31,10 @@ inline constexpr UserMessage kRestoreDone{"Msg39", "恢复人员完成"};
 inline constexpr UserMessage kUploadBatchFailed{"Msg121", " 上传人员资料失败"};
 inline constexpr UserMessage kUploadTemplateFailed{"Msg35", " 上传指纹 %d 失败"};
 inline constexpr UserMessage kUploadDone{"Msg33", "上传人员和指纹完成"};
+// A name with characters the terminals' code page lacks: after the number and the name,
+// before the name the terminal shows.
+inline constexpr UserMessage kNameChanged{"UserNameChanged",
+                                          "：姓名中有终端字库(GBK)没有的字符，终端上显示为 "};
 
 // Download and delete.
 inline constexpr UserMessage kDownloadFinger1Failed{"Msg23", " 下载指纹1失败"};

@@ -106,6 +106,12 @@ QString DecodeCard(QByteArrayView bytes, int width) {
     return QString::number(ReadBigEndian(bytes, 0, width));
 }
 
+std::optional<UserRefusal> RefusalOf(const std::variant<QByteArray, UserRefusal>& encoded) {
+    if (const auto* refusal = std::get_if<UserRefusal>(&encoded))
+        return *refusal;
+    return std::nullopt;
+}
+
 } // namespace
 
 int UserRecordSize(UserFormat format) {
@@ -146,6 +152,14 @@ QString UserRefusalText(UserRefusal refusal) {
     return {};
 }
 
+std::optional<UserRefusal> PasswordRefusal(const QString& password) {
+    return RefusalOf(EncodePassword(password));
+}
+
+std::optional<UserRefusal> CardRefusal(UserFormat format, const QString& card) {
+    return RefusalOf(EncodeCard(card, LayoutOf(format).cardWidth));
+}
+
 std::variant<std::uint32_t, UserRefusal> ParsePersonnelNumber(const QString& userid) {
     if (!AllDigits(userid))
         return UserRefusal::NumberNotDecimal;
@@ -167,6 +181,13 @@ std::uint64_t DecodePersonnelNumber(QByteArrayView fiveBytes) {
 
 QByteArray NameBytes(const QString& name) {
     return protocol::LeadingWholeCharacters(name, kUserNameSize);
+}
+
+bool NameChangesOnTerminal(const QString& name, QString* asHeld) {
+    const protocol::TerminalText sent = protocol::EncodeTerminalText(name, kUserNameSize);
+    if (sent.replaced)
+        *asHeld = protocol::DecodeTextField(sent.bytes);
+    return sent.replaced;
 }
 
 std::variant<QByteArray, UserRefusal> EncodeUserRecord(UserFormat format,
@@ -201,6 +222,26 @@ std::variant<QByteArray, UserRefusal> EncodeUserRecord(UserFormat format,
     }
     record.append(static_cast<char>(flag));
     return record;
+}
+
+std::vector<UserFieldSpan> UserRecordFields(UserFormat format) {
+    const Layout layout = LayoutOf(format);
+    const int afterName = layout.name + kUserNameSize;
+    std::vector<UserFieldSpan> fields{
+        {UserField::Number, 0, kPersonnelNumberSize},
+        {UserField::Password, kPersonnelNumberSize, layout.card - kPersonnelNumberSize},
+        {UserField::Card, layout.card, layout.cardWidth},
+        {UserField::Name, layout.name, kUserNameSize},
+        {UserField::Department, afterName, 1},
+        {UserField::Group, afterName + 1, 1},
+        {UserField::Mode, afterName + 2, 1},
+        {UserField::Fingerprints, afterName + 3, 2},
+    };
+    const int reserved = afterName + 5;
+    if (layout.flag > reserved)
+        fields.push_back({UserField::Reserved, reserved, layout.flag - reserved});
+    fields.push_back({UserField::Flags, layout.flag, 1});
+    return fields;
 }
 
 std::optional<MemUser> DecodeUserRecord(UserFormat format, QByteArrayView bytes) {

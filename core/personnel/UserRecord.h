@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <variant>
+#include <vector>
 
 namespace tavrel::personnel {
 
@@ -66,9 +67,34 @@ enum class UserRefusal {
 // The reason in the active language, for the line that names the refused person.
 QString UserRefusalText(UserRefusal refusal);
 
+// Why the value cannot travel in a user record (of the format); nothing when it can.
+std::optional<UserRefusal> PasswordRefusal(const QString& password);
+std::optional<UserRefusal> CardRefusal(UserFormat format, const QString& card);
+
 // The record's bytes (27 or 30), or why the person cannot be encoded.
 std::variant<QByteArray, UserRefusal> EncodeUserRecord(UserFormat format,
                                                        const PersonToSend& person);
+
+// The parts of a user record, so that records can be compared part by part.
+enum class UserField {
+    Number,
+    Password,
+    Card,
+    Name,
+    Department,
+    Group,
+    Mode,
+    Fingerprints, // filled by the terminal
+    Reserved,
+    Flags,
+};
+struct UserFieldSpan {
+    UserField field;
+    int offset;
+    int width;
+};
+// Every part of a record of the format, in order; together they cover every byte.
+std::vector<UserFieldSpan> UserRecordFields(UserFormat format);
 
 // Reads one record of the format; input shorter than a record gives nothing.
 std::optional<MemUser> DecodeUserRecord(UserFormat format, QByteArrayView bytes);
@@ -85,5 +111,8 @@ std::variant<std::uint32_t, UserRefusal> ParsePersonnelNumber(const QString& use
 // The name's first GBK bytes, cut at the last whole character that ends at or before byte
 // 10, so a terminal never shows half a character; not padded.
 QByteArray NameBytes(const QString& name);
+// Whether those bytes hold a character the terminals' code page lacks, which the terminal then
+// shows as another; `*asHeld` is the name the terminal shows.
+bool NameChangesOnTerminal(const QString& name, QString* asHeld);
 
 } // namespace tavrel::personnel

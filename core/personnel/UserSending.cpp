@@ -41,6 +41,8 @@ public:
                                 UserRefusalText(*refusal));
             return true;
         }
+        if (QString asHeld; NameChangesOnTerminal(person.name, &asHeld))
+            m_session.writeLine(person.userid + u' ' + person.name + kNameChanged.text() + asHeld);
         // A record was encoded, so the number is a decimal that fits.
         m_batch.push_back(BatchEntry{std::get<std::uint32_t>(ParsePersonnelNumber(person.userid)),
                                      std::get<QByteArray>(std::move(record))});

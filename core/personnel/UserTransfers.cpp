@@ -44,9 +44,14 @@ bool DownloadTemplate(terminal::TerminalSession& session, const QString& program
                                    bytes.sliced(kTemplateHalfSize));
 }
 
+std::optional<QByteArray> TemplateToSend(const QString& programFolder, std::uint32_t number,
+                                         int slot) {
+    return ReadTemplateFile(TemplatePath(programFolder, number, slot));
+}
+
 bool UploadTemplate(terminal::TerminalSession& session, const QString& programFolder,
                     std::uint32_t number, int slot) {
-    const auto templateBytes = ReadTemplateFile(TemplatePath(programFolder, number, slot));
+    const auto templateBytes = TemplateToSend(programFolder, number, slot);
     if (!templateBytes)
         return true;
     protocol::ReplyFrame reply;

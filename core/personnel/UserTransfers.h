@@ -24,6 +24,11 @@ StoredMask SendUserBatch(terminal::TerminalSession& session, UserFormat format,
 bool DownloadTemplate(terminal::TerminalSession& session, const QString& programFolder,
                       std::uint32_t number, int slot, TemplateFileBatch* batch = nullptr);
 
+// The template the person's file for the slot (1 or 2) holds, as an upload would send it;
+// nothing when the file is missing or unreadable (too short, or its sums differ).
+std::optional<QByteArray> TemplateToSend(const QString& programFolder, std::uint32_t number,
+                                         int slot);
+
 // Sends the person's template file for the slot. A missing or unreadable file is nothing to
 // send, which counts as done.
 bool UploadTemplate(terminal::TerminalSession& session, const QString& programFolder,

@@ -20,25 +20,33 @@ void ForEachCharacter(const QString& text, Each each) {
     }
 }
 
+// The code page stands "?" in for what it lacks; only a round trip tells them apart.
+bool HeldByCodePage(QStringView character, const QByteArray& bytes) {
+    return QString(QStringDecoder(kTerminalTextEncoding).decode(bytes)) == character;
+}
+
 } // namespace
 
 QByteArray LeadingWholeCharacters(const QString& text, int maxBytes) {
-    QByteArray bytes;
-    ForEachCharacter(text, [&](QStringView, const QByteArray& character) {
-        if (bytes.size() + character.size() > maxBytes)
+    return EncodeTerminalText(text, maxBytes).bytes;
+}
+
+TerminalText EncodeTerminalText(const QString& text, int maxBytes) {
+    TerminalText result;
+    ForEachCharacter(text, [&](QStringView character, const QByteArray& bytes) {
+        if (result.bytes.size() + bytes.size() > maxBytes)
             return false;
-        bytes += character;
+        result.bytes += bytes;
+        result.replaced |= !HeldByCodePage(character, bytes);
         return true;
     });
-    return bytes;
+    return result;
 }
 
 TextFieldFit FitTextField(const QString& text) {
     TextFieldFit fit;
-    QStringDecoder decoder(kTerminalTextEncoding);
     ForEachCharacter(text, [&](QStringView character, const QByteArray& bytes) {
-        // The code page stands "?" in for what it lacks; only a round trip tells them apart.
-        if (fit.unheld.isEmpty() && QString(decoder.decode(bytes)) != character)
+        if (fit.unheld.isEmpty() && !HeldByCodePage(character, bytes))
             fit.unheld = character.toString();
         fit.bytes += bytes.size();
         return true;

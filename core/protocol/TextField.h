@@ -25,6 +25,14 @@ struct TextFieldFit {
 };
 TextFieldFit FitTextField(const QString& text);
 
+// The same bytes, and whether a character among them is one the code page lacks: it travels
+// as the code page's replacement, so the terminal shows another text than the one given.
+struct TerminalText {
+    QByteArray bytes;
+    bool replaced = false;
+};
+TerminalText EncodeTerminalText(const QString& text, int maxBytes);
+
 // The text of a zero-padded field: its bytes up to the first zero byte (or all of them).
 QString DecodeTextField(QByteArrayView field);
 

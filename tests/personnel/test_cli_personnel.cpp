@@ -193,6 +193,105 @@ private slots:
                  dialect == SqlDialect::Sqlite);
     }
 
+    // Each row on a fresh program folder: what the commands before the last stored, then the
+    // last command's result. A fresh database has its one top-level department before any
+    // command names it, and a department or person goes below it unless told otherwise. A
+    // card number is a number, as on the terminals: 5, 05 and 00005 are one card.
+    void freshFolder_data() {
+        TAVREL_DIALECT_COLUMN();
+        QTest::addColumn<QList<QStringList>>("before");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QByteArray>("file"); // written as staff.csv when not empty
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("out");
+        QTest::addColumn<QString>("err"); // a part of standard error
+
+        const QStringList cardFive{"person", "add", "--id", "1", "--card", "5"};
+        const QString refused = QStringLiteral("输入的卡号已经存在，请重新输入！");
+        for (const SqlDialect dialect : {SqlDialect::Sqlite, SqlDialect::PostgreSql}) {
+            const auto row = [dialect](const char* name, const QList<QStringList>& before,
+                                       const QStringList& arguments, const QByteArray& file,
+                                       int exitCode, const QString& out, const QString& err) {
+                QTest::addRow("%s: %s", qPrintable(tavrel::test::DialectName(dialect)), name)
+                    << dialect << before << arguments << file << exitCode << out << err;
+            };
+            row("a department below the top-level one", {},
+                {"dept", "add", "--name", "Sales", "--parent", "1"}, {}, 0, "2\tSales\t1\n", "");
+            row("a department goes below the top-level one", {}, {"dept", "add", "--name", "Sales"},
+                {}, 0, "2\tSales\t1\n", "");
+            row("no second top-level department", {},
+                {"dept", "add", "--name", "Sales", "--parent", "0"}, {}, 2, "", "--parent");
+            row("renaming the top-level department", {},
+                {"dept", "rename", "--id", "1", "--name", "HQ"}, {}, 0, "1\tHQ\t0\n", "");
+            row("moving a person to the top-level department",
+                {{"person", "add", "--id", "5", "--dept", "1"}},
+                {"dept", "move", "--id", "5", "--dept", "1"}, {}, 0,
+                "5\t\t\t1\t0\t1\t总公司\t0\t0\t\n", "");
+            row("a person goes to the top-level department", {{"dept", "add", "--name", "Sales"}},
+                {"person", "add", "--id", "5"}, {}, 0, "5\t\t\t1\t0\t1\t总公司\t0\t0\t\n", "");
+            row("an imported person goes to the top-level department",
+                {{"dept", "add", "--name", "Sales"}, {"person", "import", "staff.csv"}},
+                {"person", "list", "--id", "5"}, "Number,Name\r\n5,Ann\r\n", 0,
+                "5\tAnn\t\t1\t0\t1\t总公司\t0\t0\t\n", "");
+            row("card 05 of another person", {cardFive},
+                {"person", "add", "--id", "2", "--card", "05"}, {}, 1, "", refused);
+            row("card 00005 of another person", {cardFive},
+                {"person", "add", "--id", "2", "--card", "00005"}, {}, 1, "", refused);
+            row("card 5 of a person stored as 005",
+                {{"person", "add", "--id", "1", "--card", "005"}},
+                {"person", "add", "--id", "2", "--card", "5"}, {}, 1, "", refused);
+            row("card 00 of a person with card 0", {{"person", "add", "--id", "1", "--card", "0"}},
+                {"person", "add", "--id", "2", "--card", "00"}, {}, 1, "", refused);
+            row("card 50 is another card", {cardFive},
+                {"person", "add", "--id", "2", "--card", "50"}, {}, 0,
+                "2\t\t50\t1\t0\t1\t总公司\t0\t0\t\n", "");
+            row("changing the card of another person to 005",
+                {cardFive, {"person", "add", "--id", "2"}},
+                {"person", "change", "--id", "2", "--card", "005"}, {}, 1, "", refused);
+            row("a person's own card in another spelling", {cardFive},
+                {"person", "change", "--id", "1", "--card", "005"}, {}, 0,
+                "1\t\t005\t1\t0\t1\t总公司\t0\t0\t\n", "");
+            row("importing card 05 of another person", {cardFive},
+                {"person", "import", "staff.csv"}, "Number,Card\r\n2,05\r\n", 1,
+                "2\trefused\t2\t\t" + refused + "\n", "");
+        }
+    }
+    void freshFolder() {
+        QFETCH(SqlDialect, dialect);
+        QFETCH(QList<QStringList>, before);
+        QFETCH(QStringList, arguments);
+        QFETCH(QByteArray, file);
+        QFETCH(int, exitCode);
+        QFETCH(QString, out);
+        QFETCH(QString, err);
+        TAVREL_REQUIRE_DIALECT(m_databases, dialect);
+        QTemporaryDir home;
+        QVERIFY(home.isValid());
+        if (dialect == SqlDialect::PostgreSql) {
+            QString error;
+            const QString connection = m_databases.emptyConnectionString(dialect, &error);
+            QVERIFY2(!connection.isEmpty(), qPrintable(error));
+            QFile settings(QDir(home.path()).filePath(QStringLiteral("RIRuzuz.dat")));
+            QVERIFY(settings.open(QIODevice::WriteOnly));
+            settings.write("[SYSCONTROL]\r\nDBConnection=" + connection.toUtf8() + "\r\n");
+        }
+        const QString staff = QDir(home.path()).filePath(QStringLiteral("staff.csv"));
+        if (!file.isEmpty()) {
+            QFile written(staff);
+            QVERIFY(written.open(QIODevice::WriteOnly) && written.write(file) == file.size());
+        }
+        arguments.replaceInStrings(QStringLiteral("staff.csv"), staff);
+        for (QStringList step : before) {
+            step.replaceInStrings(QStringLiteral("staff.csv"), staff);
+            const Result done = run(home.path(), step);
+            QVERIFY2(done.exitCode == 0, qPrintable(done.err));
+        }
+        const Result result = run(home.path(), arguments);
+        QVERIFY2(result.exitCode == exitCode, qPrintable(result.err));
+        QCOMPARE(result.out, out);
+        QVERIFY2(result.err.contains(err), qPrintable(result.err));
+    }
+
     // The fingerprint columns follow the template files, and deleting a person removes them.
     void fingerprintsFollowTheFiles() {
         QTemporaryDir home;

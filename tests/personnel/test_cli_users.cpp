@@ -8,11 +8,15 @@
 #include "Simulator.h"
 #include "personnel/TemplateFile.h"
 #include "personnel/UserRecord.h"
+#include "personnel/UserTransferPayload.h"
 #include "protocol/CommandCodes.h"
 
+#include <QStringEncoder>
 #include <QtTest>
 
 using namespace tavrel;
+
+Q_DECLARE_METATYPE(tavrel::sim::FaultPlan)
 
 namespace {
 
@@ -34,6 +38,7 @@ private:
     test::TestDatabases m_databases;
     std::unique_ptr<sim::Simulator> m_sim;
     QTemporaryDir m_home;
+    QByteArray m_settings; // the settings file as the session starts
 
     struct Result {
         int exitCode = -1;
@@ -48,6 +53,38 @@ private:
 
     QList<sim::SimUser> usersOn(std::uint32_t serial) const {
         return m_sim->state(serial)->userList.users;
+    }
+    // The settings of the session, with a failed transfer ending the whole command or not.
+    bool writeSettings(bool autoDisconnect) {
+        QFile settings(m_home.filePath(QStringLiteral("RIRuzuz.dat")));
+        return settings.open(QIODevice::WriteOnly) &&
+               settings.write(m_settings.replace("AutoDisconnect=1\r\n", "")
+                                  .replace("[SYSCONTROL]\r\n",
+                                           autoDisconnect ? "[SYSCONTROL]\r\nAutoDisconnect=1\r\n"
+                                                          : "[SYSCONTROL]\r\n")) > 0;
+    }
+    // Both terminals hold generated users again, which a backup has put into the database.
+    void backUpFreshUsers() {
+        for (const std::uint32_t serial : {kTcp, kSerial}) {
+            m_sim->setFaults(serial, {});
+            m_sim->updateState(serial, [serial](sim::SimTerminalState& state) {
+                state.userList.users.clear();
+                sim::GenerateUsers(state, {serial == kTcp ? 3 : 2, serial == kTcp ? 2 : 1, 100});
+                state.receivedCommands.clear();
+            });
+        }
+        QCOMPARE(run({"users", "backup", "--yes"}).exitCode, 0);
+    }
+    // Puts the user on terminal 1 as the record's bytes say, replacing one of the same number.
+    void holdOnTcp(const QByteArray& record) {
+        m_sim->updateState(kTcp, [&record](sim::SimTerminalState& state) {
+            auto& users = state.userList.users;
+            users.removeIf([&](const sim::SimUser& user) {
+                return user.number() == personnel::DecodePersonnelNumber(record);
+            });
+            users.append(sim::SimUser{record, {}});
+            state.userList.kept = true;
+        });
     }
     void forgetUsers(std::uint32_t serial) {
         m_sim->updateState(serial, [](sim::SimTerminalState& state) {
@@ -75,11 +112,9 @@ private slots:
             QVERIFY2(!connection.isEmpty(), qPrintable(error));
             database = "DBConnection=" + connection.toUtf8() + "\r\n";
         }
-        QFile settings(m_home.filePath(QStringLiteral("RIRuzuz.dat")));
-        QVERIFY(settings.open(QIODevice::WriteOnly));
-        settings.write("[SYSCONTROL]\r\nDelayTime=10\r\nCOM_RespTimeout=1\r\n" + database +
-                       "[SerialPorts]\r\nCOM3=" + endpoints[1].address.toLatin1() + "\r\n");
-        settings.close();
+        m_settings = "[SYSCONTROL]\r\nDelayTime=10\r\nCOM_RespTimeout=1\r\n" + database +
+                     "[SerialPorts]\r\nCOM3=" + endpoints[1].address.toLatin1() + "\r\n";
+        QVERIFY(writeSettings(false));
         QCOMPARE(run({"terminal", "add", "--number", "1", "--serial", QString::number(kTcp),
                       "--name", "Gate", "--tcp", endpoints[0].address})
                      .exitCode,
@@ -199,6 +234,185 @@ private slots:
                          request.command != protocol::Command::WriteTemplate &&
                          request.command != protocol::Command::DeleteUser,
                      qPrintable(QString::number(request.command, 16)));
+    }
+
+    // The dry run reads a person's template files as the restore does: a file the restore
+    // skips is named as unreadable, not announced as a fingerprint it would send. The name is
+    // compared as the bytes the restore sends: a name a terminal holds cut inside a character
+    // is rewritten, so it is a change.
+    void restoreDryRunComparesWhatIsSent_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("heldName"); // the name bytes on the terminal; null: as sent
+        QTest::addColumn<QByteArray>("file");     // fingerprint 1's file; null: none
+        QTest::addColumn<QString>("expected");    // the person's line after the numbers
+
+        const QByteArray good = personnel::EncodeTemplateFile(
+            sim::GeneratedTemplate(60, 0).first(personnel::kTemplateHalfSize),
+            sim::GeneratedTemplate(60, 0).sliced(personnel::kTemplateHalfSize));
+        QByteArray wrongSum = good;
+        // The first packet's data start at byte 8; a byte there that needs no escaping, changed
+        // into another that needs none, leaves the length and breaks the sum.
+        qsizetype at = 8;
+        while (quint8(wrongSum[at]) >= 0xC0)
+            ++at;
+        wrongSum[at] = char(quint8(wrongSum[at]) ^ 0x01);
+        const QString ann = QStringLiteral("Ann");
+        QTest::newRow("no template file") << ann << QByteArray() << QByteArray() << "leave\t";
+        QTest::newRow("a readable template file")
+            << ann << QByteArray() << good << "change\tfingerprint1";
+        QTest::newRow("a file shorter than 360 bytes")
+            << ann << QByteArray() << good.first(359) << "leave\tfingerprint1-unreadable";
+        QTest::newRow("a file whose sum is wrong")
+            << ann << QByteArray() << wrongSum << "leave\tfingerprint1-unreadable";
+        // Eleven bytes: the restore sends the first nine, the whole characters.
+        const QString cut = QStringLiteral("A张三李四王");
+        QTest::newRow("a name held cut inside a character")
+            << cut << QByteArray(QStringEncoder("GBK").encode(cut)).first(personnel::kUserNameSize)
+            << QByteArray() << "change\tname";
+        QTest::newRow("a name held as the restore sends it")
+            << cut << QByteArray() << QByteArray() << "leave\t";
+    }
+    void restoreDryRunComparesWhatIsSent() {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, heldName);
+        QFETCH(QByteArray, file);
+        QFETCH(QString, expected);
+        const bool stored = !run({"person", "list", "--id", "60"}).lines.isEmpty();
+        const Result entered =
+            stored ? run({"person", "change", "--id", "60", "--name", name})
+                   : run({"person", "add", "--id", "60", "--name", name, "--terminal", "1"});
+        QVERIFY2(entered.exitCode == 0, qPrintable(entered.err));
+        const personnel::PersonToSend sent{QStringLiteral("60"), {}, {}, name, 1, 0, 1};
+        QByteArray record = std::get<QByteArray>(
+            personnel::EncodeUserRecord(personnel::UserFormat::UserRecord30, sent));
+        if (!heldName.isNull())
+            record.replace(12, personnel::kUserNameSize,
+                           heldName.leftJustified(personnel::kUserNameSize, '\0'));
+        holdOnTcp(record);
+        const QString path = personnel::TemplateFilePath(m_home.path(), 60, 0);
+        QFile::remove(path);
+        if (!file.isNull()) {
+            QVERIFY(QDir(m_home.path()).mkpath(QStringLiteral("Template")));
+            QFile written(path);
+            QVERIFY(written.open(QIODevice::WriteOnly) && written.write(file) == file.size());
+        }
+        const Result preview = run({"users", "restore", "--dry-run", "--terminal", "1"});
+        QVERIFY2(preview.exitCode == 0, qPrintable(preview.err));
+        QCOMPARE(preview.lines.filter(QRegularExpression(QStringLiteral("^1\t60\t"))),
+                 QStringList{"1\t60\t" + expected});
+    }
+
+    // A failed transfer that ends the whole command (`AutoDisconnect`) is a failed command:
+    // the users after it were not moved and the second terminal was never asked.
+    void autoDisconnectEndsInFailure_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<sim::FaultPlan>("faults"); // of terminal 1
+        QTest::addColumn<QString>("failureLine");
+        sim::FaultPlan templateRead;
+        templateRead.refusedTemplateReads = 1;
+        sim::FaultPlan userWrite;
+        userWrite.refusedUserWrites = 1;
+        sim::FaultPlan templateWrite;
+        templateWrite.refusedTemplateWrites = 1;
+        QTest::newRow("backup after a failed template")
+            << QStringList{"users", "backup", "--yes"} << templateRead << "1 备份指纹1失败";
+        QTest::newRow("restore after a refused batch")
+            << QStringList{"users", "restore", "--yes"} << userWrite << " 恢复人员资料失败";
+        QTest::newRow("upload after a refused template")
+            << QStringList{"users", "upload", "--person", "1", "--yes"} << templateWrite
+            << "1 上传指纹 1 失败";
+        QTest::newRow("template download after a failed template")
+            << QStringList{"users", "download-templates", "--person", "1", "--yes"} << templateRead
+            << "1 下载指纹1失败";
+    }
+    void autoDisconnectEndsInFailure() {
+        QFETCH(QStringList, arguments);
+        QFETCH(sim::FaultPlan, faults);
+        QFETCH(QString, failureLine);
+        backUpFreshUsers();
+        QVERIFY(writeSettings(true));
+        for (const std::uint32_t serial : {kTcp, kSerial})
+            m_sim->updateState(
+                serial, [](sim::SimTerminalState& state) { state.receivedCommands.clear(); });
+        m_sim->setFaults(kTcp, faults);
+        const Result result = run(arguments);
+        m_sim->setFaults(kTcp, {});
+        QVERIFY(writeSettings(false));
+        QCOMPARE(result.exitCode, 1);
+        QCOMPARE(result.lines.filter(failureLine), QStringList{failureLine});
+        QVERIFY(result.lines.last().endsWith(QStringLiteral("结束当前操作")));
+        QVERIFY(m_sim->state(kSerial)->receivedCommands.isEmpty());
+    }
+
+    // A name with characters the terminals' code page cannot hold is sent as the terminal
+    // can hold it, and a line names the person and what the terminal holds instead.
+    void nameTheTerminalCannotHold_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("upload") << QStringList{"users",      "upload", "--person", "70",
+                                               "--terminal", "1",      "--yes"};
+        QTest::newRow("restore") << QStringList{"users", "restore", "--terminal", "1", "--yes"};
+    }
+    void nameTheTerminalCannotHold() {
+        QFETCH(QStringList, arguments);
+        const QString name = QStringLiteral("Nguyễn😀");
+        if (run({"person", "list", "--id", "70"}).lines.isEmpty())
+            QCOMPARE(
+                run({"person", "add", "--id", "70", "--name", name, "--terminal", "1"}).exitCode,
+                0);
+        forgetUsers(kTcp);
+        const Result result = run(arguments);
+        QVERIFY2(result.exitCode == 0, qPrintable(result.err));
+        const QStringList lines = result.lines.filter(QStringLiteral("70 ") + name);
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines[0].endsWith(QStringLiteral("Nguy?n?")), qPrintable(lines[0]));
+        const auto held =
+            std::find_if(usersOn(kTcp).cbegin(), usersOn(kTcp).cend(),
+                         [](const sim::SimUser& user) { return user.number() == 70; });
+        QVERIFY(held != usersOn(kTcp).cend());
+        QCOMPARE(
+            personnel::DecodeUserRecord(personnel::UserFormat::UserRecord30, held->record)->Uname,
+            QStringLiteral("Nguy?n?"));
+    }
+
+    // Persons a backup brought keep the values the terminal had, even those the program would
+    // not take from an entry; a change checks only the values it changes.
+    void changeChecksOnlyWhatChanges_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("err"); // a part of standard error
+        const auto change = [](const char* id, const char* option, const char* value) {
+            return QStringList{"person", "change", "--id", id, option, value};
+        };
+        QTest::newRow("a nine-digit number, phone")
+            << change("123456789", "--phone", "555") << 0 << "";
+        QTest::newRow("a card another person holds, phone")
+            << change("61", "--phone", "555") << 0 << "";
+        QTest::newRow("group 20, name") << change("61", "--name", "Kim") << 0 << "";
+        QTest::newRow("the same card given again") << change("61", "--card", "77") << 0 << "";
+        QTest::newRow("the other person's card in another spelling")
+            << change("61", "--card", "0077") << 1 << "输入的卡号已经存在，请重新输入！";
+        QTest::newRow("a group out of range") << change("61", "--group", "17") << 2 << "组号";
+    }
+    void changeChecksOnlyWhatChanges() {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, exitCode);
+        QFETCH(QString, err);
+        const auto format = personnel::UserFormat::UserRecord30;
+        for (const personnel::PersonToSend& user :
+             {personnel::PersonToSend{QStringLiteral("123456789"),
+                                      {},
+                                      QStringLiteral("77"),
+                                      QStringLiteral("Nine"),
+                                      1,
+                                      0,
+                                      1},
+              personnel::PersonToSend{
+                  QStringLiteral("61"), {}, QStringLiteral("77"), QStringLiteral("Grp"), 20, 0, 1}})
+            holdOnTcp(std::get<QByteArray>(personnel::EncodeUserRecord(format, user)));
+        QCOMPARE(run({"users", "backup", "--terminal", "1", "--yes"}).exitCode, 0);
+        const Result result = run(arguments);
+        QVERIFY2(result.exitCode == exitCode, qPrintable(result.err));
+        QVERIFY2(result.err.contains(err), qPrintable(result.err));
     }
 
     void usageErrors_data() {

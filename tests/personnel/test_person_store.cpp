@@ -192,6 +192,35 @@ private slots:
         QVERIFY(HasFingerprint(folder, QStringLiteral("7"), 2));
     }
 
+    // The editor's card check, as every other, compares the card's number: the terminals
+    // keep 555, 0555 and 000555 as one card.
+    void editorCardCheckComparesNumbers_data() {
+        TAVREL_DIALECT_COLUMN();
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("taken");
+        for (const auto dialect : {app::SqlDialect::Sqlite, app::SqlDialect::PostgreSql}) {
+            const QByteArray name = test::DialectName(dialect).toLatin1();
+            QTest::newRow(name + ", 555") << dialect << QStringLiteral("555") << true;
+            QTest::newRow(name + ", 0555") << dialect << QStringLiteral("0555") << true;
+            QTest::newRow(name + ", 000555") << dialect << QStringLiteral("000555") << true;
+            QTest::newRow(name + ", 5550") << dialect << QStringLiteral("5550") << false;
+            QTest::newRow(name + ", 55") << dialect << QStringLiteral("55") << false;
+        }
+    }
+    void editorCardCheckComparesNumbers() {
+        QFETCH(QString, typed);
+        QFETCH(bool, taken);
+        TAVREL_PERSON_WORLD(m_databases, db);
+        Person seven = NewPerson(QStringLiteral("7"));
+        seven.cardnum = QStringLiteral("00555");
+        QVERIFY(test::AddPerson(*db, seven));
+        Person nine = NewPerson(QStringLiteral("9"));
+        nine.cardnum = typed;
+        const auto facts = ReadPersonFacts(*db, nine);
+        QVERIFY(facts);
+        QCOMPARE(facts->cardTaken, taken);
+    }
+
     void search_data() {
         TAVREL_DIALECT_COLUMN();
         QTest::addColumn<PersonQuery>("query");

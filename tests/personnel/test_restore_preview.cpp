@@ -18,12 +18,15 @@ PersonToSend person(const char* userid, const char* password, const char* card, 
             authority};
 }
 
-// The user as a terminal of the format holds it after receiving the person, with the
-// fingerprints of `fingerprints` (bit 0: fingerprint 1, bit 1: fingerprint 2).
-MemUser heldAs(UserFormat format, const PersonToSend& sent, int fingerprints = 0) {
-    MemUser user = *DecodeUserRecord(format, std::get<QByteArray>(EncodeUserRecord(format, sent)));
-    user.UFP2 = fingerprints;
-    return user;
+// The record a terminal of the format holds after receiving the person, with the fingerprints
+// of `fingerprints` (bit 0: fingerprint 1, bit 1: fingerprint 2).
+QByteArray heldAs(UserFormat format, const PersonToSend& sent, int fingerprints = 0) {
+    QByteArray record = std::get<QByteArray>(EncodeUserRecord(format, sent));
+    for (const UserFieldSpan& span : UserRecordFields(format)) {
+        if (span.field == UserField::Fingerprints)
+            record[span.offset + 1] = char(fingerprints);
+    }
+    return record;
 }
 
 struct Expected {
@@ -41,8 +44,9 @@ private slots:
     void compare_data() {
         QTest::addColumn<int>("format");
         QTest::addColumn<std::vector<PersonToSend>>("persons");
-        QTest::addColumn<std::vector<MemUser>>("held");
-        QTest::addColumn<int>("templatesOnFile");  // for every person
+        QTest::addColumn<std::vector<QByteArray>>("held");
+        QTest::addColumn<int>("templatesOnFile");  // readable, for every person
+        QTest::addColumn<int>("unreadableOnFile"); // for every person
         QTest::addColumn<QStringList>("expected"); // "userid word details"
 
         for (const auto format : {UserFormat::UserRecord27, UserFormat::UserRecord30}) {
@@ -52,28 +56,37 @@ private slots:
                 person("8", "", "", QStringLiteral("张三李四王五"), 16, 3, 3);
             QTest::newRow("same values are left" + suffix)
                 << int(format) << std::vector{ann, longName}
-                << std::vector{heldAs(format, ann), heldAs(format, longName)} << 0
+                << std::vector{heldAs(format, ann), heldAs(format, longName)} << 0 << 0
                 << QStringList{"7 leave", "8 leave"};
             QTest::newRow("a person the terminal lacks is added" + suffix)
-                << int(format) << std::vector{ann} << std::vector<MemUser>{} << 3
+                << int(format) << std::vector{ann} << std::vector<QByteArray>{} << 3 << 0
                 << QStringList{"7 add"};
             PersonToSend changed = ann;
             changed.password = QStringLiteral("012");
             changed.card = QStringLiteral("7654321");
             changed.verifyMode = 2;
             QTest::newRow("changed fields are named" + suffix)
-                << int(format) << std::vector{changed} << std::vector{heldAs(format, ann)} << 0
+                << int(format) << std::vector{changed} << std::vector{heldAs(format, ann)} << 0 << 0
                 << QStringList{"7 change password,card,mode"};
             QTest::newRow("a template the terminal lacks is a change" + suffix)
                 << int(format) << std::vector{ann, longName}
-                << std::vector{heldAs(format, ann, 1), heldAs(format, longName, 3)} << 3
+                << std::vector{heldAs(format, ann, 1), heldAs(format, longName, 3)} << 3 << 0
                 << QStringList{"7 change fingerprint2", "8 leave"};
         }
         const PersonToSend ann = person("7", "0012", "1234567", QStringLiteral("Ann"));
+        QTest::newRow("a template file the restore cannot read is named, not sent")
+            << int(UserFormat::UserRecord30) << std::vector{ann}
+            << std::vector{heldAs(UserFormat::UserRecord30, ann)} << 2 << 1
+            << QStringList{"7 change fingerprint2,fingerprint1-unreadable"};
+        QByteArray cutName = heldAs(UserFormat::UserRecord30, ann);
+        cutName[12 + 3] = '\xCD'; // "Ann" and half a character after it
+        QTest::newRow("a name held with half a character after it")
+            << int(UserFormat::UserRecord30) << std::vector{ann} << std::vector{cutName} << 0 << 0
+            << QStringList{"7 change name"};
         QTest::newRow("a person no record can carry is not sent")
             << int(UserFormat::UserRecord30)
             << std::vector{person("9", "12a", "", QStringLiteral("Bad")), ann}
-            << std::vector{heldAs(UserFormat::UserRecord30, ann)} << 0
+            << std::vector{heldAs(UserFormat::UserRecord30, ann)} << 0 << 0
             << QStringList{"9 not-sent " + UserRefusalText(UserRefusal::PasswordNotDigits),
                            "7 leave"};
         QTest::newRow("terminal users the restore does not send")
@@ -83,18 +96,20 @@ private slots:
                            heldAs(UserFormat::UserRecord30, ann),
                            heldAs(UserFormat::UserRecord30,
                                   person("6", "", "", QStringLiteral("Y")))}
-            << 0 << QStringList{"7 leave", "5 unpaired", "6 unknown"};
+            << 0 << 0 << QStringList{"7 leave", "5 unpaired", "6 unknown"};
     }
     void compare() {
         QFETCH(int, format);
         QFETCH(std::vector<PersonToSend>, persons);
-        QFETCH(std::vector<MemUser>, held);
+        QFETCH(std::vector<QByteArray>, held);
         QFETCH(int, templatesOnFile);
+        QFETCH(int, unreadableOnFile);
         QFETCH(QStringList, expected);
         const QSet<QString> known{QStringLiteral("5"), QStringLiteral("7"), QStringLiteral("8")};
         const auto lines =
-            CompareRestore(UserFormat(format), persons, held, known,
-                           [templatesOnFile](std::uint32_t) { return templatesOnFile; });
+            CompareRestore(UserFormat(format), persons, held, known, [=](std::uint32_t) {
+                return TemplatesOnFile{templatesOnFile, unreadableOnFile};
+            });
         QStringList got;
         for (const auto& line : lines)
             got << (line.userid + u' ' + RestoreChangeWord(line.change) + u' ' +
