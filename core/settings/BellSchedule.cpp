@@ -1,8 +1,53 @@
 #include "BellSchedule.h"
 
+#include "app/ActiveLanguage.h"
+
+#include <QStringList>
 #include <QTime>
 
 namespace tavrel::settings {
+
+namespace {
+
+constexpr int kDaysInWeek = 7;
+constexpr int kShortestRange = 3;
+
+QString DayText(const char* key, const char* defaultText) {
+    return app::LangText(QStringLiteral("FrmSetRing"), QString::fromLatin1(key),
+                         QString::fromUtf8(defaultText));
+}
+
+} // namespace
+
+QString WeekdayNames(int weekdays) {
+    // Monday first; the mask counts from Sunday.
+    const QStringList names = DayText("WeekdayNames", "一,二,三,四,五,六,日").split(u',');
+    const QString range = DayText("WeekdayRange", "");
+    const QString separator = range.isEmpty() ? QString() : QStringLiteral(", ");
+    const auto chosen = [weekdays](int day) {
+        return day < kDaysInWeek && (weekdays >> ((day + 1) % kDaysInWeek) & 1);
+    };
+    QStringList parts;
+    for (int day = 0; day < kDaysInWeek && names.size() == kDaysInWeek;) {
+        if (!chosen(day)) {
+            ++day;
+            continue;
+        }
+        int last = day;
+        while (chosen(last + 1))
+            ++last;
+        if (!range.isEmpty() && last - day + 1 >= kShortestRange) {
+            parts << QString(range)
+                         .replace(QStringLiteral("%s"), names[day])
+                         .replace(QStringLiteral("%e"), names[last]);
+        } else {
+            for (int d = day; d <= last; ++d)
+                parts << names[d];
+        }
+        day = last + 1;
+    }
+    return parts.join(separator);
+}
 
 BellEntry EmptyBellEntry() {
     return {QStringLiteral("00:00"), 0};

@@ -21,6 +21,11 @@ struct BellEntry {
     friend bool operator==(const BellEntry&, const BellEntry&) = default;
 };
 
+// The weekdays of a mask by name, Monday first, in the active language: "一二三四五" in the
+// built-in texts; with a language whose "WeekdayRange" is set, three or more days in a row
+// as a range and the rest listed ("Mon–Fri", "Mon, Wed, Fri–Sun"). Empty for no day.
+QString WeekdayNames(int weekdays);
+
 // What an empty slot is written with: 00:00 on no weekday.
 BellEntry EmptyBellEntry();
 

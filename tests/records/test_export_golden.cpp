@@ -88,8 +88,13 @@ QByteArray WorkbookParts(const QString& workbook) {
 
 bool StoreWorld(const app::DatabaseConnection& connection) {
     app::PrepareSchema(connection);
+    // The golden files were written with the statuses named by their numbers; a new
+    // database's default names would change every file's bytes.
     if (!app::EnsureStatusRows(connection).table ||
-        !test::ExecuteAll(connection.database(), kWorld))
+        !test::ExecuteAll(connection.database(),
+                          QStringList{QStringLiteral("UPDATE Status SET StatusText = "
+                                                     "CAST(Statusid AS varchar(50))")} +
+                              kWorld))
         return false;
     app::CheckinoutWriter writer(connection);
     const std::vector<QDateTime> times = RecordTimes();

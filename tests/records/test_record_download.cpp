@@ -495,7 +495,8 @@ private slots:
         auto session = rig.session();
         QVERIFY(records::ReadNewRecords(session, rig.job));
         QVERIFY(records::ReadAllRecords(session, rig.job)); // the same records again
-        QCOMPARE(monitor.seen, (QStringList{"100/2/0", "101/2/0"}));
+        // Status 0 by its meaning, as a new database names it.
+        QCOMPARE(monitor.seen, (QStringList{"100/2/签到", "101/2/签到"}));
         QCOMPARE(rig.view.lines, QStringList{"1[T1]读取考勤记录完成，记录总数：2 ，读取成功：2 "});
         QCOMPARE(test::requestsOf(*m_sim, kSeconds, ClearOrMarkRecords).first(),
                  QStringLiteral("02 00 00 02"));

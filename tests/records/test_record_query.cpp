@@ -129,7 +129,8 @@ void TestRecordQuery::listsTheJoinedColumns() {
     QCOMPARE(record.name, QStringLiteral("Li, \"Wei\""));
     QCOMPARE(record.checkTime.time(), QTime(8, 7, 9));
     QCOMPARE(record.checkType, QStringLiteral("O"));
-    QCOMPARE(record.statusText, QStringLiteral("1"));
+    // Status 1 ("O") by its meaning, as a new database names it.
+    QCOMPARE(record.statusText, QStringLiteral("签退"));
     QCOMPARE(record.sensorid, QStringLiteral("1"));
     QCOMPARE(record.clientid, QStringLiteral("1001"));
     QCOMPARE(record.clientName, QStringLiteral("Front door"));

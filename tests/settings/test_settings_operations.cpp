@@ -390,6 +390,16 @@ private slots:
         texts[0] = QStringLiteral("上班签到打卡");
         texts[1] = QStringLiteral("下班");
         texts[3] = QStringLiteral("外出");
+        // Twelve bytes would lose their end on the terminal: refused with the reason, and
+        // nothing is sent.
+        const qsizetype heard = terminal().receivedCommands.size();
+        QVERIFY(!WriteStatusList(r->session, texts));
+        QCOMPARE(r->results.lines,
+                 QStringList{Line("状态0的名称“上班签到打卡”终端无法完整保存(最多10字节，"
+                                  "只能用GBK字符)，状态列表未发送")});
+        QCOMPARE(terminal().receivedCommands.size(), heard);
+        r->results.lines.clear();
+        texts[0] = QStringLiteral("上班签到打");
         QVERIFY(WriteStatusList(r->session, texts));
         const auto names = ReadStatusList(r->session);
         QCOMPARE(names,

@@ -126,7 +126,8 @@ private slots:
             written = PressOk(dialog);
         });
         QVERIFY(written);
-        QCOMPARE(shownAgain, (Rows{{"07:30", "62"}, {"18:05", "65"}}));
+        // The weekdays by name, Monday first, as the boxes below name them.
+        QCOMPARE(shownAgain, (Rows{{"07:30", "一二三四五"}, {"18:05", "六日"}}));
         QCOMPARE(session.prompter.asked.value(0),
                  QStringLiteral("confirm:ok: 确定要删除选择的打铃时间吗?"));
         QVERIFY(session.window->commandEngine()->waitIdle(test::kDialogJobTimeoutMs));
@@ -193,7 +194,7 @@ private slots:
             stillOpen = dialog.isVisible();
             Press(dialog, "S_Exit");
         });
-        QCOMPARE(shown, (Rows{{"09:15", "62"}}));
+        QCOMPARE(shown, (Rows{{"09:15", "一二三四五"}}));
         QVERIFY(stillOpen);
         QCOMPARE(session.prompter.asked, QStringList{});
         QVERIFY(session.window->commandEngine()->waitIdle(test::kDialogJobTimeoutMs));
@@ -211,20 +212,36 @@ private slots:
     }
 
     void screenshots_data() {
-        test::LanguageRows(QStringLiteral("设置打铃时间(适用于MK700)"),
-                           QStringLiteral("Bell Schedule (MK700)"));
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QStringList>("days");
+        QTest::newRow("Chinese") << QStringLiteral("Chinese")
+                                 << QStringLiteral("设置打铃时间(适用于MK700)")
+                                 << QStringList{"一二三四五", "一三五六日", "一二三四五六日"};
+        QTest::newRow("English") << QStringLiteral("English")
+                                 << QStringLiteral("Bell Schedule (MK700)")
+                                 << QStringList{"Mon–Fri", "Mon, Wed, Fri–Sun", "Mon–Sun"};
     }
     void screenshots() {
         QFETCH(QString, language);
         QFETCH(QString, caption);
+        QFETCH(QStringList, days);
         test::Session session(m_rig.folder);
+        Rows listed;
         const test::LanguageShot shown = test::ShootInLanguage(
             session, language, QStringLiteral("bell-schedule"),
             [&](const test::DialogDrive& drive) { openWithButton(session, drive); },
-            [](QDialog& dialog) {
+            [&](QDialog& dialog) {
                 AddEntry(dialog, QStringLiteral("0830"), kWeekdays);
-                AddEntry(dialog, QStringLiteral("1200"), kWeekdays);
+                AddEntry(dialog, QStringLiteral("1200"), {"CB1", "CB3", "CB5", "CB6", "CB7"});
+                AddEntry(dialog, QStringLiteral("1730"),
+                         {"CB1", "CB2", "CB3", "CB4", "CB5", "CB6", "CB7"});
+                listed = ListedRows(dialog);
             });
+        QStringList listedDays;
+        for (const QStringList& row : listed)
+            listedDays << row.value(1);
+        QCOMPARE(listedDays, days);
         const QString faults = test::ShotFaults(shown, caption);
         QVERIFY2(faults.isEmpty(), qPrintable(faults));
     }

@@ -124,8 +124,8 @@ private slots:
             app::PrepareSchema(*opened.connection);
             const QList<app::TerminalInput> terminals{
                 {"1", "301", "Usb", 0, 0, app::kLinkModeUsb, {}, 1},
-                {"2", "302", "Net", 0, 0, app::kLinkModeNetwork, "10.0.0.9", 1},
-                {"3", "303", "Bus", 0, 0, app::kLinkModeRs485, {}, 3}};
+                {"2", "302", "Net", 2, 0, app::kLinkModeNetwork, "10.0.0.9", 1},
+                {"3", "303", "Bus", 4, 0, app::kLinkModeRs485, {}, 3}};
             for (const app::TerminalInput& input : terminals) {
                 const auto result = app::AddTerminal(*opened.connection, input);
                 QVERIFY2(result.ok(), qPrintable(app::RegistryMessage(result)));
@@ -140,6 +140,9 @@ private slots:
         const QStringList bauds{"57600", "", "9600"};
         const QStringList storedLinks{"0", "1", "2"};
         const QStringList storedBauds{"5", "5", "1"};
+        // Floors as the tree beside the list names them.
+        const QStringList floors{"第1组", "第3组", "第5组"};
+        const QStringList storedFloors{"0", "2", "4"};
         for (int row = 0; row < 3; ++row) {
             QCOMPARE(cell(row, app::SubItemLinkMode, Qt::DisplayRole).toString(), links[row]);
             QCOMPARE(cell(row, app::SubItemBaudrate, Qt::DisplayRole).toString(), bauds[row]);
@@ -149,6 +152,10 @@ private slots:
             QCOMPARE(
                 cell(row, app::SubItemBaudrate, ui::TerminalListModel::StoredValueRole).toString(),
                 storedBauds[row]);
+            QCOMPARE(cell(row, app::SubItemFloor, Qt::DisplayRole).toString(), floors[row]);
+            QCOMPARE(
+                cell(row, app::SubItemFloor, ui::TerminalListModel::StoredValueRole).toString(),
+                storedFloors[row]);
             // Reached or not is the mark, not a digit.
             QCOMPARE(cell(row, app::SubItemReached, Qt::DisplayRole).toString(), QString());
             QVERIFY(!cell(row, app::SubItemReached, Qt::DecorationRole).value<QIcon>().isNull());

@@ -695,7 +695,8 @@ private slots:
         QCOMPARE(session.prompter.asked, QStringList{"notice:尚未选择考勤机！"});
         QVERIFY(session.window->commandEngine()->waitIdle(kJobTimeoutMs));
         QCOMPARE(writesSince(302, before), 0);
-        QCOMPARE(session.context->statuses->entry(2)->statusText, QStringLiteral("2"));
+        // Back with the default a new row gets: status 2 by its meaning.
+        QCOMPARE(session.context->statuses->entry(2)->statusText, QStringLiteral("外出"));
         QCOMPARE(app::EnsureStatusRows(*session.context->database).table->entry(2)->statusChar,
                  QStringLiteral("2"));
     }

@@ -3,6 +3,7 @@
 #include "ColumnFit.h"
 #include "CommandIcons.h"
 #include "MainTexts.h"
+#include "TerminalColumnTexts.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -33,10 +34,8 @@ constexpr MenuEntry kMenuEntries[] = {{"S_All", "全选"},
 constexpr int kFirstSelectedCommand = 4;
 
 QString TreeNodeText(int node) {
-    const QString key = QStringLiteral("cxTreeView2.Items[%1].Text").arg(node);
-    return node == 0
-               ? MainText(key, "所有组")
-               : app::LangText(QStringLiteral("FrmMain"), key, QStringLiteral("第%1组").arg(node));
+    return node == 0 ? MainText(QStringLiteral("cxTreeView2.Items[0].Text"), "所有组")
+                     : FloorText(node - 1);
 }
 
 } // namespace

@@ -47,9 +47,18 @@ QString ShownSubItem(const app::TerminalItem& item, int subItem) {
         return BaudText(item);
     case app::SubItemReached:
         return QString(); // the mark shows it
+    case app::SubItemFloor:
+        return FloorText(item.record.floorId);
     default:
         return item.subItem(subItem);
     }
+}
+
+QString FloorText(int floorId) {
+    const int node = floorId + 1; // node 0 is every floor
+    return app::LangText(QStringLiteral("FrmMain"),
+                         QStringLiteral("cxTreeView2.Items[%1].Text").arg(node),
+                         QStringLiteral("第%1组").arg(node));
 }
 
 } // namespace tavrel::ui

@@ -151,14 +151,15 @@ void BellScheduleDialog::loadBellFile() {
 void BellScheduleDialog::addRow(const settings::BellEntry& entry) {
     auto* row = new QTreeWidgetItem(m_list);
     row->setText(kTimeColumn, entry.time);
-    row->setText(kDaysColumn, QString::number(entry.weekdays));
+    row->setText(kDaysColumn, settings::WeekdayNames(entry.weekdays));
+    row->setData(kDaysColumn, Qt::UserRole, entry.weekdays);
 }
 
 std::vector<settings::BellEntry> BellScheduleDialog::entries() const {
     std::vector<settings::BellEntry> list;
     for (int row = 0; row < m_list->topLevelItemCount(); ++row) {
         const QTreeWidgetItem* item = m_list->topLevelItem(row);
-        list.push_back({item->text(kTimeColumn), item->text(kDaysColumn).toInt()});
+        list.push_back({item->text(kTimeColumn), item->data(kDaysColumn, Qt::UserRole).toInt()});
     }
     return list;
 }
@@ -197,7 +198,7 @@ void BellScheduleDialog::ListView1Click() {
     if (!row)
         return;
     m_time->setText(row->text(kTimeColumn));
-    const int mask = row->text(kDaysColumn).toInt();
+    const int mask = row->data(kDaysColumn, Qt::UserRole).toInt();
     for (std::size_t i = 0; i < m_days.size(); ++i)
         m_days[i]->setChecked((mask >> kDays[i].bit) & 1);
 }
