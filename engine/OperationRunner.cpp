@@ -11,7 +11,6 @@ const MessageRef kConfirmBatch{"Msg00", "本操作将处理所有选择的机器
 const MessageRef kCannotConnect{"Msg42", "连接不到机器"};
 const MessageRef kConfirmStop{"Msg109", "确定要结束当前的操作吗？"};
 const MessageRef kStopped{"Msg110", "结束当前操作"};
-// What to look at when a terminal does not answer, by its link.
 const MessageRef kCheckAddress{"LinkHintNetwork", "（请检查地址 %s、网线和终端电源）"};
 const MessageRef kCheckComPort{"LinkHintSerial", "（请检查串口 COM%s、连接线和终端电源）"};
 const MessageRef kCheckUsb{"LinkHintUsb", "（请检查 USB 连接线和终端电源）"};
@@ -19,7 +18,8 @@ const MessageRef kCheckUsb{"LinkHintUsb", "（请检查 USB 连接线和终端�
 const MessageRef kSomeFailed{"TerminalsFailed", "%s，其中 %d 台终端失败（共 %d 台）"};
 const MessageRef kAllFailed{"AllTerminalsFailed", "全部 %d 台终端失败，操作没有完成"};
 
-QString CannotConnectLine(const app::TerminalItem& item) {
+// What to check when a terminal does not answer, by its link.
+QString CheckHint(const app::TerminalItem& item) {
     QString hint;
     switch (item.record.linkMode) {
     case app::kLinkModeNetwork:
@@ -32,7 +32,7 @@ QString CannotConnectLine(const app::TerminalItem& item) {
         hint = kCheckUsb.text();
         break;
     }
-    return terminal::ResultLine(item.label(), kCannotConnect.text() + hint);
+    return hint;
 }
 
 // The status an operation ends with: its end text, or how many of its terminals failed.
@@ -181,10 +181,10 @@ bool OperationRunner::connect(TerminalList& items, int index, bool quiet, Turn* 
     }
     if (leased)
         m_lease->release();
-    const QString line = CannotConnectLine(item);
+    const QString line = terminal::ResultLine(item.label(), kCannotConnect.text());
     // A connect the stop ended says nothing of the terminal.
     if (!quiet && m_link.lastError() != link::LinkError::Stopped)
-        m_view.appendResultLine(line);
+        m_view.appendResultLine(m_view.explainsUnreachable() ? line + CheckHint(item) : line);
     mark(items, index, false);
     if (turn) {
         turn->outcome.lastLine = line;

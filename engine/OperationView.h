@@ -37,6 +37,9 @@ public:
     virtual void setControlsEnabled(Controls controls, bool enabled) = 0;
     // The list item at `index` changed: reached mark, model or firmware cache.
     virtual void terminalChanged(int index, const app::TerminalItem& item) = 0;
+    // Whether the line of a terminal that does not answer says what to check (its address or
+    // port, the cable, the power): for a person at a window; a script reads the bare line.
+    virtual bool explainsUnreachable() const { return false; }
 };
 
 } // namespace tavrel::engine

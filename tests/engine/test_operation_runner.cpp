@@ -131,7 +131,8 @@ private slots:
         QCOMPARE(f.view.eventsStartingWith("progress:"),
                  (QStringList{"progress:0/3", "progress:1/3", "progress:2/3", "progress:3/3"}));
         QCOMPARE(f.view.eventsStartingWith("status:"),
-                 (QStringList{"status:初始化考勤机...", "status:初始化考勤机完成"}));
+                 (QStringList{"status:初始化考勤机...",
+                              "status:初始化考勤机完成，其中 1 台终端失败（共 3 台）"}));
         QCOMPARE(f.view.eventsStartingWith("stop:"), (QStringList{"stop:1", "stop:0"}));
         QCOMPARE(f.view.eventsStartingWith("controls:"),
                  (QStringList{"controls:7:0", "controls:7:1"}));

@@ -429,8 +429,9 @@ private slots:
                                                    "4_0.qorv", "4_1.qorv"}));
         QCOMPARE(requests(kNew, protocol::Command::ReadTemplate).size(), 6);
         QCOMPARE(rig.marks(), (QStringList{"0", "1"}));
+        // The terminal whose persons were not all stored is counted.
         QCOMPARE(rig.view.eventsStartingWith("status:").last(),
-                 QStringLiteral("status:备份人员完成"));
+                 QStringLiteral("status:备份人员完成，其中 1 台终端失败（共 2 台）"));
         QCOMPARE(rig.view.events.last(), QStringLiteral("controls:7:1"));
         QVERIFY(!rig.runner.operationRunning());
     }

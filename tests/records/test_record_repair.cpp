@@ -299,19 +299,17 @@ private slots:
         test::DownloadRig rig(m_home.path(), m_address[kSeconds], kSeconds, *db);
         engine::OperationRunner runner(rig.link, rig.view);
         engine::RecordHandlers handlers(rig.job);
-        const QString nobody = QStringLiteral("127.0.0.1:%1").arg(test::closedPort());
-        engine::TerminalList items{test::recordTerminalItem(kSeconds, m_address[kSeconds]),
-                                   test::recordTerminalItem(3, nobody),
-                                   test::recordTerminalItem(kLegacy, m_address[kLegacy])};
+        engine::TerminalList items{
+            test::recordTerminalItem(kSeconds, m_address[kSeconds]),
+            test::recordTerminalItem(3, QStringLiteral("127.0.0.1:%1").arg(test::closedPort())),
+            test::recordTerminalItem(kLegacy, m_address[kLegacy])};
         QVERIFY(runner.prepareBatch(handlers.readNew(), items));
         runner.runBatch(handlers.readNew(), items);
-        QCOMPARE(
-            rig.view.lines,
-            (QStringList{
-                "1[T1]读取考勤记录...", "1[T1]读取考勤记录完成，记录总数：2 ，读取成功：2 ",
-                "3[T3]读取考勤记录...",
-                QStringLiteral("3[T3]连接不到机器（请检查地址 %1、网线和终端电源）").arg(nobody),
-                "2[T2]读取考勤记录...", "2[T2]读取考勤记录完成，记录总数：1 ，读取成功：1 ", ""}));
+        QCOMPARE(rig.view.lines,
+                 (QStringList{"1[T1]读取考勤记录...",
+                              "1[T1]读取考勤记录完成，记录总数：2 ，读取成功：2 ",
+                              "3[T3]读取考勤记录...", "3[T3]连接不到机器", "2[T2]读取考勤记录...",
+                              "2[T2]读取考勤记录完成，记录总数：1 ，读取成功：1 ", ""}));
         QCOMPARE(rig.view.eventsStartingWith("status:"),
                  (QStringList{"status:1[T1]读取考勤记录...", "status:3[T3]读取考勤记录...",
                               "status:2[T2]读取考勤记录...",

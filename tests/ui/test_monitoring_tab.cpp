@@ -215,7 +215,9 @@ private slots:
                  QStringList(rows, QStringLiteral("201")));
         QVERIFY(monitoring.grid()->isColumnHidden(MonitorGridModel::AttFlagColumn));
 
-        QCOMPARE(session.window->statusArea().text(), QStringLiteral("读取考勤记录完成"));
+        // The terminal that does not answer is counted.
+        QCOMPARE(session.window->statusArea().text(),
+                 QStringLiteral("读取考勤记录完成，其中 1 台终端失败（共 3 台）"));
         QVERIFY(session.screenshot(QStringLiteral("monitoring-chinese")));
 
         test::BuiltInLanguageGuard builtIn;
@@ -315,7 +317,8 @@ private slots:
         QVERIFY(monitoring.pollTimer().isActive());
         slowQuietTerminal(false);
         QVERIFY(passes.wait(kPassTimeoutMs));
-        QCOMPARE(session.window->statusArea().text(), QStringLiteral("读取考勤记录完成"));
+        QCOMPARE(session.window->statusArea().text(),
+                 QStringLiteral("读取考勤记录完成，其中 1 台终端失败（共 3 台）"));
     }
 
     // Closing the window while a pass waits for a slow terminal ends the pass and the window

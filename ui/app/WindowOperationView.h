@@ -36,6 +36,7 @@ public:
     void setStopEnabled(bool enabled) override;
     void setControlsEnabled(engine::Controls controls, bool enabled) override;
     void terminalChanged(int index, const app::TerminalItem& item) override;
+    bool explainsUnreachable() const override { return true; }
 
 private:
     void onWindowThread(std::function<void()> call);
