@@ -2,6 +2,7 @@
 
 // Small helpers shared by the dialog tests: a registry in a temporary SQLite file, a notice
 // recorder standing in for message boxes, and screenshots for a look at the rendering.
+#include "PictureCheck.h"
 #include "app/ActiveLanguage.h"
 #include "app/DatabaseConnection.h"
 #include "app/Notice.h"
@@ -71,14 +72,12 @@ private:
     QStringList m_texts;
 };
 
-// Lays the window out as it would show and keeps a picture of it.
+// Lays the window out as it would show, keeps a picture of it and checks what it shows.
 inline bool SaveScreenshot(QWidget* window, const QString& name) {
     window->show();
     if (!QTest::qWaitForWindowExposed(window))
         return false;
-    const QString folder = QStringLiteral(TAVREL_SCREENSHOT_DIR);
-    return QDir().mkpath(folder) &&
-           window->grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+    return SavePicture(window, name);
 }
 
 // Puts the built-in texts back after a test that switched the language.

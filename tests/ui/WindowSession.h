@@ -2,6 +2,7 @@
 
 // One start of the desktop program's main window for a test: the program folder's start-up,
 // the window shown, message boxes answered by a recording prompter.
+#include "PictureCheck.h"
 #include "RecordingPrompter.h"
 #include "app/InfoPane.h"
 #include "app/MainWindow.h"
@@ -43,13 +44,12 @@ inline bool LooksEnabled(QWidget* window, const QWidget* widget) {
 }
 inline constexpr int kTimeStampLength = 21; // "[yyyy-mm-dd hh:mm:ss]"
 
-// A picture of a widget as drawn now, in the build folder's screenshots.
+// A picture of a widget as drawn now, in the build folder's screenshots, checked for what it
+// shows.
 inline bool SaveShot(QWidget* widget, const QString& name) {
     // Layouts settle on posted events; a text just changed is laid out before the grab.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    const QString folder = QStringLiteral(TAVREL_SCREENSHOT_DIR);
-    return QDir().mkpath(folder) &&
-           widget->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
+    return SavePicture(widget, name);
 }
 
 // One start of the program against the test's folder.

@@ -325,8 +325,8 @@ private slots:
         QVERIFY(test::SaveScreenshot(rig.area, QStringLiteral("records-grid")));
         QWidget* page = rig.ribbon->findChild<QWidget*>(QStringLiteral("dxRibbon1Tab4Page"));
         QVERIFY(page);
-        const QString folder = QStringLiteral(TAVREL_SCREENSHOT_DIR);
-        QVERIFY(rig.ribbon->grab().save(folder + QStringLiteral("/records-ribbon.png")));
+        QVERIFY(page->isVisibleTo(rig.ribbon));
+        QVERIFY(test::SavePicture(rig.ribbon, QStringLiteral("records-ribbon")));
     }
 };
 

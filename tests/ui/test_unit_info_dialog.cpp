@@ -3,6 +3,7 @@
 #include "DialogFixture.h"
 #include "terminal/UnitInfoDialog.h"
 
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -60,6 +61,31 @@ class TestUnitInfoDialog : public QObject {
     Q_OBJECT
 
 private slots:
+    // The check behind every screenshot of the window tests sees what a picture would show
+    // wrong: a caption cut short and a control past the window's edge; a whole one passes.
+    void pictureCheckSeesCutCaptions() {
+        QDialog dialog;
+        dialog.resize(200, 100);
+        auto* cut = new QLabel(QStringLiteral("A caption far too long"), &dialog);
+        cut->setObjectName(QStringLiteral("cut"));
+        cut->setGeometry(0, 0, 30, 20);
+        auto* narrow = new QPushButton(QStringLiteral("Close the window"), &dialog);
+        narrow->setObjectName(QStringLiteral("narrow"));
+        narrow->setGeometry(0, 30, 40, 25);
+        auto* outside = new QPushButton(QStringLiteral("OK"), &dialog);
+        outside->setObjectName(QStringLiteral("outside"));
+        outside->setGeometry(180, 60, 60, 25);
+        auto* whole = new QLabel(QStringLiteral("Whole"), &dialog);
+        whole->setGeometry(100, 0, 90, 20);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        const QStringList problems = test::PictureProblems(&dialog);
+        QCOMPARE(problems.size(), 3);
+        QVERIFY(problems[0].startsWith(QStringLiteral("cut \"A caption far too long\" cut")));
+        QVERIFY(problems[1].startsWith(QStringLiteral("narrow \"Close the window\" cut")));
+        QCOMPARE(problems[2], QStringLiteral("outside \"OK\" past the window's edge"));
+    }
+
     void showingReadsAndFillsFields() {
         ImmediateReader reader{SampleInfo()};
         test::NoticeRecorder notices;
