@@ -145,7 +145,7 @@ private slots:
             QCOMPARE(monitor.terminate(), 0);
             QVERIFY(monitor.lines().size() < kSlowRecords); // the poll did not go on
             QCOMPARE(monitor.lines().first().split(u'\t'),
-                     (QStringList{"5000", "", "2024-03-05 08:00:00", "0", "2", "指纹1"}));
+                     (QStringList{"5000", "", "2024-03-05 08:00:00", "签到", "2", "指纹1"}));
             for (const QString& line : monitor.lines())
                 printed.insert(line.section(u'\t', 0, 2));
         }
