@@ -174,7 +174,8 @@ private slots:
                 << dialect << true << false << false << QStringList{"00 00 00 00"} << 0 << 0;
             QTest::addRow("%s: new, counts fail", qPrintable(name))
                 << dialect << false << true << false << QStringList{} << 3 << 3;
-            // The mark goes out, and the terminal, refusing everything by then, keeps the three new.
+            // The mark goes out, and the terminal, refusing everything by then, keeps the three
+            // new.
             QTest::addRow("%s: all, counts fail", qPrintable(name))
                 << dialect << true << true << false << QStringList{"02 00 00 03"} << 3 << 3;
             QTest::addRow("%s: new, a record made meanwhile", qPrintable(name))

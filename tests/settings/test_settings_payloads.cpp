@@ -487,9 +487,8 @@ private slots:
             << 0ULL << QDate(2000, 1, 1) << QDate(2099, 12, 31) << chinese
             << Hex("00 00 00 00 00 00 01 01 63 0C 1F") + Gbk(chinese);
         // Cut, it would lose its end on the terminal with nobody told.
-        QTest::newRow("49 bytes refused")
-            << 0x123456789AULL << QDate(2024, 1, 1) << QDate(2024, 1, 2) << u'A' + chinese
-            << QByteArray();
+        QTest::newRow("49 bytes refused") << 0x123456789AULL << QDate(2024, 1, 1)
+                                          << QDate(2024, 1, 2) << u'A' + chinese << QByteArray();
         QTest::newRow("character GBK lacks refused")
             << 1ULL << QDate(2024, 1, 1) << QDate(2024, 1, 2) << QStringLiteral("Nguy\u1EC5n")
             << QByteArray();
