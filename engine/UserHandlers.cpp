@@ -4,6 +4,7 @@
 #include "personnel/UserBackup.h"
 #include "personnel/UserFormatSelection.h"
 #include "personnel/UserSending.h"
+#include "records/RecordCounts.h"
 
 namespace tavrel::engine {
 namespace {
@@ -26,6 +27,20 @@ Operation withFormat(Transfer transfer) {
     return [transfer](terminal::TerminalSession& session) {
         const auto format = personnel::SelectUserFormat(session);
         return format && transfer(session, *format);
+    };
+}
+
+// An operation that changes the terminal's users and templates ends with a quiet read of its
+// counts, so that the fleet's view of the terminal follows what the transfer did. A failed read
+// changes nothing of the transfer's result.
+template <typename Transfer>
+Operation withCountsAfter(Transfer transfer) {
+    return [transfer](terminal::TerminalSession& session) {
+        if (!transfer(session))
+            return false;
+        constexpr bool kQuiet = true;
+        records::ReadRecordCounts(session, kQuiet);
+        return true;
     };
 }
 
@@ -55,9 +70,9 @@ UserHandlers::UserHandlers(const personnel::UserJob& job,
                  kProgressByOperation,
                  kStoppable,
                  {},
-                 withFormat([&job](Session& session, UserFormat format) {
+                 withCountsAfter(withFormat([&job](Session& session, UserFormat format) {
                      return personnel::RestoreTerminalUsers(session, job, format);
-                 }),
+                 })),
                  before("Msg68", "恢复人员：")};
     m_upload = {"S_UpFPClick",
                 MessageRef{"Msg73", "上传人员和指纹..."},
@@ -67,9 +82,9 @@ UserHandlers::UserHandlers(const personnel::UserJob& job,
                 kProgressByOperation,
                 kStoppable,
                 {},
-                withFormat([&job, &selection](Session& session, UserFormat format) {
+                withCountsAfter(withFormat([&job, &selection](Session& session, UserFormat format) {
                     return personnel::UploadSelectedUsers(session, job, format, selection);
-                }),
+                })),
                 before("Msg74", "上传人员和指纹：")};
     m_download = {"S_DownFPClick",
                   MessageRef{"Msg70", "下载指纹..."},
@@ -91,9 +106,9 @@ UserHandlers::UserHandlers(const personnel::UserJob& job,
                 kProgressByOperation,
                 kStoppable,
                 {},
-                [&job, &selection](Session& session) {
+                withCountsAfter([&job, &selection](Session& session) {
                     return personnel::DeleteSelectedUsers(session, job, selection);
-                },
+                }),
                 before("Msg77", "从设备删除人员：")};
 }
 

@@ -170,6 +170,32 @@ private slots:
         QCOMPARE(cli({"audit", "--to", "2000-01-01"}).out, QString());
         QCOMPARE(cli({"audit", "--from", "yesterday"}).exitCode, 2);
     }
+
+    // A transfer that changes the terminal's persons leaves the fleet with the counts the
+    // terminal holds afterwards, not the ones of its last download.
+    void countsFollowUserTransfers() {
+        const auto users = [this] {
+            const QJsonObject row =
+                QJsonDocument::fromJson(cli({"fleet", "--json"}).lines().value(0).toUtf8())
+                    .object();
+            return row.value(QStringLiteral("users")).toInt(-1);
+        };
+        QCOMPARE(cli({"person", "add", "--id", "81", "--name", "Lin", "--terminal", "1"}).exitCode,
+                 0);
+        QCOMPARE(cli({"person", "add", "--id", "82", "--name", "Mei", "--terminal", "1"}).exitCode,
+                 0);
+        QCOMPARE(cli({"info", "--terminal", "1"}).exitCode, 0);
+        const int before = users();
+        QVERIFY(before >= 0);
+        const test::CliResult upload = cli(
+            {"users", "upload", "--person", "81", "--person", "82", "--terminal", "1", "--yes"});
+        QVERIFY2(upload.exitCode == 0, qPrintable(upload.err));
+        QCOMPARE(users(), before + 2);
+        const test::CliResult removal =
+            cli({"users", "delete", "--person", "81", "--terminal", "1", "--yes"});
+        QVERIFY2(removal.exitCode == 0, qPrintable(removal.err));
+        QCOMPARE(users(), before + 1);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestCliFleet)
