@@ -596,7 +596,9 @@ private slots:
         if (writer)
             QVERIFY(writer->wait(kJobTimeoutMs));
         QCOMPARE(faults, QStringList{});
-        QCOMPARE(noticesWhileOpen, QStringList{"notice:设置网络参数失败！"});
+        QVERIFY2(noticesWhileOpen == QStringList{"notice:设置网络参数失败！"},
+                 qPrintable(session.prompter.asked.join(u'|') + QStringLiteral(" / ") +
+                            session.paneLines().join(u'|')));
         QVERIFY(session.paneLines().contains(QStringLiteral("2[Yard]设置网络参数失败")));
         QCOMPARE(app::StoredNetworkAddress(*session.context->database, QStringLiteral("2")),
                  m_endpoints[1]);
