@@ -221,8 +221,12 @@ private slots:
                               "E_Locktime=5", "E_DTFormat=2", "E_TTFormat=1", "E_ver=1",
                               "E_Workcode=0", "E_Ring=0", "E_Update=1", "E_Wiegand=0"}));
         QVERIFY(session.window->commandEngine()->waitIdle(kJobTimeoutMs));
-        QVERIFY(session.paneLines().contains(QStringLiteral("1[Hall]设置考勤机参数成功")));
-        QVERIFY(session.paneLines().contains(QStringLiteral("2[Yard]设置考勤机参数成功")));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            session.paneLines().contains(QStringLiteral("1[Hall]设置考勤机参数成功")),
+            kJobTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            session.paneLines().contains(QStringLiteral("2[Yard]设置考勤机参数成功")),
+            kJobTimeoutMs);
         for (std::uint32_t serial : {301U, 302U}) {
             const auto state = m_sim->state(serial);
             QCOMPARE(state->parameterBlock1.mid(3, 2).toHex(), QByteArray("1e02"));
@@ -511,7 +515,9 @@ private slots:
         QCOMPARE(afterRefusal, (QStringList{"notice:输入的IP不合法！", "0"}));
         QCOMPARE(session->prompter.asked.last(),
                  QStringLiteral("notice:设置网络参数成功，需要重新启动考勤机！"));
-        QVERIFY(session->paneLines().contains(QStringLiteral("1[Hall]设置网络参数成功")));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            session->paneLines().contains(QStringLiteral("1[Hall]设置网络参数成功")),
+            kJobTimeoutMs);
         const auto block = settings::NetworkBlock::Decode(m_sim->state(301)->settings.network);
         QVERIFY(block);
         QCOMPARE(block->gateway(), QStringLiteral("192.168.1.254"));
@@ -599,7 +605,8 @@ private slots:
         QVERIFY2(noticesWhileOpen == QStringList{"notice:设置网络参数失败！"},
                  qPrintable(session.prompter.asked.join(u'|') + QStringLiteral(" / ") +
                             session.paneLines().join(u'|')));
-        QVERIFY(session.paneLines().contains(QStringLiteral("2[Yard]设置网络参数失败")));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            session.paneLines().contains(QStringLiteral("2[Yard]设置网络参数失败")), kJobTimeoutMs);
         QCOMPARE(app::StoredNetworkAddress(*session.context->database, QStringLiteral("2")),
                  m_endpoints[1]);
         QCOMPARE(session.reachedColumn().value(1), QStringLiteral("0"));
@@ -673,7 +680,9 @@ private slots:
         const QStringList sent{"上班", "下班", "加班", "ABCDEFGHIJ"};
         for (std::uint32_t serial : {301U, 302U})
             QCOMPARE(settings::DecodeStatusList(m_sim->state(serial)->settings.statusList), sent);
-        QVERIFY(session.paneLines().contains(QStringLiteral("2[Yard]设置终端状态列表成功")));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            session.paneLines().contains(QStringLiteral("2[Yard]设置终端状态列表成功")),
+            kJobTimeoutMs);
         // The window's table follows the edits, the character cut to what the column holds.
         const app::StatusEntry* overtime = session.context->statuses->entry(2);
         QCOMPARE(overtime->statusText, QStringLiteral("加班"));
