@@ -117,6 +117,13 @@ bool WaitClosed(QDialog& dialog) {
     return QTest::qWaitFor([&] { return !dialog.isVisible(); }, kJobTimeoutMs);
 }
 
+// Clicks OK on a dialog whose values are refused: true when it stays open and ready.
+bool StaysOpenAfterOk(QDialog& dialog) {
+    Find<QPushButton>(&dialog, "S_OK")->click();
+    QTest::qWait(200);
+    return dialog.isVisible() && Find<QPushButton>(&dialog, "S_OK")->isEnabled();
+}
+
 } // namespace
 
 class TestParametersNetworkStatus : public QObject {
@@ -133,6 +140,14 @@ class TestParametersNetworkStatus : public QObject {
     }
     int writesSince(std::uint32_t serial, qsizetype from) const {
         return SettingsWrites(*m_sim->state(serial), from);
+    }
+    // One notice naming the refused field, and nothing written to terminal 1.
+    void checkRefusedWithNotice(test::Session& session, const QString& named, qsizetype before) {
+        QCOMPARE(session.prompter.asked.size(), 1);
+        QVERIFY2(session.prompter.asked[0].startsWith(QStringLiteral("notice:") + named),
+                 qPrintable(session.prompter.asked[0]));
+        QVERIFY(session.window->commandEngine()->waitIdle(kJobTimeoutMs));
+        QCOMPARE(writesSince(301, before), 0);
     }
     // The registry as the terminal dialog leaves it: both terminals at their simulated address.
     void registerTerminals() {
@@ -331,18 +346,12 @@ private slots:
                 return int(QDialog::Rejected);
             Find<QComboBox>(&dialog, "E_Wiegand")->setCurrentIndex(2);
             dialog.findChild<QLineEdit*>(field)->setText(value);
-            Find<QPushButton>(&dialog, "S_OK")->click();
-            QTest::qWait(200);
-            stayedOpen = dialog.isVisible() && Find<QPushButton>(&dialog, "S_OK")->isEnabled();
+            stayedOpen = StaysOpenAfterOk(dialog);
             return int(QDialog::Rejected);
         });
         QTest::mouseClick(session.button("S_Set"), Qt::LeftButton);
         QVERIFY(stayedOpen);
-        QCOMPARE(session.prompter.asked.size(), 1);
-        QVERIFY2(session.prompter.asked[0].startsWith(QStringLiteral("notice:") + named),
-                 qPrintable(session.prompter.asked[0]));
-        QVERIFY(session.window->commandEngine()->waitIdle(kJobTimeoutMs));
-        QCOMPARE(writesSince(301, before), 0);
+        checkRefusedWithNotice(session, named, before);
     }
 
     // Values a terminal reports out of range are shown as it reported them, never changed to
@@ -402,9 +411,7 @@ private slots:
                 value = list->currentText();
             if (auto* label = Find<QLabel>(&dialog, "L_Source"); label && label->isVisible())
                 source = label->text();
-            Find<QPushButton>(&dialog, "S_OK")->click();
-            QTest::qWait(200);
-            stayedOpen = dialog.isVisible() && Find<QPushButton>(&dialog, "S_OK")->isEnabled();
+            stayedOpen = StaysOpenAfterOk(dialog);
             return int(QDialog::Rejected);
         });
         QTest::mouseClick(session.button("S_Set"), Qt::LeftButton);
@@ -415,11 +422,7 @@ private slots:
         QCOMPARE(value, shown);
         QCOMPARE(source, QStringLiteral("显示的是终端 1[Hall] 的参数"));
         QVERIFY(stayedOpen);
-        QCOMPARE(session.prompter.asked.size(), 1);
-        QVERIFY2(session.prompter.asked[0].startsWith(QStringLiteral("notice:") + named),
-                 qPrintable(session.prompter.asked[0]));
-        QVERIFY(session.window->commandEngine()->waitIdle(kJobTimeoutMs));
-        QCOMPARE(writesSince(301, before), 0);
+        checkRefusedWithNotice(session, named, before);
     }
 
     // The feature profile disables what such terminals lack; the area code follows the Wiegand
