@@ -2,6 +2,7 @@
 
 #include "records/ExportLogging.h"
 #include "records/ExportRow.h"
+#include "records/SqliteRecordRows.h"
 
 #include <QSqlError>
 
@@ -47,21 +48,48 @@ QDateTime WallClockTime(const QVariant& value) {
 // the text, and a bare "yyyy-MM-dd" bound would sort before midnight of that day. Midnight is
 // written out rather than asked of the local time zone, where a daylight-saving change at
 // midnight would move it.
+QString FirstBound(const RecordRange& range) {
+    return range.from.toString(kDayFormat) + kMidnight;
+}
+
+QString LastBound(const RecordRange& range) {
+    return range.to.addDays(1).toString(kDayFormat) + kMidnight;
+}
+
 void BindRange(QSqlQuery& query, const RecordRange& range) {
-    query.bindValue(QStringLiteral(":Rq1"), range.from.toString(kDayFormat) + kMidnight);
-    query.bindValue(QStringLiteral(":Rq2"), range.to.addDays(1).toString(kDayFormat) + kMidnight);
+    query.bindValue(QStringLiteral(":Rq1"), FirstBound(range));
+    query.bindValue(QStringLiteral(":Rq2"), LastBound(range));
 }
 
 } // namespace
 
 RecordCursor::RecordCursor(const app::DatabaseConnection& connection)
-    : m_query(connection.database()) {
+    : m_query(connection.database()),
+      m_sqlite(std::make_unique<SqliteRecordRows>(connection.database())) {
     m_query.setForwardOnly(true);
+    if (!m_sqlite->available())
+        m_sqlite.reset();
+}
+
+RecordCursor::~RecordCursor() = default;
+
+void RecordCursor::close() {
+    if (m_sqlite)
+        m_sqlite->close();
+    m_query.finish();
 }
 
 bool RecordCursor::open(const RecordRange& range, RecordOrder order) {
     m_error.clear();
-    if (!m_query.prepare(order == RecordOrder::Time ? kSelectRecords : kSelectRecordsByPerson)) {
+    const QString& statement = order == RecordOrder::Time ? kSelectRecords : kSelectRecordsByPerson;
+    if (m_sqlite) {
+        if (!m_sqlite->open(statement, FirstBound(range), LastBound(range))) {
+            m_error = m_sqlite->error();
+            return false;
+        }
+        return true;
+    }
+    if (!m_query.prepare(statement)) {
         m_error = m_query.lastError().text();
         qCWarning(lcExport) << "cannot prepare the record query:" << m_error;
         return false;
@@ -76,6 +104,12 @@ bool RecordCursor::open(const RecordRange& range, RecordOrder order) {
 }
 
 bool RecordCursor::next() {
+    if (m_sqlite) {
+        if (m_sqlite->next(m_record))
+            return true;
+        m_error = m_sqlite->error();
+        return false;
+    }
     if (!m_query.next()) {
         if (m_query.lastError().isValid()) {
             m_error = m_query.lastError().text();

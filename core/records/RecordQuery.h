@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QSqlQuery>
 #include <QString>
+#include <memory>
 #include <optional>
 
 namespace tavrel::records {
@@ -46,15 +47,20 @@ enum class RecordOrder {
 
 // The records of a range, read one at a time so that a range of millions of records never
 // sits in memory at once: SQLite steps its statement, PostgreSQL hands over rows as they come.
+class SqliteRecordRows;
+
 class RecordCursor {
 public:
     explicit RecordCursor(const app::DatabaseConnection& connection);
+    ~RecordCursor();
+    RecordCursor(const RecordCursor&) = delete;
+    RecordCursor& operator=(const RecordCursor&) = delete;
 
     // Runs the query; false with error() set when the database refuses it.
     bool open(const RecordRange& range, RecordOrder order = RecordOrder::Time);
     // Ends the query early and lets go of what the database holds for it (for SQLite, the
     // read snapshot that keeps the write-ahead log from being folded back).
-    void close() { m_query.finish(); }
+    void close();
     // Moves to the next record; false at the end or on a failure (error() tells which).
     bool next();
     const ListedRecord& record() const { return m_record; }
@@ -62,6 +68,8 @@ public:
 
 private:
     QSqlQuery m_query;
+    // The same query straight through SQLite, when the connection runs on it.
+    std::unique_ptr<SqliteRecordRows> m_sqlite;
     ListedRecord m_record;
     QString m_error;
 };

@@ -26,16 +26,24 @@ struct Listed {
     QString time;
 };
 
+// What is left of the cursor's rows, as "userid time".
+QStringList Drain(records::RecordCursor& cursor) {
+    QStringList rows;
+    while (cursor.next()) {
+        rows << cursor.record().userid + u' ' +
+                    cursor.record().checkTime.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    }
+    return rows;
+}
+
 std::vector<Listed> ListAll(const app::DatabaseConnection& connection,
                             const records::RecordRange& range) {
     std::vector<Listed> rows;
     records::RecordCursor cursor(connection);
     if (!cursor.open(range))
         return rows;
-    while (cursor.next()) {
-        rows.push_back({cursor.record().userid,
-                        cursor.record().checkTime.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))});
-    }
+    for (const QString& row : Drain(cursor))
+        rows.push_back({row.section(u' ', 0, 0), row.section(u' ', 1)});
     return rows;
 }
 
@@ -60,6 +68,10 @@ private slots:
     void rangeEdgesAndOrder();
     void listsTheJoinedColumns_data() { addDialects(); }
     void listsTheJoinedColumns();
+    void listsNullsAndNumbersAsStored_data() { addDialects(); }
+    void listsNullsAndNumbersAsStored();
+    void reopensForAnotherRangeAndOrder_data() { addDialects(); }
+    void reopensForAnotherRangeAndOrder();
     void emptyRange_data() { addDialects(); }
     void emptyRange();
     void timeIndexOnNewAndUpgradedDatabases_data() { addDialects(); }
@@ -138,6 +150,75 @@ void TestRecordQuery::listsTheJoinedColumns() {
     QCOMPARE(record.duty, QStringLiteral("Line\nlead"));
     QCOMPARE(record.attFlag, 1);
     QVERIFY(!cursor.next());
+    QVERIFY(cursor.error().isEmpty());
+}
+
+// A person without name or duty lists both as null texts; numbers and the record's own key
+// come as stored.
+void TestRecordQuery::listsNullsAndNumbersAsStored() {
+    QFETCH(SqlDialect, dialect);
+    TAVREL_OPEN_EMPTY(m_databases, dialect, connection);
+    QVERIFY(test::PrepareRecordWorld(*connection));
+    QVERIFY(test::ExecuteAll(
+        connection->database(),
+        {QStringLiteral("Insert into Userinfo(Userid,Deptid) values('55',1)"),
+         QStringLiteral("Insert into Checkinout(Userid,CheckTime,CheckType,Sensorid,WorkType,"
+                        "AttFlag) values('55','2024-03-06 23:59:59','O','1',2147483647,15)")}));
+    QVERIFY(test::StoreRecord(*connection, test::kPlainUser, At(6, 23, 59, 59)));
+    QSqlQuery keys(connection->database());
+    QVERIFY(keys.exec(QStringLiteral("Select Logid from Checkinout order by Userid desc")));
+    std::vector<qint64> logids;
+    while (keys.next())
+        logids.push_back(keys.value(0).toLongLong());
+    QCOMPARE(logids.size(), std::size_t(2));
+
+    records::RecordCursor cursor(*connection);
+    QVERIFY2(cursor.open({kFrom, kTo}), qPrintable(cursor.error()));
+    QVERIFY(cursor.next());
+    const records::ListedRecord& record = cursor.record();
+    QCOMPARE(record.logid, logids[0]);
+    QCOMPARE(record.userid, QStringLiteral("55"));
+    QVERIFY(record.name.isNull());
+    QVERIFY(record.duty.isNull());
+    QCOMPARE(record.checkTime, QDateTime(QDate(2024, 3, 6), QTime(23, 59, 59), Qt::UTC));
+    QCOMPARE(record.checkType, QStringLiteral("O"));
+    QCOMPARE(record.deptName, QStringLiteral("Sales"));
+    QCOMPARE(record.workType, 2147483647);
+    QCOMPARE(record.attFlag, 15);
+    QVERIFY(cursor.next());
+    QCOMPARE(cursor.record().logid, logids[1]);
+    QCOMPARE(cursor.record().name, QStringLiteral("张三"));
+    QCOMPARE(cursor.record().duty, QStringLiteral("Clerk"));
+    QCOMPARE(cursor.record().workType, 0);
+    QVERIFY(!cursor.next());
+    QVERIFY(cursor.error().isEmpty());
+}
+
+// One cursor serves query after query: a query closed part-way leaves nothing behind for the
+// next range or order.
+void TestRecordQuery::reopensForAnotherRangeAndOrder() {
+    QFETCH(SqlDialect, dialect);
+    TAVREL_OPEN_EMPTY(m_databases, dialect, connection);
+    QVERIFY(test::PrepareRecordWorld(*connection));
+    for (const auto& [userid, time] :
+         {std::pair{test::kPlainUser, At(5, 9, 0, 0)}, std::pair{test::kQuotedUser, At(5, 8, 0, 0)},
+          std::pair{test::kPlainUser, At(6, 7, 0, 0)},
+          std::pair{test::kQuotedUser, At(7, 6, 0, 0)}})
+        QVERIFY(test::StoreRecord(*connection, userid, time));
+    const QStringList byTime{"7 2024-03-05 08:00:00", "123 2024-03-05 09:00:00",
+                             "123 2024-03-06 07:00:00", "7 2024-03-07 06:00:00"};
+
+    records::RecordCursor cursor(*connection);
+    QVERIFY(cursor.open({kFrom, kTo}));
+    QVERIFY(cursor.next());
+    QCOMPARE(cursor.record().userid, test::kQuotedUser);
+    cursor.close();
+    QVERIFY(cursor.open({QDate(2024, 3, 6), kTo}, records::RecordOrder::PersonThenTime));
+    QCOMPARE(Drain(cursor), QStringList({"123 2024-03-06 07:00:00", "7 2024-03-07 06:00:00"}));
+    QVERIFY(cursor.open({kFrom, kTo}));
+    QVERIFY(cursor.next());
+    QVERIFY(cursor.open({kFrom, kTo}));
+    QCOMPARE(Drain(cursor), byTime);
     QVERIFY(cursor.error().isEmpty());
 }
 
