@@ -105,7 +105,7 @@ bool RecordCursor::open(const RecordRange& range, RecordOrder order) {
 
 bool RecordCursor::next() {
     if (m_sqlite) {
-        if (m_sqlite->next(m_record))
+        if (m_sqlite->next())
             return true;
         m_error = m_sqlite->error();
         return false;
@@ -131,6 +131,10 @@ bool RecordCursor::next() {
     m_record.workType = m_query.value(11).toInt();
     m_record.attFlag = m_query.value(12).toInt();
     return true;
+}
+
+const ListedRecord& RecordCursor::record() const {
+    return m_sqlite ? m_sqlite->record() : m_record;
 }
 
 std::optional<qint64> CountRecords(const app::DatabaseConnection& connection,

@@ -63,7 +63,7 @@ public:
     void close();
     // Moves to the next record; false at the end or on a failure (error() tells which).
     bool next();
-    const ListedRecord& record() const { return m_record; }
+    const ListedRecord& record() const;
     QString error() const { return m_error; }
 
 private:

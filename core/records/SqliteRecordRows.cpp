@@ -11,12 +11,42 @@ namespace tavrel::records {
 
 namespace {
 
+struct TextColumn {
+    int column;
+    QString ListedRecord::*field;
+};
+
+// The text columns of a row and where they go; the rest are read one by one.
+constexpr std::array<TextColumn, SqliteRecordRows::kTextColumnCount> kTextColumns{{
+    {1, &ListedRecord::userid},
+    {2, &ListedRecord::name},
+    {4, &ListedRecord::checkType},
+    {5, &ListedRecord::statusText},
+    {6, &ListedRecord::sensorid},
+    {7, &ListedRecord::clientid},
+    {8, &ListedRecord::clientName},
+    {9, &ListedRecord::deptName},
+    {10, &ListedRecord::duty},
+}};
+
 // The longest time text read by position: "yyyy-MM-dd HH:mm:ss".
 constexpr int kTimeLength = 19;
 
-QString ColumnText(sqlite3_stmt* statement, int column) {
+// A text column into `target`, which still holds the column's previous value. Most columns
+// repeat from row to row (the person's name, the department, the terminal, the status), so an
+// unchanged text keeps its string: no conversion, and the rows a grid keeps share it.
+void ReadText(sqlite3_stmt* statement, int column, std::string& previous, QString& target) {
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
-    return text ? QString::fromUtf8(text, sqlite3_column_bytes(statement, column)) : QString();
+    if (!text) {
+        target = QString();
+        previous.clear();
+        return;
+    }
+    const std::string_view bytes(text, std::size_t(sqlite3_column_bytes(statement, column)));
+    if (!target.isNull() && bytes == previous)
+        return;
+    previous.assign(bytes);
+    target = QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
 }
 
 // The stored wall-clock time, read from its text without a string in between.
@@ -77,7 +107,7 @@ void SqliteRecordRows::close() {
         sqlite3_reset(m_statement);
 }
 
-bool SqliteRecordRows::next(ListedRecord& record) {
+bool SqliteRecordRows::next() {
     if (!m_statement)
         return false;
     const int step = sqlite3_step(m_statement);
@@ -87,19 +117,13 @@ bool SqliteRecordRows::next(ListedRecord& record) {
         sqlite3_reset(m_statement);
         return false;
     }
-    record.logid = sqlite3_column_int64(m_statement, 0);
-    record.userid = ColumnText(m_statement, 1);
-    record.name = ColumnText(m_statement, 2);
-    record.checkTime = ColumnTime(m_statement, 3);
-    record.checkType = ColumnText(m_statement, 4);
-    record.statusText = ColumnText(m_statement, 5);
-    record.sensorid = ColumnText(m_statement, 6);
-    record.clientid = ColumnText(m_statement, 7);
-    record.clientName = ColumnText(m_statement, 8);
-    record.deptName = ColumnText(m_statement, 9);
-    record.duty = ColumnText(m_statement, 10);
-    record.workType = sqlite3_column_int(m_statement, 11);
-    record.attFlag = sqlite3_column_int(m_statement, 12);
+    m_record.logid = sqlite3_column_int64(m_statement, 0);
+    for (std::size_t i = 0; i < kTextColumns.size(); ++i)
+        ReadText(m_statement, kTextColumns[i].column, m_previous[i],
+                 m_record.*kTextColumns[i].field);
+    m_record.checkTime = ColumnTime(m_statement, 3);
+    m_record.workType = sqlite3_column_int(m_statement, 11);
+    m_record.attFlag = sqlite3_column_int(m_statement, 12);
     return true;
 }
 

@@ -4,6 +4,8 @@
 
 #include <QByteArray>
 #include <QSqlDatabase>
+#include <array>
+#include <string>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -23,6 +25,8 @@ public:
     SqliteRecordRows(const SqliteRecordRows&) = delete;
     SqliteRecordRows& operator=(const SqliteRecordRows&) = delete;
 
+    static constexpr std::size_t kTextColumnCount = 9;
+
     bool available() const { return m_handle != nullptr; }
 
     // Runs `statement` (the record columns in the cursor's order, two bound times); false
@@ -30,8 +34,9 @@ public:
     bool open(const QString& statement, const QString& from, const QString& to);
     // Lets go of the statement's read snapshot; the statement stays prepared.
     void close();
-    // The next row into `record`; false at the end or on a failure (error() tells which).
-    bool next(ListedRecord& record);
+    // Moves to the next row; false at the end or on a failure (error() tells which).
+    bool next();
+    const ListedRecord& record() const { return m_record; }
     QString error() const { return m_error; }
 
 private:
@@ -43,6 +48,9 @@ private:
     // The bound times, alive until the statement is reset.
     QByteArray m_from;
     QByteArray m_to;
+    ListedRecord m_record;
+    // The bytes each text column held in the row before, to keep a repeated text's string.
+    std::array<std::string, kTextColumnCount> m_previous;
     QString m_error;
 };
 

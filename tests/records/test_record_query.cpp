@@ -70,6 +70,8 @@ private slots:
     void listsTheJoinedColumns();
     void listsNullsAndNumbersAsStored_data() { addDialects(); }
     void listsNullsAndNumbersAsStored();
+    void listsEachRowsOwnTexts_data() { addDialects(); }
+    void listsEachRowsOwnTexts();
     void reopensForAnotherRangeAndOrder_data() { addDialects(); }
     void reopensForAnotherRangeAndOrder();
     void emptyRange_data() { addDialects(); }
@@ -192,6 +194,38 @@ void TestRecordQuery::listsNullsAndNumbersAsStored() {
     QCOMPARE(cursor.record().workType, 0);
     QVERIFY(!cursor.next());
     QVERIFY(cursor.error().isEmpty());
+}
+
+// Texts that repeat, vanish and come back from row to row are listed as each row holds them:
+// an empty name stays apart from a missing one.
+void TestRecordQuery::listsEachRowsOwnTexts() {
+    QFETCH(SqlDialect, dialect);
+    TAVREL_OPEN_EMPTY(m_databases, dialect, connection);
+    QVERIFY(test::PrepareRecordWorld(*connection));
+    const std::vector<std::optional<QString>> names{
+        QStringLiteral("Ann"), QStringLiteral("Ann"), std::nullopt,          std::nullopt,
+        QString(""),           QString(""),           std::nullopt,          QString(""),
+        QStringLiteral("Ann"), QStringLiteral("Åsa"), QStringLiteral("Åsa"), QStringLiteral("Ann")};
+    QSqlQuery insert(connection->database());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const QString userid = QString::number(500 + i);
+        QVERIFY(insert.prepare(
+            QStringLiteral("Insert into Userinfo(Userid,Name,Deptid) values(?,?,1)")));
+        insert.addBindValue(userid);
+        insert.addBindValue(names[i] ? QVariant(*names[i])
+                                     : QVariant(QMetaType::fromType<QString>()));
+        QVERIFY2(insert.exec(), qPrintable(insert.lastError().text()));
+        QVERIFY(test::StoreRecord(*connection, userid, At(6, 8, int(i), 0)));
+    }
+
+    records::RecordCursor cursor(*connection);
+    QVERIFY(cursor.open({kFrom, kTo}));
+    for (const std::optional<QString>& name : names) {
+        QVERIFY(cursor.next());
+        QCOMPARE(cursor.record().name.isNull(), !name.has_value());
+        QCOMPARE(cursor.record().name, name.value_or(QString()));
+    }
+    QVERIFY(!cursor.next());
 }
 
 // One cursor serves query after query: a query closed part-way leaves nothing behind for the
