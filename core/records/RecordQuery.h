@@ -45,10 +45,10 @@ enum class RecordOrder {
     PersonThenTime,
 };
 
-// The records of a range, read one at a time so that a range of millions of records never
-// sits in memory at once: SQLite steps its statement, PostgreSQL hands over rows as they come.
 class SqliteRecordRows;
 
+// The records of a range, read one at a time so that a range of millions of records never
+// sits in memory at once: SQLite steps its statement, PostgreSQL hands over rows as they come.
 class RecordCursor {
 public:
     explicit RecordCursor(const app::DatabaseConnection& connection);

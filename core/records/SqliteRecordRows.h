@@ -45,7 +45,7 @@ private:
     sqlite3* m_handle = nullptr;
     sqlite3_stmt* m_statement = nullptr;
     QString m_statementText; // what m_statement was prepared from
-    // The bound times, alive until the statement is reset.
+    // The bound times, kept alive for as long as the statement holds them.
     QByteArray m_from;
     QByteArray m_to;
     ListedRecord m_record;
