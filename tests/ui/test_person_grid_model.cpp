@@ -35,6 +35,13 @@ const Stored kPersons[] = {
 
 } // namespace
 
+// The stored persons in a database of the row's dialect, with a model over it.
+#define GRID_WORLD(world)                                                                          \
+    QFETCH(app::SqlDialect, dialect);                                                              \
+    TAVREL_REQUIRE_DIALECT(m_databases, dialect);                                                  \
+    World world;                                                                                   \
+    QVERIFY(makeWorld(dialect, world))
+
 class TestPersonGridModel : public QObject {
     Q_OBJECT
 
@@ -45,6 +52,7 @@ class TestPersonGridModel : public QObject {
         QString connectionString;
         int department = 0;
         int otherDepartment = 0;
+        std::unique_ptr<PersonGridModel> model; // over the database
     };
 
     // A database of the dialect with the persons stored; the first three persons in one
@@ -76,6 +84,8 @@ class TestPersonGridModel : public QObject {
             if (!test::AddPerson(*world.db, row, person.terminals))
                 return false;
         }
+        world.model =
+            std::make_unique<PersonGridModel>(m_databases.folder().path(), world.connectionString);
         return true;
     }
 
@@ -129,11 +139,8 @@ private slots:
         QFETCH(int, column);
         QFETCH(bool, descending);
         QFETCH(QStringList, expected);
-        QFETCH(app::SqlDialect, dialect);
-        TAVREL_REQUIRE_DIALECT(m_databases, dialect);
-        World world;
-        QVERIFY(makeWorld(dialect, world));
-        PersonGridModel model(m_databases.folder().path(), world.connectionString);
+        GRID_WORLD(world);
+        PersonGridModel& model = *world.model;
         model.sort(column, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
         QCOMPARE(listed(model, {}), expected);
         QCOMPARE(model.rowCount(), int(expected.size()));
@@ -190,11 +197,8 @@ private slots:
         QFETCH(QString, terminal);
         QFETCH(bool, firstDepartment);
         QFETCH(QStringList, expected);
-        QFETCH(app::SqlDialect, dialect);
-        TAVREL_REQUIRE_DIALECT(m_databases, dialect);
-        World world;
-        QVERIFY(makeWorld(dialect, world));
-        PersonGridModel model(m_databases.folder().path(), world.connectionString);
+        GRID_WORLD(world);
+        PersonGridModel& model = *world.model;
         personnel::PersonQuery query{userid, name, terminal, std::nullopt};
         if (firstDepartment)
             query.departments = QList<int>{world.department};
@@ -216,10 +220,7 @@ private slots:
     // for and then show their own person, terminals too.
     void rowsPastTheFirstPage_data() { TAVREL_BOTH_DIALECTS(); }
     void rowsPastTheFirstPage() {
-        QFETCH(app::SqlDialect, dialect);
-        TAVREL_REQUIRE_DIALECT(m_databases, dialect);
-        World world;
-        QVERIFY(makeWorld(dialect, world));
+        GRID_WORLD(world);
         constexpr int kMore = PersonGridModel::kPageRows * 2 + 7;
         QSqlDatabase sql = world.db->database();
         QVERIFY(sql.transaction());
@@ -241,7 +242,7 @@ private slots:
             QVERIFY2(pairing.exec(), qPrintable(pairing.lastError().text()));
         }
         QVERIFY(sql.commit());
-        PersonGridModel model(m_databases.folder().path(), world.connectionString);
+        PersonGridModel& model = *world.model;
         const QStringList all = listed(model, {});
         const int total = int(std::size(kPersons)) + kMore;
         QCOMPARE(all.size(), total);
@@ -258,6 +259,26 @@ private slots:
                  n % 2 ? QStringLiteral("3") : QString());
         QCOMPARE(model.index(last - 1, PersonGridModel::NameColumn).data().toString(),
                  QStringLiteral("Person %1").arg(5000 + n - 1));
+    }
+
+    // The index the default order reads along is there after every start, on a database
+    // upgraded before it existed too.
+    void numberOrderIndex_data() { TAVREL_BOTH_DIALECTS(); }
+    void numberOrderIndex() {
+        QFETCH(app::SqlDialect, dialect);
+        TAVREL_OPEN_EMPTY(m_databases, dialect, db);
+        const QString indexes =
+            dialect == app::SqlDialect::Sqlite
+                ? QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND "
+                                 "lower(name) = 'userinfo_numberorder'")
+                : QStringLiteral("SELECT indexname FROM pg_indexes WHERE "
+                                 "lower(indexname) = 'userinfo_numberorder'");
+        QVERIFY(app::PrepareSchema(*db).complete());
+        QCOMPARE(test::Rows(*db, indexes).size(), 1);
+        QVERIFY(test::Execute(*db, QStringLiteral("DROP INDEX Userinfo_NumberOrder")));
+        QCOMPARE(test::Rows(*db, indexes).size(), 0);
+        QVERIFY(app::PrepareSchema(*db).complete());
+        QCOMPARE(test::Rows(*db, indexes).size(), 1);
     }
 };
 

@@ -5,6 +5,8 @@
 
 #include <QBrush>
 #include <QLoggingCategory>
+#include <algorithm>
+#include <cstdlib>
 
 namespace tavrel::ui {
 namespace {
@@ -79,9 +81,8 @@ void PersonGridModel::showListing(int ticket, const personnel::PersonListing& li
     m_pages.clear();
     m_requested.clear();
     m_pageOfRequest.clear();
-    m_terminals = listing.first.terminals;
     if (listing.first.ok && !m_userids.isEmpty()) {
-        m_pages[0] = listing.first.persons;
+        m_pages[0] = {listing.first.persons, listing.first.terminals};
         m_requested.insert(0);
     }
     m_shownTicket = ticket;
@@ -89,11 +90,11 @@ void PersonGridModel::showListing(int ticket, const personnel::PersonListing& li
     emit listed(listing.first.ok, listing.first.error);
 }
 
-const personnel::Person* PersonGridModel::person(int row) const {
+const PersonGridModel::Page* PersonGridModel::pageOf(int row) const {
     const int page = row / kPageRows;
     const auto found = m_pages.find(page);
     if (found != m_pages.end())
-        return &found->second.at(std::size_t(row % kPageRows));
+        return &found->second;
     if (m_requested.insert(page).second) {
         m_pageOfRequest[++m_lastRequest] = page;
         m_reader->read(m_lastRequest, m_userids.mid(page * kPageRows, kPageRows));
@@ -114,9 +115,17 @@ void PersonGridModel::showRows(int ticket, const personnel::PersonRows& rows) {
         qCWarning(lcPersonGrid) << "persons not read:" << rows.error;
         return;
     }
-    m_pages[page] = rows.persons;
-    for (const auto& [userid, terminals] : rows.terminals)
-        m_terminals[userid] = terminals;
+    m_pages[page] = {rows.persons, rows.terminals};
+    // Only the pages around those being looked at stay: what is dropped goes a page at a
+    // time, not all at once when the list is replaced.
+    while (int(m_pages.size()) > kPagesKept) {
+        const auto farthest =
+            std::max_element(m_pages.begin(), m_pages.end(), [page](const auto& a, const auto& b) {
+                return std::abs(a.first - page) < std::abs(b.first - page);
+            });
+        m_requested.erase(farthest->first);
+        m_pages.erase(farthest);
+    }
     const int first = page * kPageRows;
     emit dataChanged(index(first, 0), index(first + int(rows.persons.size()) - 1, ColumnCount - 1));
 }
@@ -136,7 +145,7 @@ int PersonGridModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : ColumnCount;
 }
 
-QString PersonGridModel::text(const personnel::Person& person, int column) const {
+QString PersonGridModel::text(const personnel::Person& person, int column) {
     switch (column) {
     case UseridColumn:
         return person.userid;
@@ -160,10 +169,6 @@ QString PersonGridModel::text(const personnel::Person& person, int column) const
         return person.telephone;
     case AddressColumn:
         return person.address;
-    case TerminalsColumn: {
-        const auto found = m_terminals.find(person.userid);
-        return found == m_terminals.end() ? QString() : found->second.join(u',');
-    }
     case DeptidColumn:
         return person.deptid ? QString::number(*person.deptid) : QString();
     case GroupidColumn:
@@ -178,15 +183,19 @@ QString PersonGridModel::text(const personnel::Person& person, int column) const
 QVariant PersonGridModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= int(m_userids.size()))
         return {};
-    const personnel::Person* read = person(index.row());
-    if (!read) // until its page comes, a row shows its number alone
+    const Page* page = pageOf(index.row());
+    if (!page) // until its page comes, a row shows its number alone
         return role == Qt::DisplayRole && index.column() == UseridColumn
                    ? QVariant(m_userids[index.row()])
                    : QVariant();
-    const personnel::Person& shown = *read;
+    const personnel::Person& shown = page->persons.at(std::size_t(index.row() % kPageRows));
     const bool finger = index.column() == Finger1Column || index.column() == Finger2Column;
     switch (role) {
     case Qt::DisplayRole:
+        if (index.column() == TerminalsColumn) {
+            const auto found = page->terminals.find(shown.userid);
+            return found == page->terminals.end() ? QString() : found->second.join(u',');
+        }
         return finger ? QVariant() : QVariant(text(shown, index.column()));
     case HasFingerprintRole:
         // Asked for the rows drawn only, so the files are looked at as the grid scrolls.

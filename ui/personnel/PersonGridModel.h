@@ -41,6 +41,8 @@ public:
         ColumnCount
     };
     static constexpr int kPageRows = 200;
+    // Pages held at most; one further from the last page read is read again when shown.
+    static constexpr int kPagesKept = 10;
     // Whether a fingerprint cell's person has the template (Qt::UserRole on those columns).
     static constexpr int HasFingerprintRole = Qt::UserRole;
 
@@ -81,9 +83,15 @@ signals:
     void listed(bool ok, const QString& error);
 
 private:
-    QString text(const personnel::Person& person, int column) const;
-    // The person of a row once its page has been read; asks for the page otherwise.
-    const personnel::Person* person(int row) const;
+    // The persons of a page, and the terminals each is paired with.
+    struct Page {
+        std::vector<personnel::Person> persons;
+        std::map<QString, QStringList> terminals;
+    };
+    // Every column's text but the terminals'.
+    static QString text(const personnel::Person& person, int column);
+    // The page of a row once read; asks for it otherwise.
+    const Page* pageOf(int row) const;
     void requestList();
     void showListing(int ticket, const personnel::PersonListing& listing);
     void showRows(int ticket, const personnel::PersonRows& rows);
@@ -96,8 +104,7 @@ private:
     int m_ticket = 0; // of the last list asked for
     int m_shownTicket = 0;
     QStringList m_userids;
-    std::unordered_map<int, std::vector<personnel::Person>> m_pages; // by page number
-    std::map<QString, QStringList> m_terminals;
+    std::unordered_map<int, Page> m_pages; // by page number
     // Pages asked for (read or failed) since the list was shown, and the requests under way.
     mutable std::set<int> m_requested;
     mutable std::unordered_map<int, int> m_pageOfRequest;
