@@ -7,6 +7,7 @@
 #include <QLoggingCategory>
 #include <QSqlError>
 #include <QThread>
+#include <optional>
 
 namespace tavrel::personnel {
 namespace {
@@ -131,13 +132,40 @@ void PersonReader::list(int ticket, const PersonQuery& query, const PersonOrder&
 }
 
 void PersonReader::read(int ticket, const QStringList& userids) {
-    QMetaObject::invokeMethod(
-        m_worker, [this, worker = m_worker, shared = m_shared, ticket, userids] {
-            PersonRows rows = worker->rows(userids);
-            if (!shared->closed)
-                QMetaObject::invokeMethod(
-                    this, [this, ticket, rows = std::move(rows)] { emit rowsRead(ticket, rows); });
-        });
+    {
+        const std::lock_guard lock(m_shared->mutex);
+        m_shared->reads.push_back({ticket, userids});
+    }
+    QMetaObject::invokeMethod(m_worker, [this, worker = m_worker, shared = m_shared] {
+        // The newest request first: it is for the rows shown now. The oldest beyond a few are
+        // for rows scrolled past and are answered unread.
+        std::vector<std::pair<int, QStringList>> dropped;
+        std::optional<std::pair<int, QStringList>> next;
+        {
+            const std::lock_guard lock(shared->mutex);
+            if (shared->reads.empty())
+                return;
+            next = std::move(shared->reads.back());
+            shared->reads.pop_back();
+            while (shared->reads.size() > std::size_t(kReadsKept)) {
+                dropped.push_back(std::move(shared->reads.front()));
+                shared->reads.pop_front();
+            }
+        }
+        std::vector<std::pair<int, PersonRows>> answers;
+        for (auto& [oldTicket, oldUserids] : dropped) {
+            PersonRows unread;
+            unread.skipped = true;
+            unread.userids = std::move(oldUserids);
+            answers.emplace_back(oldTicket, std::move(unread));
+        }
+        answers.emplace_back(next->first, worker->rows(next->second));
+        if (!shared->closed)
+            QMetaObject::invokeMethod(this, [this, answers = std::move(answers)] {
+                for (const auto& [answered, rows] : answers)
+                    emit rowsRead(answered, rows);
+            });
+    });
 }
 
 } // namespace tavrel::personnel

@@ -6,8 +6,10 @@
 #include <QObject>
 #include <QStringList>
 #include <atomic>
+#include <deque>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class QThread;
@@ -17,9 +19,10 @@ namespace tavrel::personnel {
 // Rows of a list of persons as they are shown: the persons without their photos and the
 // terminals each is paired with.
 struct PersonRows {
-    bool ok = false;     // false: the database failed
-    QString error;       // what it said, when it said anything
-    QStringList userids; // of the rows asked for, in order
+    bool ok = false;      // false: the database failed, or the rows were not read
+    bool skipped = false; // not read: asked for long before the rows asked for since
+    QString error;        // what it said, when it said anything
+    QStringList userids;  // of the rows asked for, in order
     // In the order of `userids`; a person removed since is there with the number alone.
     std::vector<Person> persons;
     std::map<QString, QStringList> terminals;
@@ -40,6 +43,8 @@ class PersonReader : public QObject {
 public:
     // How long closing waits for a read under way.
     static constexpr int kStopWaitMs = 30000;
+    // Requests for rows that wait at most, besides the one being read.
+    static constexpr int kReadsKept = 4;
 
     PersonReader(QString connectionString, QString programFolder, QObject* parent = nullptr);
     ~PersonReader() override;
@@ -47,7 +52,8 @@ public:
     // The numbers of the persons that meet the query in this order, with the first
     // `firstRows` of them in full.
     void list(int ticket, const PersonQuery& query, const PersonOrder& order, int firstRows);
-    // The persons of these numbers in full.
+    // The persons of these numbers in full. The newest request is read first; the oldest
+    // beyond kReadsKept still waiting are answered skipped.
     void read(int ticket, const QStringList& userids);
 
 signals:
@@ -60,7 +66,9 @@ private:
     Worker* m_worker;
     struct Shared {
         std::atomic<int> lastList{0};
-        std::atomic<bool> closed{false}; // no answer is handed over any more
+        std::atomic<bool> closed{false};               // no answer is handed over any more
+        std::mutex mutex;                              // over `reads`
+        std::deque<std::pair<int, QStringList>> reads; // waiting, oldest first
     };
     std::shared_ptr<Shared> m_shared;
 };

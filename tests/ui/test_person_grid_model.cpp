@@ -217,11 +217,14 @@ private slots:
     }
 
     // Every person has a row at once; the rows past the first page are read when first asked
-    // for and then show their own person, terminals too.
+    // for and then show their own person, terminals too. Pages asked for in a rush (a grid
+    // dragged from top to bottom) are all read once asked for again, though the older ones are
+    // passed over at first.
     void rowsPastTheFirstPage_data() { TAVREL_BOTH_DIALECTS(); }
     void rowsPastTheFirstPage() {
         GRID_WORLD(world);
-        constexpr int kMore = PersonGridModel::kPageRows * 2 + 7;
+        constexpr int kPages = personnel::PersonReader::kReadsKept + 4;
+        constexpr int kMore = PersonGridModel::kPageRows * (kPages - 1) + 7;
         QSqlDatabase sql = world.db->database();
         QVERIFY(sql.transaction());
         QSqlQuery person(sql);
@@ -259,6 +262,17 @@ private slots:
                  n % 2 ? QStringLiteral("3") : QString());
         QCOMPARE(model.index(last - 1, PersonGridModel::NameColumn).data().toString(),
                  QStringLiteral("Person %1").arg(5000 + n - 1));
+
+        const auto card = [&](int page) {
+            const int row = page * PersonGridModel::kPageRows;
+            return model.index(row, PersonGridModel::CardnumColumn).data().toString() ==
+                   QString::number(800000 + row - int(std::size(kPersons)));
+        };
+        QVERIFY(listed(model, {}).size() == total); // listed afresh: only the first page read
+        for (int page = 1; page < kPages; ++page)
+            QVERIFY(!card(page));
+        for (int page = 1; page < kPages; ++page)
+            QTRY_VERIFY_WITH_TIMEOUT(card(page), kListWaitMs);
     }
 
     // The index the default order reads along is there after every start, on a database

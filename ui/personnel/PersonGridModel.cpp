@@ -108,10 +108,17 @@ void PersonGridModel::showRows(int ticket, const personnel::PersonRows& rows) {
         return; // for a list no longer shown
     const int page = request->second;
     m_pageOfRequest.erase(request);
+    const int first = page * kPageRows;
+    const int last = first + int(rows.userids.size()) - 1;
+    if (rows.skipped) {
+        // Scrolled past before it was read: asked for again should its rows be drawn now.
+        m_requested.erase(page);
+        emit dataChanged(index(first, 0), index(last, ColumnCount - 1));
+        return;
+    }
     // A page the database would not give stays blank rather than being asked for at every
     // paint; the next list asks again.
-    if (!rows.ok ||
-        rows.persons.size() != std::size_t(m_userids.mid(page * kPageRows, kPageRows).size())) {
+    if (!rows.ok) {
         qCWarning(lcPersonGrid) << "persons not read:" << rows.error;
         return;
     }
@@ -126,8 +133,7 @@ void PersonGridModel::showRows(int ticket, const personnel::PersonRows& rows) {
         m_requested.erase(farthest->first);
         m_pages.erase(farthest);
     }
-    const int first = page * kPageRows;
-    emit dataChanged(index(first, 0), index(first + int(rows.persons.size()) - 1, ColumnCount - 1));
+    emit dataChanged(index(first, 0), index(last, ColumnCount - 1));
 }
 
 void PersonGridModel::setCaption(int column, const QString& caption) {
