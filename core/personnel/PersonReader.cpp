@@ -118,6 +118,11 @@ PersonReader::~PersonReader() {
 void PersonReader::list(int ticket, const PersonQuery& query, const PersonOrder& order,
                         int firstRows) {
     m_shared->lastList = ticket;
+    {
+        // Rows of the list being replaced are of no use any more.
+        const std::lock_guard lock(m_shared->mutex);
+        m_shared->reads.clear();
+    }
     QMetaObject::invokeMethod(
         m_worker, [this, worker = m_worker, shared = m_shared, ticket, query, order, firstRows] {
             // A newer list is asked for already: this one would only be thrown away.

@@ -50,7 +50,7 @@ public:
     ~PersonReader() override;
 
     // The numbers of the persons that meet the query in this order, with the first
-    // `firstRows` of them in full.
+    // `firstRows` of them in full. Requests for rows still waiting are dropped unanswered.
     void list(int ticket, const PersonQuery& query, const PersonOrder& order, int firstRows);
     // The persons of these numbers in full. The newest request is read first; the oldest
     // beyond kReadsKept still waiting are answered skipped.
