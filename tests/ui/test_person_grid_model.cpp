@@ -23,14 +23,18 @@ struct Stored {
     const char* cardnum;
     int groupid;
     QStringList terminals;
+    const char* birthday; // "": none
 };
 
 // Names differ in case and script, so that ordering by characters and by a locale part ways;
 // cards carry leading zeros and numbers differ in length, so that text and value part ways.
 const Stored kPersons[] = {
-    {"7", "ann", "", 3, {"1", "10"}},   {"12", "Zed", "100", 1, {"2"}},
-    {"30", "Ann", "99", 2, {}},         {"100", "Zed", "0007", 2, {"10"}},
-    {"9", nullptr, "5", 3, {"2", "3"}}, {"1001", "王", "", 1, {}},
+    {"7", "ann", "", 3, {"1", "10"}, "1990-05-01"},
+    {"12", "Zed", "100", 1, {"2"}, ""},
+    {"30", "Ann", "99", 2, {}, "1985-01-01"},
+    {"100", "Zed", "0007", 2, {"10"}, "1990-05-01"},
+    {"9", nullptr, "5", 3, {"2", "3"}, "2000-12-31"},
+    {"1001", "王", "", 1, {}, ""},
 };
 
 } // namespace
@@ -80,6 +84,7 @@ class TestPersonGridModel : public QObject {
             row.name = QString::fromUtf8(person.name);
             row.cardnum = QString::fromLatin1(person.cardnum);
             row.groupid = person.groupid;
+            row.birthday = QDate::fromString(QString::fromLatin1(person.birthday), Qt::ISODate);
             row.deptid = stored++ < 3 ? world.department : world.otherDepartment;
             if (!test::AddPerson(*world.db, row, person.terminals))
                 return false;
@@ -125,6 +130,15 @@ private slots:
              PersonGridModel::GroupidColumn,
              true,
              {"7", "9", "30", "100", "12", "1001"}},
+            // No day first; the same day by number.
+            {"birthday",
+             PersonGridModel::BirthdayColumn,
+             false,
+             {"12", "1001", "30", "7", "100", "9"}},
+            {"birthday, down",
+             PersonGridModel::BirthdayColumn,
+             true,
+             {"9", "7", "100", "30", "12", "1001"}},
             {"terminals",
              PersonGridModel::TerminalsColumn,
              false,
