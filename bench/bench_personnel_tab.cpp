@@ -123,7 +123,7 @@ bool Measure(const QString& folder, Figures& figures, QTextStream& out) {
         bench::MeasureTicks([&] { scroller.start(); },
                             [&] {
                                 return steps >= kScrollSteps || (bar->value() == bar->maximum() &&
-                                                                 !area.model().canFetchMore());
+                                                                 !area.model().canFetchMore({}));
                             },
                             kLimitMs);
     scroller.stop();

@@ -156,10 +156,32 @@ static void UpgradeAddedTables(const DatabaseConnection& connection, UpgradeResu
     }
 }
 
+// The personnel list is ordered by number by value (its length without leading zeros, then
+// its digits, then the number as stored); without this index every listing of tens of
+// thousands of persons sorts them all. Made at every start that lacks it, on databases
+// upgraded before it existed too.
+static UpgradeStep PersonNumberOrderStep(SqlDialect dialect) {
+    if (dialect == SqlDialect::PostgreSql)
+        return IndexStep(
+            QStringLiteral("Userinfo number order"),
+            {QStringLiteral("CREATE INDEX IF NOT EXISTS Userinfo_NumberOrder ON "
+                            "Userinfo ((LENGTH(LTRIM(Userid, '0'))), "
+                            "(LTRIM(Userid, '0')) COLLATE \"C\", Userid COLLATE \"C\")")});
+    return IndexStep(QStringLiteral("Userinfo number order"),
+                     {QStringLiteral("CREATE INDEX IF NOT EXISTS Userinfo_NumberOrder ON Userinfo "
+                                     "(LENGTH(LTRIM(Userid, '0')), LTRIM(Userid, '0'), Userid)")});
+}
+
 UpgradeResult PrepareSchema(const DatabaseConnection& connection) {
     CreateMissingBaseTables(connection);
     UpgradeResult result = UpgradeDatabase(connection);
     UpgradeAddedTables(connection, result);
+    if (connection.dialect() != SqlDialect::Odbc) {
+        const UpgradeStep step = PersonNumberOrderStep(connection.dialect());
+        const StepOutcome outcome = RunStep(connection.database(), step);
+        if (!outcome.error.isEmpty())
+            NoteFailure(result, step, outcome.error);
+    }
     return result;
 }
 

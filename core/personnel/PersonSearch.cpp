@@ -12,6 +12,9 @@
 namespace tavrel::personnel {
 namespace {
 
+// Numbers bound to one statement at most; well below what either database takes.
+constexpr qsizetype kNumbersPerRead = 500;
+
 constexpr char kColumns[] =
     "SELECT Userid, Cardnum, Pwd, Name, Sex, Deptid, Groupid, MgFlag, UserFlag, IDCard, Nation, "
     "Polity, Duty, Educated, Specialty, Telephone, Mobile, NativePlace, Address, Brithday, "
@@ -52,12 +55,9 @@ Person personFrom(const QSqlQuery& query) {
     return person;
 }
 
-} // namespace
-
-static std::optional<std::vector<Person>> searchPersonsIn(const QSqlDatabase& db,
-                                                          const PersonQuery& search) {
+// " WHERE ..." for the query's conditions, with their values; empty when it asks for nothing.
+QString ConditionsOf(const PersonQuery& search, QVariantMap& values) {
     QStringList conditions;
-    QVariantMap values;
     if (!search.userid.isEmpty()) {
         conditions << QStringLiteral("Userid = :userid");
         values[QStringLiteral(":userid")] = search.userid;
@@ -82,11 +82,20 @@ static std::optional<std::vector<Person>> searchPersonsIn(const QSqlDatabase& db
                            ? QStringLiteral("1 = 0")
                            : QStringLiteral("Deptid IN (%1)").arg(placeholders.join(u',')));
     }
+    if (conditions.isEmpty())
+        return {};
+    return QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+}
+
+} // namespace
+
+static std::optional<std::vector<Person>> searchPersonsIn(const QSqlDatabase& db,
+                                                          const PersonQuery& search) {
+    QVariantMap values;
+    const QString conditions = ConditionsOf(search, values);
     QString sql = QString::fromLatin1(kColumns).arg(
         search.picture ? QStringLiteral("Picture") : QStringLiteral("NULL AS Picture"));
-    if (!conditions.isEmpty())
-        sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
-    sql += QStringLiteral(" ORDER BY Userid");
+    sql += conditions + QStringLiteral(" ORDER BY Userid");
 
     QSqlQuery query(db);
     query.setForwardOnly(true);
@@ -124,16 +133,44 @@ PersonRead ReadPersonIn(const QSqlDatabase& db, const QString& userid, bool pict
     return {true, found->front()};
 }
 
+// Runs `select` + " WHERE Userid IN (...)" for these numbers, a statement per batch (the
+// databases bound the number of values one takes), handing each row to `row`.
+template <typename Row>
+static bool ReadByNumbers(const app::DatabaseConnection& db, const QString& select,
+                          const QStringList& userids, Row row) {
+    for (qsizetype first = 0; first < userids.size(); first += kNumbersPerRead) {
+        const QStringList batch = userids.mid(first, kNumbersPerRead);
+        QString sql = select + QStringLiteral(" WHERE Userid IN (");
+        for (qsizetype n = 0; n < batch.size(); ++n)
+            sql += n ? QStringLiteral(",?") : QStringLiteral("?");
+        sql += u')';
+        QSqlQuery query(db.database());
+        query.setForwardOnly(true);
+        bool ran = query.prepare(sql);
+        for (const QString& userid : batch)
+            query.addBindValue(userid);
+        ran = ran && query.exec();
+        while (ran && query.next())
+            row(query);
+        if (!ran || !app::AllRowsRead(query)) {
+            qCWarning(app::lcApp) << "persons not read:" << query.lastError().text();
+            return false;
+        }
+    }
+    return true;
+}
+
 std::optional<std::vector<Person>> ReadPersons(const app::DatabaseConnection& db,
                                                const QStringList& userids) {
-    PersonQuery everybody;
-    everybody.picture = false;
-    auto stored = SearchPersons(db, everybody);
-    if (!stored)
-        return std::nullopt;
     std::map<QString, Person> byNumber;
-    for (Person& person : *stored)
-        byNumber.emplace(person.userid, std::move(person));
+    const bool read =
+        ReadByNumbers(db, QString::fromLatin1(kColumns).arg(QStringLiteral("NULL AS Picture")),
+                      userids, [&](const QSqlQuery& query) {
+                          Person person = personFrom(query);
+                          byNumber.emplace(person.userid, std::move(person));
+                      });
+    if (!read)
+        return std::nullopt;
     std::vector<Person> persons;
     persons.reserve(std::size_t(userids.size()));
     for (const QString& userid : userids) {
@@ -142,6 +179,45 @@ std::optional<std::vector<Person>> ReadPersons(const app::DatabaseConnection& db
             persons.push_back(found->second);
     }
     return persons;
+}
+
+std::optional<std::map<QString, QStringList>> PairedTerminals(const app::DatabaseConnection& db,
+                                                              const QStringList& userids) {
+    // Ordered as the whole table's pairings are read, so a person's terminals read alike.
+    std::map<QString, std::map<QString, int>> byPerson;
+    const bool read =
+        ReadByNumbers(db, QStringLiteral("SELECT Userid, ClientNumber FROM UserPower"), userids,
+                      [&](const QSqlQuery& query) {
+                          byPerson[query.value(0).toString()][query.value(1).toString()] = 0;
+                      });
+    if (!read)
+        return std::nullopt;
+    std::map<QString, QStringList> terminals;
+    for (const auto& [userid, numbers] : byPerson)
+        for (const auto& number : numbers)
+            terminals[userid] << number.first;
+    return terminals;
+}
+
+std::optional<QStringList> ListUserids(const app::DatabaseConnection& db, const PersonQuery& search,
+                                       const PersonOrder& order) {
+    QVariantMap values;
+    const QString sql = QStringLiteral("SELECT Userid FROM Userinfo") +
+                        ConditionsOf(search, values) + OrderClause(db.dialect(), order);
+    QSqlQuery query(db.database());
+    query.setForwardOnly(true);
+    if (!RunBound(query, sql, values)) {
+        qCWarning(app::lcApp) << "person list failed:" << query.lastError().text();
+        return std::nullopt;
+    }
+    QStringList userids;
+    while (query.next())
+        userids << query.value(0).toString();
+    if (!app::AllRowsRead(query)) {
+        qCWarning(app::lcApp) << "person list failed:" << query.lastError().text();
+        return std::nullopt;
+    }
+    return userids;
 }
 
 } // namespace tavrel::personnel

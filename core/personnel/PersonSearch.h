@@ -1,10 +1,13 @@
 #pragma once
 
 #include "Person.h"
+#include "PersonOrder.h"
 #include "app/DatabaseConnection.h"
 
 #include <QList>
 #include <QString>
+#include <QStringList>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -38,7 +41,19 @@ PersonRead ReadPersonIn(const QSqlDatabase& db, const QString& userid, bool pict
 
 // The persons of these numbers as the database holds them now, in the order given, without
 // their photos; a number nobody has any more is left out. Nothing on a database failure.
+// Reads the rows of these numbers only, however many persons the table holds.
 std::optional<std::vector<Person>> ReadPersons(const app::DatabaseConnection& db,
                                                const QStringList& userids);
+
+// The terminals each of these persons is paired with, by personnel number, each person's in
+// the order of their numbers as text; nothing on a database failure.
+std::optional<std::map<QString, QStringList>> PairedTerminals(const app::DatabaseConnection& db,
+                                                              const QStringList& userids);
+
+// The personnel numbers of the persons that meet every condition, in this order: what a list
+// of tens of thousands needs up front, the rest of each row read as it is shown. Nothing on a
+// database failure.
+std::optional<QStringList> ListUserids(const app::DatabaseConnection& db, const PersonQuery& query,
+                                       const PersonOrder& order);
 
 } // namespace tavrel::personnel

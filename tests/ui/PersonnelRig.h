@@ -77,11 +77,7 @@ inline bool ShowPersonnelTab(const Session& session) {
 inline QStringList ListedUserids(const Session& session) {
     if (!QTest::qWaitFor([&] { return !AreaOf(session).listing(); }, kPersonnelWaitMs))
         return {QStringLiteral("still listing")};
-    const ui::PersonGridModel& model = AreaOf(session).model();
-    QStringList listed;
-    for (int row = 0; row < model.personCount(); ++row)
-        listed << model.person(row).userid;
-    return listed;
+    return AreaOf(session).model().userids();
 }
 
 } // namespace tavrel::test

@@ -382,7 +382,10 @@ private slots:
         QCOMPARE(stored(QStringLiteral("12"))->name, QStringLiteral("Renamed"));
         const auto nameListed = [&] {
             const int row = int(listed(session).indexOf(QStringLiteral("12")));
-            return row < 0 ? QString() : area(session).model().person(row).name;
+            const ui::PersonGridModel& model = area(session).model();
+            // Read in full once its page comes.
+            return row < 0 ? QString()
+                           : model.index(row, ui::PersonGridModel::NameColumn).data().toString();
         };
         QTRY_COMPARE(nameListed(), QStringLiteral("Renamed"));
     }

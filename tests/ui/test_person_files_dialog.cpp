@@ -47,10 +47,7 @@ ui::PersonnelArea& area(const test::Session& session) {
 QStringList listed(const test::Session& session) {
     if (!QTest::qWaitFor([&] { return !area(session).listing(); }, kWaitMs))
         return {QStringLiteral("still listing")};
-    const ui::PersonGridModel& model = area(session).model();
-    QStringList numbers;
-    for (int row = 0; row < model.personCount(); ++row)
-        numbers << model.person(row).userid;
+    QStringList numbers = area(session).model().userids();
     numbers.sort();
     return numbers;
 }

@@ -589,6 +589,57 @@ private slots:
         QCOMPARE(session.prompter.asked.value(session.prompter.asked.size() - 1),
                  QStringLiteral("notice:读取部门列表错误！"));
     }
+
+    // A department of more persons than the grid reads at once: each has a row, selecting all
+    // selects every one, a row far down shows its person once scrolled to, and a refresh keeps
+    // a selected person far down selected.
+    void morePersonsThanAPage() {
+        const int many = personnel::AddDepartment(*m_rig.db, QStringLiteral("Many"), m_rig.head).id;
+        QVERIFY(many > 0);
+        constexpr int kMany = PersonGridModel::kPageRows * 2 + 3;
+        QSqlDatabase db = m_rig.db->database();
+        const auto remove = qScopeGuard([&] {
+            QSqlQuery sql(db);
+            sql.exec(QStringLiteral("DELETE FROM Userinfo WHERE Deptid = %1").arg(many));
+            personnel::DeleteDepartment(*m_rig.db, many);
+        });
+        QVERIFY(db.transaction());
+        QSqlQuery insert(db);
+        QVERIFY(
+            insert.prepare(QStringLiteral("INSERT INTO Userinfo (Userid, Name, Deptid, "
+                                          "Groupid, MgFlag, UserFlag) VALUES (?, ?, ?, 1, 1, 0)")));
+        QStringList stored;
+        for (int n = 0; n < kMany; ++n) {
+            stored << QString::number(900 + n);
+            insert.addBindValue(stored.back());
+            insert.addBindValue(QStringLiteral("Many %1").arg(n));
+            insert.addBindValue(many);
+            QVERIFY2(insert.exec(), qPrintable(insert.lastError().text()));
+        }
+        QVERIFY(db.commit());
+
+        test::Session session(m_rig.folder);
+        showTab(session);
+        ui::DepartmentTreeWidget& tree = area(session).tree();
+        QTreeWidgetItem* node = tree.itemOf(many);
+        QVERIFY(node);
+        QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualItemRect(node).center());
+        QCOMPARE(userids(session), stored);
+        QTableView* grid = area(session).grid();
+        QCOMPARE(grid->model()->rowCount(), kMany);
+        area(session).selectAll();
+        QCOMPARE(area(session).selectedUserids(), stored);
+
+        const int last = kMany - 1;
+        grid->scrollToBottom();
+        QTRY_COMPARE_WITH_TIMEOUT(
+            grid->model()->index(last, PersonGridModel::NameColumn).data().toString(),
+            QStringLiteral("Many %1").arg(last), kJobTimeoutMs);
+        select(session, {last});
+        area(session).refresh();
+        QCOMPARE(userids(session), stored);
+        QCOMPARE(area(session).selectedUserids(), QStringList{stored.back()});
+    }
 };
 
 QTEST_MAIN(TestPersonnelTab)

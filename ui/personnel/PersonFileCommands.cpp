@@ -91,11 +91,7 @@ void PersonFileCommands::S_ExportUClick() {
         return;
     // The persons the grid lists, as the database holds them now: the grid keeps the rows it
     // read until its query runs again, and a move or a change since is not in them.
-    const PersonGridModel& model = m_area.model();
-    QStringList userids;
-    for (int row = 0; row < model.personCount(); ++row)
-        userids << model.person(row).userid;
-    const auto persons = personnel::ReadPersons(*m_context.database, userids);
+    const auto persons = personnel::ReadPersons(*m_context.database, m_area.model().userids());
     if (!persons) {
         m_prompter.notice(
             message("PersonExportFailed", "导出人员失败：%s")

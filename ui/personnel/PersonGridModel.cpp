@@ -4,11 +4,14 @@
 #include "personnel/UserRecord.h"
 
 #include <QBrush>
+#include <QLoggingCategory>
 #include <algorithm>
-#include <numeric>
+#include <cstdlib>
 
 namespace tavrel::ui {
 namespace {
+
+Q_LOGGING_CATEGORY(lcPersonGrid, "tavrel.ui.persongrid")
 
 const char* const kCaptions[PersonGridModel::ColumnCount] = {
     "编号",     "卡号",     "姓名",  "性别",  "密码", "验证方式", "职务", "出生日期", "聘用日期",
@@ -18,35 +21,16 @@ QString DateText(const QDate& date) {
     return date.isValid() ? date.toString(QStringLiteral("yyyy-MM-dd")) : QString();
 }
 
-bool WholeNumber(const QString& text) {
-    return !text.isEmpty() &&
-           std::all_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); });
-}
-
-// Personnel numbers, cards and groups are numbers held as text: two numbers compare by value
-// (2 before 1001) however long they are, anything else as text.
-int CompareCells(const QString& a, const QString& b) {
-    if (!WholeNumber(a) || !WholeNumber(b))
-        return a.compare(b);
-    const auto significant = [](const QString& digits) {
-        qsizetype zeros = 0;
-        while (zeros + 1 < digits.size() && digits[zeros] == u'0')
-            ++zeros;
-        return QStringView(digits).mid(zeros);
-    };
-    const QStringView left = significant(a);
-    const QStringView right = significant(b);
-    if (left.size() != right.size())
-        return left.size() < right.size() ? -1 : 1;
-    return left.compare(right);
-}
-
 } // namespace
 
-PersonGridModel::PersonGridModel(const QString& programFolder, QObject* parent)
-    : QAbstractTableModel(parent), m_folder(programFolder) {
+PersonGridModel::PersonGridModel(const QString& programFolder, const QString& connectionString,
+                                 QObject* parent)
+    : QAbstractTableModel(parent), m_folder(programFolder),
+      m_reader(new personnel::PersonReader(connectionString, programFolder, this)) {
     for (const char* caption : kCaptions)
         m_captions << QString::fromUtf8(caption);
+    connect(m_reader, &personnel::PersonReader::listed, this, &PersonGridModel::showListing);
+    connect(m_reader, &personnel::PersonReader::rowsRead, this, &PersonGridModel::showRows);
 }
 
 QString PersonGridModel::ColumnName(int column) {
@@ -61,13 +45,95 @@ bool PersonGridModel::HiddenColumn(int column) {
     return column == PwdColumn || column == MgFlagColumn || column >= DeptidColumn;
 }
 
-void PersonGridModel::setPersons(std::vector<personnel::Person> persons,
-                                 std::map<QString, QStringList> terminals) {
+personnel::PersonField PersonGridModel::FieldOf(int column) {
+    using personnel::PersonField;
+    static const PersonField kFields[ColumnCount] = {
+        PersonField::Userid,    PersonField::Cardnum,   PersonField::Name,
+        PersonField::Sex,       PersonField::Pwd,       PersonField::MgFlag,
+        PersonField::Duty,      PersonField::Birthday,  PersonField::EmployDate,
+        PersonField::Telephone, PersonField::Address,   PersonField::Userid,
+        PersonField::Userid,    PersonField::Terminals, PersonField::Deptid,
+        PersonField::Groupid,   PersonField::UserFlag};
+    return column >= 0 && column < ColumnCount ? kFields[column] : PersonField::Userid;
+}
+
+void PersonGridModel::list(const personnel::PersonQuery& query) {
+    m_query = query;
+    m_queried = true;
+    requestList();
+}
+
+void PersonGridModel::requestList() {
+    m_reader->list(++m_ticket, m_query, m_order, kPageRows);
+}
+
+void PersonGridModel::listNobody() {
+    personnel::PersonListing nobody;
+    nobody.first.ok = true;
+    showListing(++m_ticket, nobody);
+}
+
+void PersonGridModel::showListing(int ticket, const personnel::PersonListing& listing) {
+    if (ticket != m_ticket)
+        return;
     beginResetModel();
-    m_persons = std::move(persons);
-    m_terminals = std::move(terminals);
-    m_listed = std::min(int(m_persons.size()), kPageRows);
+    m_userids = listing.first.ok ? listing.userids : QStringList();
+    m_pages.clear();
+    m_requested.clear();
+    m_pageOfRequest.clear();
+    if (listing.first.ok && !m_userids.isEmpty()) {
+        m_pages[0] = {listing.first.persons, listing.first.terminals};
+        m_requested.insert(0);
+    }
+    m_shownTicket = ticket;
     endResetModel();
+    emit listed(listing.first.ok, listing.first.error);
+}
+
+const PersonGridModel::Page* PersonGridModel::pageOf(int row) const {
+    const int page = row / kPageRows;
+    const auto found = m_pages.find(page);
+    if (found != m_pages.end())
+        return &found->second;
+    if (m_requested.insert(page).second) {
+        m_pageOfRequest[++m_lastRequest] = page;
+        m_reader->read(m_lastRequest, m_userids.mid(page * kPageRows, kPageRows));
+    }
+    return nullptr;
+}
+
+void PersonGridModel::showRows(int ticket, const personnel::PersonRows& rows) {
+    const auto request = m_pageOfRequest.find(ticket);
+    if (request == m_pageOfRequest.end())
+        return; // for a list no longer shown
+    const int page = request->second;
+    m_pageOfRequest.erase(request);
+    const int first = page * kPageRows;
+    const int last = first + int(rows.userids.size()) - 1;
+    if (rows.skipped) {
+        // Scrolled past before it was read: asked for again should its rows be drawn now.
+        m_requested.erase(page);
+        emit dataChanged(index(first, 0), index(last, ColumnCount - 1));
+        return;
+    }
+    // A page the database would not give stays blank rather than being asked for at every
+    // paint; the next list asks again.
+    if (!rows.ok) {
+        qCWarning(lcPersonGrid) << "persons not read:" << rows.error;
+        return;
+    }
+    m_pages[page] = {rows.persons, rows.terminals};
+    // Only the pages around those being looked at stay: what is dropped goes a page at a
+    // time, not all at once when the list is replaced.
+    while (int(m_pages.size()) > kPagesKept) {
+        const auto farthest =
+            std::max_element(m_pages.begin(), m_pages.end(), [page](const auto& a, const auto& b) {
+                return std::abs(a.first - page) < std::abs(b.first - page);
+            });
+        m_requested.erase(farthest->first);
+        m_pages.erase(farthest);
+    }
+    emit dataChanged(index(first, 0), index(last, ColumnCount - 1));
 }
 
 void PersonGridModel::setCaption(int column, const QString& caption) {
@@ -78,14 +144,14 @@ void PersonGridModel::setCaption(int column, const QString& caption) {
 }
 
 int PersonGridModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : m_listed;
+    return parent.isValid() ? 0 : int(m_userids.size());
 }
 
 int PersonGridModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : ColumnCount;
 }
 
-QString PersonGridModel::text(const personnel::Person& person, int column) const {
+QString PersonGridModel::text(const personnel::Person& person, int column) {
     switch (column) {
     case UseridColumn:
         return person.userid;
@@ -109,10 +175,6 @@ QString PersonGridModel::text(const personnel::Person& person, int column) const
         return person.telephone;
     case AddressColumn:
         return person.address;
-    case TerminalsColumn: {
-        const auto found = m_terminals.find(person.userid);
-        return found == m_terminals.end() ? QString() : found->second.join(u',');
-    }
     case DeptidColumn:
         return person.deptid ? QString::number(*person.deptid) : QString();
     case GroupidColumn:
@@ -125,12 +187,21 @@ QString PersonGridModel::text(const personnel::Person& person, int column) const
 }
 
 QVariant PersonGridModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= m_listed)
+    if (!index.isValid() || index.row() >= int(m_userids.size()))
         return {};
-    const personnel::Person& shown = person(index.row());
+    const Page* page = pageOf(index.row());
+    if (!page) // until its page comes, a row shows its number alone
+        return role == Qt::DisplayRole && index.column() == UseridColumn
+                   ? QVariant(m_userids[index.row()])
+                   : QVariant();
+    const personnel::Person& shown = page->persons.at(std::size_t(index.row() % kPageRows));
     const bool finger = index.column() == Finger1Column || index.column() == Finger2Column;
     switch (role) {
     case Qt::DisplayRole:
+        if (index.column() == TerminalsColumn) {
+            const auto found = page->terminals.find(shown.userid);
+            return found == page->terminals.end() ? QString() : found->second.join(u',');
+        }
         return finger ? QVariant() : QVariant(text(shown, index.column()));
     case HasFingerprintRole:
         // Asked for the rows drawn only, so the files are looked at as the grid scrolls.
@@ -156,43 +227,13 @@ Qt::ItemFlags PersonGridModel::flags(const QModelIndex& index) const {
     return index.isValid() ? Qt::ItemIsSelectable | Qt::ItemIsEnabled : Qt::NoItemFlags;
 }
 
-bool PersonGridModel::canFetchMore(const QModelIndex& parent) const {
-    return !parent.isValid() && m_listed < int(m_persons.size());
-}
-
-void PersonGridModel::fetchMore(const QModelIndex& parent) {
-    if (!canFetchMore(parent))
-        return;
-    const int more = std::min(kPageRows, int(m_persons.size()) - m_listed);
-    beginInsertRows({}, m_listed, m_listed + more - 1);
-    m_listed += more;
-    endInsertRows();
-}
-
 void PersonGridModel::sort(int column, Qt::SortOrder order) {
     if (column < 0 || column >= ColumnCount || column == Finger1Column || column == Finger2Column)
         return;
-    // Each key made once rather than at every comparison.
-    std::vector<QString> keys;
-    keys.reserve(m_persons.size());
-    for (const personnel::Person& shown : m_persons)
-        keys.push_back(text(shown, column));
-    std::vector<std::size_t> rows(m_persons.size());
-    std::iota(rows.begin(), rows.end(), std::size_t(0));
-    std::stable_sort(rows.begin(), rows.end(), [&](std::size_t a, std::size_t b) {
-        return order == Qt::AscendingOrder ? CompareCells(keys[a], keys[b]) < 0
-                                           : CompareCells(keys[b], keys[a]) < 0;
-    });
-    std::vector<personnel::Person> sorted;
-    sorted.reserve(m_persons.size());
-    for (std::size_t index : rows)
-        sorted.push_back(std::move(m_persons[index]));
-    // A reset rather than a layout change: the selection of the old order means nothing now.
-    // The view starts again from the top, so it is handed the first page only.
-    beginResetModel();
-    m_persons = std::move(sorted);
-    m_listed = std::min(int(m_persons.size()), kPageRows);
-    endResetModel();
+    m_order = {FieldOf(column), order == Qt::DescendingOrder};
+    // The database orders the whole result; the view starts again from the top of it.
+    if (m_queried)
+        requestList();
 }
 
 } // namespace tavrel::ui

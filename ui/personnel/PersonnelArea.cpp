@@ -15,7 +15,6 @@
 #include "terminal/Message.h"
 
 #include <QApplication>
-#include <QFutureWatcher>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -24,12 +23,12 @@
 #include <QLoggingCategory>
 #include <QMenu>
 #include <QRegularExpressionValidator>
+#include <QSet>
 #include <QSplitter>
 #include <QSqlError>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
 #include <utility>
 
 namespace tavrel::ui {
@@ -67,30 +66,6 @@ const MenuEntry kGridEntries[] = {{"S_AllU", "全部选择"}, {"S_NoneU", "取�
 const MenuEntry kTreeEntries[] = {
     {"S_AddD", "增加部门"}, {"S_ModifyD", "修改部门"}, {"S_DelD", "删除部门"}};
 
-// The persons of a query with their terminals, read over a connection opened for it.
-PersonList ReadPersonList(const QString& connectionString, const QString& folder,
-                          const personnel::PersonQuery& query) {
-    PersonList list;
-    const auto opened = app::OpenDatabase(connectionString, folder);
-    if (!opened.ok()) {
-        qCWarning(lcPersonnel) << "the personnel query's connection:" << opened.error;
-        list.error = opened.error;
-        return list;
-    }
-    personnel::PersonQuery withoutPhotos = query;
-    withoutPhotos.picture = false;
-    auto persons = personnel::SearchPersons(*opened.connection, withoutPhotos);
-    const auto pairings = app::ReadPairings(*opened.connection);
-    if (!persons || !pairings) {
-        list.error = opened.connection->database().lastError().text();
-        return list;
-    }
-    list.ok = true;
-    list.persons = std::move(*persons);
-    list.terminals = personnel::TerminalsByPerson(*pairings);
-    return list;
-}
-
 QString DepartmentsNotRead() {
     return app::LangText(QStringLiteral("Resource"), QStringLiteral("ErrorDeptlist"),
                          QStringLiteral("读取部门列表错误！"));
@@ -107,7 +82,7 @@ PersonnelArea::PersonnelArea(ProgramContext& context, Ribbon& ribbon, Prompter& 
                              QWidget* parent)
     : QWidget(parent), m_context(context), m_prompter(prompter),
       m_tree(new DepartmentTreeWidget(this)), m_grid(new QTableView(this)),
-      m_model(new PersonGridModel(context.folder, this)) {
+      m_model(new PersonGridModel(context.folder, context.settings.DBConnection, this)) {
     setObjectName(QStringLiteral("Panel2"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -178,6 +153,7 @@ void PersonnelArea::buildGrid() {
     connect(m_grid->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &PersonnelArea::selectionChanged);
     connect(m_model, &QAbstractItemModel::modelReset, this, &PersonnelArea::selectionChanged);
+    connect(m_model, &PersonGridModel::listed, this, &PersonnelArea::showList);
 }
 
 void PersonnelArea::buildSearchFields(Ribbon& ribbon) {
@@ -301,10 +277,8 @@ void PersonnelArea::cxTreeView1Click() {
         // Without the tree the department's persons are not known: nobody is listed rather
         // than everybody, and the user is told why. A query still being read is not listed.
         m_prompter.notice(DepartmentsNotRead());
-        ++m_generation;
-        PersonList none;
-        none.ok = true;
-        showList(std::move(none));
+        m_keptSelection.clear();
+        m_model->listNobody();
         return;
     }
     personnel::PersonQuery query;
@@ -329,24 +303,25 @@ void PersonnelArea::refresh() {
 void PersonnelArea::reselect(const QStringList& userids) {
     if (userids.isEmpty())
         return;
-    std::vector<int> rows;
-    for (int row = 0; row < m_model->personCount(); ++row)
-        if (userids.contains(m_model->person(row).userid))
-            rows.push_back(row);
-    if (rows.empty())
-        return;
-    // Rows past the listed pages are listed first, or they could not be selected.
-    while (m_model->rowCount() <= rows.back() && m_model->canFetchMore())
-        m_model->fetchMore();
+    const QSet<QString> wanted(userids.begin(), userids.end());
     QItemSelection selection;
-    for (int row : rows)
+    int firstRow = -1;
+    const QStringList& listed = m_model->userids();
+    for (int row = 0; row < int(listed.size()); ++row) {
+        if (!wanted.contains(listed[row]))
+            continue;
+        if (firstRow < 0)
+            firstRow = row;
         selection.select(m_model->index(row, 0),
                          m_model->index(row, PersonGridModel::ColumnCount - 1));
+    }
+    if (firstRow < 0)
+        return;
     m_grid->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect |
                                                     QItemSelectionModel::Rows);
-    m_grid->selectionModel()->setCurrentIndex(m_model->index(rows.front(), 0),
+    m_grid->selectionModel()->setCurrentIndex(m_model->index(firstRow, 0),
                                               QItemSelectionModel::NoUpdate);
-    m_grid->scrollTo(m_model->index(rows.front(), 0));
+    m_grid->scrollTo(m_model->index(firstRow, 0));
 }
 
 void PersonnelArea::runQuery(personnel::PersonQuery query) {
@@ -354,36 +329,23 @@ void PersonnelArea::runQuery(personnel::PersonQuery query) {
     m_keptSelection.clear();
     if (!m_context.database)
         return;
-    // Read off the window's thread over a connection of the query's own: tens of thousands of
-    // persons take a while, and the window goes on meanwhile. Only the last query is listed.
-    const int generation = ++m_generation;
-    auto* watcher = new QFutureWatcher<PersonList>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation] {
-        watcher->deleteLater();
-        if (generation == m_generation)
-            showList(watcher->future().takeResult());
-    });
-    watcher->setFuture(QtConcurrent::run(&ReadPersonList, m_context.settings.DBConnection,
-                                         m_context.folder, m_query));
+    // Ordered and read off the window's thread: tens of thousands of persons take a while,
+    // and the window goes on meanwhile. Only the last query is listed.
+    m_model->list(m_query);
 }
 
-void PersonnelArea::showList(PersonList list) {
+void PersonnelArea::showList(bool ok, const QString& error) {
     // A list the database would not give is said to be missing; an empty grid alone would
     // read as a department without persons.
-    if (!list.ok)
+    if (!ok)
         m_prompter.notice(terminal::Message{"PersonsNotRead", "无法从数据库读取人员列表："}.text() +
-                          QLatin1Char('\n') + list.error.simplified());
-    m_model->setPersons(std::move(list.persons), std::move(list.terminals));
-    // The database orders numbers as text; the grid orders them by value.
-    const QHeaderView* header = m_grid->horizontalHeader();
-    m_model->sort(header->sortIndicatorSection(), header->sortIndicatorOrder());
+                          QLatin1Char('\n') + error.simplified());
     reselect(std::exchange(m_keptSelection, {}));
-    m_generationShown = m_generation;
-    emit listed(list.ok);
+    emit listed(ok);
 }
 
 bool PersonnelArea::listing() const {
-    return m_generationShown != m_generation;
+    return m_model->listing();
 }
 
 void PersonnelArea::addSelectionCommand(QToolButton* button, bool singleOnly) {
@@ -403,14 +365,12 @@ QStringList PersonnelArea::selectedUserids() const {
               [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
     QStringList userids;
     for (const QModelIndex& row : rows)
-        userids << m_model->person(row.row()).userid;
+        userids << m_model->userid(row.row());
     return userids;
 }
 
 void PersonnelArea::selectAll() {
-    // Every person of the result, not only the page listed so far.
-    while (m_model->canFetchMore())
-        m_model->fetchMore();
+    // Every person of the result: every one has a row, read in full yet or not.
     m_grid->selectAll();
 }
 

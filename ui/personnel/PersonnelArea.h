@@ -6,7 +6,6 @@
 
 #include <QStringList>
 #include <QWidget>
-#include <map>
 #include <vector>
 
 class QLineEdit;
@@ -16,14 +15,6 @@ class QTableView;
 class QToolButton;
 
 namespace tavrel::ui {
-
-// What a personnel query found: the persons in order and each one's paired terminals.
-struct PersonList {
-    bool ok = false; // false: the database failed
-    QString error;   // what it said, when it said anything
-    std::vector<personnel::Person> persons;
-    std::map<QString, QStringList> terminals;
-};
 
 class DepartmentTreeWidget;
 class PersonGridModel;
@@ -92,7 +83,7 @@ private:
     void buildSearchFields(Ribbon& ribbon);
     void buildMenus(Ribbon& ribbon);
     void runQuery(personnel::PersonQuery query);
-    void showList(PersonList list);
+    void showList(bool ok, const QString& error);
     // Selects the rows of these persons that the grid lists.
     void reselect(const QStringList& userids);
     void selectionChanged();
@@ -114,8 +105,6 @@ private:
     QMenu* m_treeMenu = nullptr;
     QAction* m_deleteDepartment = nullptr;
     personnel::PersonQuery m_query;
-    int m_generation = 0; // of the last query started
-    int m_generationShown = 0;
     QStringList m_keptSelection; // selected again once the refreshed list is shown
     std::vector<std::pair<QToolButton*, bool>> m_selectionCommands;
 };
