@@ -143,10 +143,11 @@ QStringList UpgradeReport(const UpgradeResult& result) {
     return lines;
 }
 
-// The steps of the program's own tables run at every start whose database lacks their object,
-// whether or not the shared tables were upgraded; a failed one is reported like the others.
-static void UpgradeAddedTables(const DatabaseConnection& connection, UpgradeResult& result) {
-    for (const UpgradeStep& step : AddedTableUpgradeSteps(connection.dialect())) {
+// Steps that run at every start whose database lacks their object; a failed one is reported
+// like the others.
+static void RunStartSteps(const DatabaseConnection& connection, const QList<UpgradeStep>& steps,
+                          UpgradeResult& result) {
+    for (const UpgradeStep& step : steps) {
         if (IsPresent(connection, step.object))
             continue;
         const StepOutcome outcome = RunStep(connection.database(), step);
@@ -159,7 +160,11 @@ static void UpgradeAddedTables(const DatabaseConnection& connection, UpgradeResu
 UpgradeResult PrepareSchema(const DatabaseConnection& connection) {
     CreateMissingBaseTables(connection);
     UpgradeResult result = UpgradeDatabase(connection);
-    UpgradeAddedTables(connection, result);
+    // The program's own tables, whether or not the shared tables were upgraded.
+    RunStartSteps(connection, AddedTableUpgradeSteps(connection.dialect()), result);
+    // The indexes wait for a complete upgrade, which makes the tables they are on.
+    if (result.complete())
+        RunStartSteps(connection, LookupIndexSteps(connection.dialect()), result);
     return result;
 }
 
