@@ -18,7 +18,7 @@ namespace tavrel::personnel {
 // prepares the same few statements for every row. Not to be kept past the transaction.
 class PersonnelStatements {
 public:
-    // NOLINTNEXTLINE(google-explicit-constructor): every read and write takes a connection too.
+    // Not explicit: every read and write that takes these takes a bare connection too.
     PersonnelStatements(const QSqlDatabase& db, bool reused = false);
     ~PersonnelStatements();
     PersonnelStatements(const PersonnelStatements&) = delete;
