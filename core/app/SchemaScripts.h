@@ -69,6 +69,12 @@ BaseTableScript AuditTrailScript(SqlDialect dialect);
 // What an added table made by an earlier version lacks, checked at every start (the upgrade of
 // the shared tables runs only once).
 QList<UpgradeStep> AddedTableUpgradeSteps(SqlDialect dialect);
+// The indexes of `Userinfo` for the program's own lookups (card, department), made with the
+// table.
+QStringList UserinfoIndexes();
+// The same and the pairings' index, for databases whose tables were made without them: run at
+// every start once the upgrade is complete, doing nothing where they are there.
+QList<UpgradeStep> LookupIndexSteps(SqlDialect dialect);
 // The one-time step that gives the status rows still holding their numbers the default texts.
 UpgradeStep NameDefaultStatusesStep();
 QList<UpgradeStep> UpgradeStepsFor(SqlDialect dialect);

@@ -41,7 +41,7 @@ Deptid INTEGER PRIMARY KEY AUTOINCREMENT,
 DeptName varchar(50) NOT NULL,
 SupDeptid integer NOT NULL DEFAULT 0))"),
           QString::fromLatin1(kDeptUnique)}},
-        {QStringLiteral("Userinfo"), {QStringLiteral(R"(CREATE TABLE Userinfo (
+        {QStringLiteral("Userinfo"), QStringList{QStringLiteral(R"(CREATE TABLE Userinfo (
 Userid varchar(20) NOT NULL PRIMARY KEY,
 Name varchar(50),
 Sex varchar(10),
@@ -64,7 +64,7 @@ MgFlag smallint NOT NULL DEFAULT 0,
 Cardnum varchar(20),
 Picture blob,
 UserFlag integer NOT NULL DEFAULT 0,
-Groupid integer NOT NULL DEFAULT 0))")}},
+Groupid integer NOT NULL DEFAULT 0))")} + UserinfoIndexes()},
         {QStringLiteral("FingerClient"), {QStringLiteral(R"(CREATE TABLE FingerClient (
 Clientid varchar(20) NOT NULL,
 ClientName varchar(50),

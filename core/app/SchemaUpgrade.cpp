@@ -143,10 +143,11 @@ QStringList UpgradeReport(const UpgradeResult& result) {
     return lines;
 }
 
-// The steps of the program's own tables run at every start whose database lacks their object,
-// whether or not the shared tables were upgraded; a failed one is reported like the others.
-static void UpgradeAddedTables(const DatabaseConnection& connection, UpgradeResult& result) {
-    for (const UpgradeStep& step : AddedTableUpgradeSteps(connection.dialect())) {
+// Steps that run at every start whose database lacks their object; a failed one is reported
+// like the others.
+static void RunStartSteps(const DatabaseConnection& connection, const QList<UpgradeStep>& steps,
+                          UpgradeResult& result) {
+    for (const UpgradeStep& step : steps) {
         if (IsPresent(connection, step.object))
             continue;
         const StepOutcome outcome = RunStep(connection.database(), step);
@@ -156,32 +157,14 @@ static void UpgradeAddedTables(const DatabaseConnection& connection, UpgradeResu
     }
 }
 
-// The personnel list is ordered by number by value (its length without leading zeros, then
-// its digits, then the number as stored); without this index every listing of tens of
-// thousands of persons sorts them all. Made at every start that lacks it, on databases
-// upgraded before it existed too.
-static UpgradeStep PersonNumberOrderStep(SqlDialect dialect) {
-    if (dialect == SqlDialect::PostgreSql)
-        return IndexStep(
-            QStringLiteral("Userinfo number order"),
-            {QStringLiteral("CREATE INDEX IF NOT EXISTS Userinfo_NumberOrder ON "
-                            "Userinfo ((LENGTH(LTRIM(Userid, '0'))), "
-                            "(LTRIM(Userid, '0')) COLLATE \"C\", Userid COLLATE \"C\")")});
-    return IndexStep(QStringLiteral("Userinfo number order"),
-                     {QStringLiteral("CREATE INDEX IF NOT EXISTS Userinfo_NumberOrder ON Userinfo "
-                                     "(LENGTH(LTRIM(Userid, '0')), LTRIM(Userid, '0'), Userid)")});
-}
-
 UpgradeResult PrepareSchema(const DatabaseConnection& connection) {
     CreateMissingBaseTables(connection);
     UpgradeResult result = UpgradeDatabase(connection);
-    UpgradeAddedTables(connection, result);
-    if (connection.dialect() != SqlDialect::Odbc) {
-        const UpgradeStep step = PersonNumberOrderStep(connection.dialect());
-        const StepOutcome outcome = RunStep(connection.database(), step);
-        if (!outcome.error.isEmpty())
-            NoteFailure(result, step, outcome.error);
-    }
+    // The program's own tables, whether or not the shared tables were upgraded.
+    RunStartSteps(connection, AddedTableUpgradeSteps(connection.dialect()), result);
+    // The indexes wait for a complete upgrade, which makes the tables they are on.
+    if (result.complete())
+        RunStartSteps(connection, LookupIndexSteps(connection.dialect()), result);
     return result;
 }
 

@@ -32,7 +32,8 @@ UpgradeResult UpgradeDatabase(const DatabaseConnection& connection);
 // records that were dropped. Nothing when there is nothing to say.
 QStringList UpgradeReport(const UpgradeResult& result);
 
-// Both of the above, in the order start-up needs them.
+// Both of the above, in the order start-up needs them, then what is checked at every start:
+// the columns of the program's own tables, and the lookup indexes once the upgrade is complete.
 UpgradeResult PrepareSchema(const DatabaseConnection& connection);
 
 } // namespace tavrel::app

@@ -32,21 +32,31 @@ QStringList CardSpellings(const QString& card) {
     return spellings;
 }
 
-std::optional<bool> CardHeldByOther(const QSqlDatabase& db, const QString& userid,
+std::optional<bool> CardHeldByOther(const PersonnelStatements& db, const QString& userid,
                                     const QString& card, QSqlError* error) {
     if (card.isEmpty())
         return false;
-    QStringList placeholders;
+    // Placeholders and a statement for each count of spellings, made once: every saved person
+    // asks.
+    struct Statements {
+        QStringList placeholders;
+        QStringList statements;
+    };
+    static const Statements made = [] {
+        Statements all;
+        for (qsizetype count = 0; count <= kCardColumnWidth; ++count) {
+            all.placeholders << QStringLiteral(":card%1").arg(count);
+            all.statements << QStringLiteral("SELECT COUNT(*) FROM Userinfo WHERE Userid <> "
+                                             ":userid AND Cardnum IN (%1)")
+                                  .arg(all.placeholders.join(QStringLiteral(", ")));
+        }
+        return all;
+    }();
+    const QStringList spellings = CardSpellings(card);
     QVariantMap values{{QStringLiteral(":userid"), userid}};
-    for (const QString& spelling : CardSpellings(card)) {
-        placeholders << QStringLiteral(":card%1").arg(placeholders.size());
-        values[placeholders.back()] = spelling;
-    }
-    const auto holders = CountOf(db,
-                                 QStringLiteral("SELECT COUNT(*) FROM Userinfo WHERE Userid <> "
-                                                ":userid AND Cardnum IN (%1)")
-                                     .arg(placeholders.join(QStringLiteral(", "))),
-                                 values, error);
+    for (qsizetype i = 0; i < spellings.size(); ++i)
+        values[made.placeholders[i]] = spellings[i];
+    const auto holders = CountOf(db, made.statements[spellings.size() - 1], values, error);
     return holders ? std::optional<bool>(*holders > 0) : std::nullopt;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PersonnelSql.h"
+
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QString>
@@ -17,7 +19,7 @@ QStringList CardSpellings(const QString& card);
 
 // Whether a person other than `userid` holds the card, in any of its spellings; nothing on a
 // database failure, with the error in *error. An empty card is nobody's.
-std::optional<bool> CardHeldByOther(const QSqlDatabase& db, const QString& userid,
+std::optional<bool> CardHeldByOther(const PersonnelStatements& db, const QString& userid,
                                     const QString& card, QSqlError* error);
 
 } // namespace tavrel::personnel

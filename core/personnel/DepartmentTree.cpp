@@ -52,21 +52,22 @@ std::optional<std::vector<DepartmentNode>> readRows(const QSqlDatabase& db, QSql
     return rows;
 }
 
-std::optional<DepartmentNode> readDepartment(const QSqlDatabase& db, int id, QSqlError* error,
-                                             RowLock lock = RowLock::None) {
-    QSqlQuery query(db);
-    if (!RunBound(
-            query,
+std::optional<DepartmentNode> readDepartment(const PersonnelStatements& db, int id,
+                                             QSqlError* error, RowLock lock = RowLock::None) {
+    QSqlQuery* query = nullptr;
+    if (!db.run(
             QStringLiteral("SELECT Deptid, DeptName, SupDeptid FROM Dept WHERE Deptid = :deptid") +
-                LockClause(db, lock),
-            {{kDeptId, id}})) {
-        *error = query.lastError();
+                LockClause(db.database(), lock),
+            {{kDeptId, id}}, &query)) {
+        *error = query->lastError();
         return std::nullopt;
     }
-    if (!query.next())
+    if (!query->next())
         return std::nullopt;
-    return DepartmentNode{query.value(0).toInt(), query.value(1).toString(), query.value(2).toInt(),
-                          0};
+    DepartmentNode node{query->value(0).toInt(), query->value(1).toString(),
+                        query->value(2).toInt(), 0};
+    query->finish();
+    return node;
 }
 
 // Whether another department than `except` has this name; nothing on failure.
@@ -182,7 +183,7 @@ bool EnsureTopLevelDepartment(const app::DatabaseConnection& connection, QSqlErr
     return true;
 }
 
-std::optional<bool> HoldDepartment(const QSqlDatabase& db, int id, QSqlError* error) {
+std::optional<bool> HoldDepartment(const PersonnelStatements& db, int id, QSqlError* error) {
     QSqlError failed;
     const auto department = readDepartment(db, id, &failed, RowLock::Share);
     if (failed.isValid()) {

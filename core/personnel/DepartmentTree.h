@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PersonnelSql.h"
 #include "app/DatabaseConnection.h"
 
 #include <QList>
@@ -61,7 +62,7 @@ bool EnsureTopLevelDepartment(const app::DatabaseConnection& db, QSqlError* erro
 // until that transaction ends, so that persons put into the department and a delete of it take
 // turns across PCs (the delete waits, then moves them; or they wait, then find it gone).
 // Nothing on a database failure.
-std::optional<bool> HoldDepartment(const QSqlDatabase& db, int id, QSqlError* error);
+std::optional<bool> HoldDepartment(const PersonnelStatements& db, int id, QSqlError* error);
 
 enum class DepartmentOutcome {
     Done,

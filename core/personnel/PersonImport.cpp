@@ -58,16 +58,15 @@ QStringList sorted(QStringList list) {
 }
 
 // The terminals the person is paired with, sorted; nothing on a database failure.
-std::optional<QStringList> pairedTerminals(const QSqlDatabase& db, const QString& userid) {
-    QSqlQuery query(db);
-    if (!RunBound(query,
-                  QStringLiteral("SELECT ClientNumber FROM UserPower WHERE Userid = :userid"),
-                  {{QStringLiteral(":userid"), userid}}))
+std::optional<QStringList> pairedTerminals(const PersonnelStatements& db, const QString& userid) {
+    QSqlQuery* query = nullptr;
+    if (!db.run(QStringLiteral("SELECT ClientNumber FROM UserPower WHERE Userid = :userid"),
+                {{QStringLiteral(":userid"), userid}}, &query))
         return std::nullopt;
     QStringList terminals;
-    while (query.next())
-        terminals << query.value(0).toString();
-    if (!app::AllRowsRead(query))
+    while (query->next())
+        terminals << query->value(0).toString();
+    if (!app::AllRowsRead(*query))
         return std::nullopt;
     return sorted(terminals);
 }
@@ -76,7 +75,8 @@ class Importer {
 public:
     Importer(const app::DatabaseConnection& db, const DepartmentTree& tree,
              const ImportOptions& options, std::vector<FileColumn> columns)
-        : m_db(db), m_tree(tree), m_options(options), m_columns(std::move(columns)),
+        : m_statements(db.database(), true), m_tree(tree), m_options(options),
+          m_columns(std::move(columns)),
           m_terminalsGiven(std::any_of(m_columns.begin(), m_columns.end(), [](FileColumn c) {
               return c.column == PersonColumn::Terminals;
           })) {}
@@ -85,7 +85,8 @@ public:
     bool take(ImportRow& row, const QStringList& cells, ImportReport& report);
 
 private:
-    const app::DatabaseConnection& m_db;
+    // Each row runs the same lookups and writes inside the import's one transaction.
+    PersonnelStatements m_statements;
     const DepartmentTree& m_tree;
     const ImportOptions& m_options;
     std::vector<FileColumn> m_columns;
@@ -96,7 +97,7 @@ private:
 bool Importer::take(ImportRow& row, const QStringList& cells, ImportReport& report) {
     const qsizetype numberColumn = m_columns.front().index;
     row.userid = numberColumn < cells.size() ? cells[numberColumn] : QString();
-    const PersonRead stored = ReadPerson(m_db, row.userid);
+    const PersonRead stored = ReadPersonIn(m_statements, row.userid);
     if (!stored.ok) {
         report.databaseError = QStringLiteral("the personnel cannot be read");
         return false;
@@ -124,7 +125,7 @@ bool Importer::take(ImportRow& row, const QStringList& cells, ImportReport& repo
         return true;
     std::optional<QStringList> newTerminals;
     if (m_terminalsGiven) {
-        const auto paired = stored.person ? pairedTerminals(m_db.database(), row.userid)
+        const auto paired = stored.person ? pairedTerminals(m_statements, row.userid)
                                           : std::optional<QStringList>(QStringList());
         if (!paired) {
             report.databaseError = QStringLiteral("the pairings cannot be read");
@@ -140,7 +141,7 @@ bool Importer::take(ImportRow& row, const QStringList& cells, ImportReport& repo
     }
     const SaveMode mode = stored.person ? SaveMode::Change : SaveMode::Add;
     const PersonSaveResult saved =
-        SavePersonIn(m_db.database(), person, mode, newTerminals, TextSource::Written);
+        SavePersonIn(m_statements, person, mode, newTerminals, TextSource::Written);
     if (saved.check.problem == PersonProblem::DatabaseError) {
         report.databaseError = saved.check.detail;
         row.problem = ImportProblem::Person;

@@ -89,7 +89,7 @@ QString ConditionsOf(const PersonQuery& search, QVariantMap& values) {
 
 } // namespace
 
-static std::optional<std::vector<Person>> searchPersonsIn(const QSqlDatabase& db,
+static std::optional<std::vector<Person>> searchPersonsIn(const PersonnelStatements& db,
                                                           const PersonQuery& search) {
     QVariantMap values;
     const QString conditions = ConditionsOf(search, values);
@@ -97,17 +97,16 @@ static std::optional<std::vector<Person>> searchPersonsIn(const QSqlDatabase& db
         search.picture ? QStringLiteral("Picture") : QStringLiteral("NULL AS Picture"));
     sql += conditions + QStringLiteral(" ORDER BY Userid");
 
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
-    if (!RunBound(query, sql, values)) {
-        qCWarning(app::lcApp) << "person search failed:" << query.lastError().text();
+    QSqlQuery* query = nullptr;
+    if (!db.run(sql, values, &query)) {
+        qCWarning(app::lcApp) << "person search failed:" << query->lastError().text();
         return std::nullopt;
     }
     std::vector<Person> persons;
-    while (query.next())
-        persons.push_back(personFrom(query));
-    if (!app::AllRowsRead(query)) {
-        qCWarning(app::lcApp) << "person search failed:" << query.lastError().text();
+    while (query->next())
+        persons.push_back(personFrom(*query));
+    if (!app::AllRowsRead(*query)) {
+        qCWarning(app::lcApp) << "person search failed:" << query->lastError().text();
         return std::nullopt;
     }
     return persons;
@@ -122,7 +121,7 @@ PersonRead ReadPerson(const app::DatabaseConnection& db, const QString& userid) 
     return ReadPersonIn(db.database(), userid);
 }
 
-PersonRead ReadPersonIn(const QSqlDatabase& db, const QString& userid, bool picture) {
+PersonRead ReadPersonIn(const PersonnelStatements& db, const QString& userid, bool picture) {
     if (userid.isEmpty())
         return {true, std::nullopt};
     const auto found = searchPersonsIn(db, {userid, {}, {}, {}, picture});

@@ -2,6 +2,7 @@
 
 #include "Person.h"
 #include "PersonOrder.h"
+#include "PersonnelSql.h"
 #include "app/DatabaseConnection.h"
 
 #include <QList>
@@ -37,7 +38,7 @@ struct PersonRead {
 PersonRead ReadPerson(const app::DatabaseConnection& db, const QString& userid);
 // The same on a connection, inside a transaction it may hold; `Picture` is read as the query
 // says.
-PersonRead ReadPersonIn(const QSqlDatabase& db, const QString& userid, bool picture = true);
+PersonRead ReadPersonIn(const PersonnelStatements& db, const QString& userid, bool picture = true);
 
 // The persons of these numbers as the database holds them now, in the order given, without
 // their photos; a number nobody has any more is left out. Nothing on a database failure.

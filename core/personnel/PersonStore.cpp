@@ -53,37 +53,51 @@ QList<Column> columnsOf(const Person& person) {
     };
 }
 
-QString placeholder(const Column& column) {
-    return u':' + QString::fromLatin1(column.name).toLower();
+// The statements that write a person, the same for everybody: made once, as an import runs
+// them for every row.
+struct RowStatements {
+    QStringList placeholders; // in the order of columnsOf
+    QString insert;
+    QString update;
+};
+
+const RowStatements& rowStatements() {
+    static const RowStatements statements = [] {
+        RowStatements made;
+        QStringList names;
+        QStringList assignments;
+        for (const Column& column : columnsOf(Person())) {
+            names << QString::fromLatin1(column.name);
+            made.placeholders << u':' + names.back().toLower();
+            if (names.size() > 1) // the number names the row and stays as it is
+                assignments << names.back() + QStringLiteral(" = ") + made.placeholders.back();
+        }
+        made.insert = QStringLiteral("INSERT INTO Userinfo (%1) VALUES (%2)")
+                          .arg(names.join(QStringLiteral(", ")),
+                               made.placeholders.join(QStringLiteral(", ")));
+        made.update = QStringLiteral("UPDATE Userinfo SET %1 WHERE Userid = :userid")
+                          .arg(assignments.join(QStringLiteral(", ")));
+        return made;
+    }();
+    return statements;
 }
 
-bool writeRow(const QSqlDatabase& db, const Person& person, SaveMode mode, QSqlError* error) {
+bool writeRow(const PersonnelStatements& db, const Person& person, SaveMode mode,
+              QSqlError* error) {
+    const RowStatements& statements = rowStatements();
     const QList<Column> columns = columnsOf(person);
-    QStringList names;
-    QStringList placeholders;
-    QStringList assignments;
     QVariantMap values;
-    for (const Column& column : columns) {
-        names << QString::fromLatin1(column.name);
-        placeholders << placeholder(column);
-        if (names.size() > 1) // the number names the row and stays as it is
-            assignments << names.back() + QStringLiteral(" = ") + placeholders.back();
-        values[placeholders.back()] = column.value;
-    }
-    const QString sql =
-        mode == SaveMode::Add
-            ? QStringLiteral("INSERT INTO Userinfo (%1) VALUES (%2)")
-                  .arg(names.join(QStringLiteral(", ")), placeholders.join(QStringLiteral(", ")))
-            : QStringLiteral("UPDATE Userinfo SET %1 WHERE Userid = :userid")
-                  .arg(assignments.join(QStringLiteral(", ")));
-    QSqlQuery query(db);
-    if (RunBound(query, sql, values))
+    for (qsizetype i = 0; i < columns.size(); ++i)
+        values[statements.placeholders[i]] = columns[i].value;
+    const QString& sql = mode == SaveMode::Add ? statements.insert : statements.update;
+    QSqlQuery* query = nullptr;
+    if (db.run(sql, values, &query))
         return true;
-    *error = query.lastError();
+    *error = query->lastError();
     return false;
 }
 
-std::optional<PersonFacts> factsOf(const QSqlDatabase& db, const Person& person,
+std::optional<PersonFacts> factsOf(const PersonnelStatements& db, const Person& person,
                                    const QStringList& terminals, QSqlError* error) {
     PersonFacts facts;
     const auto stored = PersonStored(db, person.userid, error);
@@ -116,7 +130,7 @@ PersonSaveResult databaseError(const QSqlError& error) {
 
 } // namespace
 
-PersonSaveResult SavePersonIn(const QSqlDatabase& db, const Person& person, SaveMode mode,
+PersonSaveResult SavePersonIn(const PersonnelStatements& db, const Person& person, SaveMode mode,
                               const std::optional<QStringList>& terminals, TextSource source) {
     const QStringList numbers = CanonicalTerminals(terminals.value_or(QStringList()));
     QSqlError error;

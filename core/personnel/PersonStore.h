@@ -2,6 +2,7 @@
 
 #include "Person.h"
 #include "PersonChecks.h"
+#include "PersonnelSql.h"
 #include "app/DatabaseConnection.h"
 
 #include <QSqlError>
@@ -32,7 +33,7 @@ enum class TextSource {
 
 // The same checks and writes inside a transaction the caller holds and commits, so that
 // several persons are stored all or none.
-PersonSaveResult SavePersonIn(const QSqlDatabase& db, const Person& person, SaveMode mode,
+PersonSaveResult SavePersonIn(const PersonnelStatements& db, const Person& person, SaveMode mode,
                               const std::optional<QStringList>& terminals,
                               TextSource source = TextSource::Typed);
 

@@ -12,18 +12,43 @@ bool RunBound(QSqlQuery& query, const QString& sql, const QVariantMap& values) {
     return query.exec();
 }
 
-std::optional<qint64> CountOf(const QSqlDatabase& db, const QString& sql, const QVariantMap& values,
-                              QSqlError* error) {
-    QSqlQuery query(db);
-    if (!RunBound(query, sql, values) || !query.next()) {
-        if (error)
-            *error = query.lastError();
-        return std::nullopt;
+PersonnelStatements::PersonnelStatements(const QSqlDatabase& db, bool reused)
+    : m_db(db), m_reused(reused) {}
+
+PersonnelStatements::~PersonnelStatements() = default;
+
+bool PersonnelStatements::run(const QString& sql, const QVariantMap& values,
+                              QSqlQuery** query) const {
+    Prepared& prepared = m_queries[sql];
+    if (!prepared.ready || !m_reused) {
+        prepared.query = std::make_unique<QSqlQuery>(m_db);
+        prepared.query->setForwardOnly(true);
+        // One that failed is prepared again at its next run.
+        prepared.ready = prepared.query->prepare(sql);
     }
-    return query.value(0).toLongLong();
+    *query = prepared.query.get();
+    if (!prepared.ready)
+        return false;
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        prepared.query->bindValue(it.key(), it.value());
+    return prepared.query->exec();
 }
 
-std::optional<bool> PersonStored(const QSqlDatabase& db, const QString& userid, QSqlError* error) {
+std::optional<qint64> CountOf(const PersonnelStatements& db, const QString& sql,
+                              const QVariantMap& values, QSqlError* error) {
+    QSqlQuery* query = nullptr;
+    if (!db.run(sql, values, &query) || !query->next()) {
+        if (error)
+            *error = query->lastError();
+        return std::nullopt;
+    }
+    const qint64 count = query->value(0).toLongLong();
+    query->finish();
+    return count;
+}
+
+std::optional<bool> PersonStored(const PersonnelStatements& db, const QString& userid,
+                                 QSqlError* error) {
     const auto count =
         CountOf(db, QStringLiteral("SELECT COUNT(*) FROM Userinfo WHERE Userid = :userid"),
                 {{QStringLiteral(":userid"), userid}}, error);

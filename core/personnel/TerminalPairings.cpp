@@ -91,7 +91,7 @@ QStringList CanonicalTerminals(const QStringList& terminals) {
     return canonical;
 }
 
-std::optional<QStringList> UnregisteredTerminals(const QSqlDatabase& db,
+std::optional<QStringList> UnregisteredTerminals(const PersonnelStatements& db,
                                                  const QStringList& terminals, QSqlError* error) {
     QStringList unknown;
     for (const QString& terminal : terminals) {
@@ -106,22 +106,22 @@ std::optional<QStringList> UnregisteredTerminals(const QSqlDatabase& db,
     return unknown;
 }
 
-bool WritePairings(const QSqlDatabase& db, const QString& userid,
+bool WritePairings(const PersonnelStatements& db, const QString& userid,
                    const std::vector<app::Pairing>& rows, QSqlError* error) {
-    QSqlQuery query(db);
-    if (!RunBound(query, QStringLiteral("DELETE FROM UserPower WHERE Userid = :userid"),
-                  {{QStringLiteral(":userid"), userid}})) {
-        *error = query.lastError();
+    QSqlQuery* query = nullptr;
+    if (!db.run(QStringLiteral("DELETE FROM UserPower WHERE Userid = :userid"),
+                {{QStringLiteral(":userid"), userid}}, &query)) {
+        *error = query->lastError();
         return false;
     }
     for (const app::Pairing& row : rows) {
-        if (!RunBound(query,
-                      QStringLiteral("INSERT INTO UserPower (Userid, ClientNumber, PowerFlag) "
-                                     "VALUES (:userid, :number, :flag)"),
-                      {{QStringLiteral(":userid"), userid},
-                       {QStringLiteral(":number"), row.clientNumber},
-                       {QStringLiteral(":flag"), row.powerFlag}})) {
-            *error = query.lastError();
+        if (!db.run(QStringLiteral("INSERT INTO UserPower (Userid, ClientNumber, PowerFlag) "
+                                   "VALUES (:userid, :number, :flag)"),
+                    {{QStringLiteral(":userid"), userid},
+                     {QStringLiteral(":number"), row.clientNumber},
+                     {QStringLiteral(":flag"), row.powerFlag}},
+                    &query)) {
+            *error = query->lastError();
             return false;
         }
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PersonnelSql.h"
 #include "app/DatabaseQueries.h"
 
 #include <QSqlError>
@@ -20,13 +21,13 @@ inline constexpr int kManualPowerFlag = 0;
 QStringList CanonicalTerminals(const QStringList& terminals);
 
 // Of these terminal numbers, those the registry does not hold; nothing on a database failure.
-std::optional<QStringList> UnregisteredTerminals(const QSqlDatabase& db,
+std::optional<QStringList> UnregisteredTerminals(const PersonnelStatements& db,
                                                  const QStringList& terminals, QSqlError* error);
 
 // Makes `rows` the person's only pairings, inside the caller's transaction. False with the
 // error on the first statement that fails; the caller rolls back, so the person keeps the
 // pairings they had.
-bool WritePairings(const QSqlDatabase& db, const QString& userid,
+bool WritePairings(const PersonnelStatements& db, const QString& userid,
                    const std::vector<app::Pairing>& rows, QSqlError* error);
 
 enum class PairingOutcome {

@@ -70,6 +70,26 @@ bool Execute(const QSqlDatabase& db, const QString& statement, QString* error) {
     return false;
 }
 
+// The columns of each index of the table, lower case, comma-separated in the index's order.
+QStringList IndexedColumns(const QSqlDatabase& db, SqlDialect dialect, const QString& table) {
+    const QString sql =
+        dialect == SqlDialect::Sqlite
+            ? QStringLiteral("SELECT (SELECT group_concat(name) FROM (SELECT name FROM "
+                             "pragma_index_info(il.name) ORDER BY seqno)) FROM "
+                             "pragma_index_list('%1') il")
+            : QStringLiteral("SELECT (SELECT string_agg(a.attname, ',' ORDER BY k.n) FROM "
+                             "unnest(i.indkey::int2[]) WITH ORDINALITY k(attnum, n) JOIN "
+                             "pg_attribute a ON a.attrelid = i.indrelid AND a.attnum = k.attnum) "
+                             "FROM pg_index i WHERE i.indrelid = '%1'::regclass");
+    QSqlQuery query(db);
+    QStringList indexes;
+    if (!query.exec(sql.arg(table)))
+        return {QStringLiteral("error: ") + query.lastError().text()};
+    while (query.next())
+        indexes << query.value(0).toString().toLower();
+    return indexes;
+}
+
 QStringList Column(const QSqlDatabase& db, const QString& statement) {
     QSqlQuery query(db);
     QStringList values;
@@ -102,6 +122,8 @@ private slots:
     void recordViewListsOnlyCompleteRecords();
     void uniqueIndexesRefuseDuplicates_data();
     void uniqueIndexesRefuseDuplicates();
+    void lookupIndexesAreMadeAtStart_data();
+    void lookupIndexesAreMadeAtStart();
 
 private:
     void addDialects();
@@ -459,6 +481,49 @@ void TestDatabaseSchema::uniqueIndexesRefuseDuplicates() {
         QVERIFY2(!query.exec(second), qPrintable(second));
         QCOMPARE(app::ClassifyInsertError(query.lastError(), dialect),
                  app::InsertOutcome::Duplicate);
+    }
+}
+
+void TestDatabaseSchema::lookupIndexesAreMadeAtStart_data() {
+    TAVREL_DIALECT_COLUMN();
+    QTest::addColumn<bool>("old");
+    for (const SqlDialect dialect : {SqlDialect::Sqlite, SqlDialect::PostgreSql}) {
+        const QString name = test::DialectName(dialect);
+        QTest::addRow("%s, new", qPrintable(name)) << dialect << false;
+        QTest::addRow("%s, upgraded before", qPrintable(name)) << dialect << true;
+    }
+}
+
+// Card, department and pairing lookups find their rows through an index, in a new database
+// and in one upgraded long ago whose tables have none; later starts leave them as they are.
+void TestDatabaseSchema::lookupIndexesAreMadeAtStart() {
+    QFETCH(SqlDialect, dialect);
+    QFETCH(bool, old);
+    TAVREL_OPEN_EMPTY(m_databases, dialect, connection);
+    const QSqlDatabase db = connection->database();
+    if (old) {
+        QString error;
+        for (const QString& statement :
+             kOldTables + QStringList{QStringLiteral("CREATE TABLE UserPower (Logid integer, "
+                                                     "Userid varchar(20), ClientNumber "
+                                                     "varchar(10), PowerFlag integer)"),
+                                      QStringLiteral("CREATE TABLE Status (Statusid integer, "
+                                                     "StatusChar varchar(2), StatusText "
+                                                     "varchar(50))"),
+                                      QStringLiteral("CREATE TABLE T_UpdateClient (Clientid "
+                                                     "varchar(10))")})
+            QVERIFY2(Execute(db, statement, &error), qPrintable(error));
+    }
+    for (int start = 0; start < 2; ++start) {
+        const app::UpgradeResult upgrade = app::PrepareSchema(*connection);
+        QCOMPARE(upgrade.ran, !old && start == 0);
+        QVERIFY2(upgrade.complete(), qPrintable(upgrade.failures.join(u'\n')));
+        const QStringList person = IndexedColumns(db, dialect, QStringLiteral("Userinfo"));
+        QVERIFY2(person.contains(QStringLiteral("cardnum")), qPrintable(person.join(u' ')));
+        QVERIFY2(person.contains(QStringLiteral("deptid")), qPrintable(person.join(u' ')));
+        const QStringList pairing = IndexedColumns(db, dialect, QStringLiteral("UserPower"));
+        QVERIFY2(pairing.count(QStringLiteral("userid,clientnumber")) == 1,
+                 qPrintable(pairing.join(u' ')));
     }
 }
 

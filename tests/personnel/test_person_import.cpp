@@ -359,6 +359,36 @@ private slots:
         QVERIFY(!ImportPersons(*db, table("number,userid\n1,2\n"), {}).error.isEmpty());
     }
 
+    // A card is one card however many zeros lead it, between the rows of one file too, where
+    // each row asks again with as many spellings as its card has.
+    void cardsInOneFile_data() {
+        TAVREL_DIALECT_COLUMN();
+        QTest::addColumn<QString>("rows");
+        QTest::addColumn<QStringList>("expected");
+        const QList<std::tuple<const char*, QString, QStringList>> cases = {
+            {"a leading zero", "1,A,555\n2,B,0555\n", {"2 add", "3 refused Msg160"}},
+            {"the widest spelling first",
+             "1,A,00000000000000000007\n2,B,7\n3,C,70\n",
+             {"2 add", "3 refused Msg160", "4 add"}},
+            {"the same digits, other cards",
+             "1,A,5550\n2,B,555\n3,C,0055\n4,D,55\n",
+             {"2 add", "3 add", "4 add", "5 refused Msg160"}},
+        };
+        for (const auto dialect : {app::SqlDialect::Sqlite, app::SqlDialect::PostgreSql}) {
+            for (const auto& [name, rows, expected] : cases)
+                QTest::addRow("%s, %s", name, qPrintable(test::DialectName(dialect)))
+                    << dialect << rows << expected;
+        }
+    }
+    void cardsInOneFile() {
+        QFETCH(QString, rows);
+        QFETCH(QStringList, expected);
+        TAVREL_PERSON_WORLD(m_databases, db);
+        const ImportReport report = ImportPersons(*db, table("number,name,card\n" + rows), {});
+        QVERIFY2(report.stored, qPrintable(report.error + report.databaseError));
+        QCOMPARE(outcomes(report), expected);
+    }
+
     void allOrNone_data() { TAVREL_BOTH_DIALECTS(); }
     void allOrNone() {
         TAVREL_PERSON_WORLD(m_databases, db);
