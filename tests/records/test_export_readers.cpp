@@ -4,6 +4,7 @@
 // real tavrel-cli. The rows are the awkward ones: empty and NULL values, quotes, commas, line
 // breaks, tabs and formula-like names, non-ASCII text, midnight and the last second of a day,
 // ids longer than any width, values the driver hands over as numbers or bytes.
+#include "../app/PostgresCluster.h"
 #include "ExportSettingsRow.h"
 #include "RecordFixture.h"
 #include "WorkbookParts.h"
@@ -46,12 +47,11 @@ const QStringList kTrickyWorld{
     QStringLiteral("Insert into Userinfo(Userid,Name,Deptid,Duty) "
                    "values('0099','=SUM(A1)',1,'-5')"),
     QStringLiteral("Insert into Userinfo(Userid,Name,Deptid,Duty) "
-                   "values('100','x'||char(13)||char(10)||'y',2,'tab'||char(9)||'here')"),
+                   "values('100','x\r\ny',2,'tab\there')"),
     QStringLiteral("Insert into Userinfo(Userid,Name,Deptid,Duty) "
                    "values('2048','''quoted',3,'\"')"),
-    // The bytes of 王 stored as a blob, not as text.
     QStringLiteral("Insert into Userinfo(Userid,Name,Deptid,Duty) "
-                   "values('55',X'E78E8B',1,'  spaced  ')"),
+                   "values('55','王',1,'  spaced  ')"),
     QStringLiteral("Insert into Userinfo(Userid,Name,Deptid,Duty) "
                    "values('9','Nguyễn 😀',1,'Ops')"),
     QStringLiteral("Insert into FingerClient(Clientid,ClientName,ClientNumber) "
@@ -74,23 +74,19 @@ QDateTime Utc(int year, int month, int day, int hour, int minute, int second) {
     return QDateTime(QDate(year, month, day), QTime(hour, minute, second), Qt::UTC);
 }
 
-bool StoreRecord(QSqlQuery& insert, const QString& userid, const QDateTime& time, int i) {
-    insert.addBindValue(userid);
-    insert.addBindValue(app::DatabaseTimeText(time));
-    insert.addBindValue(kStatuses[i % kStatuses.size()]);
-    insert.addBindValue(kTerminals[i % kTerminals.size()]);
-    return insert.exec();
+bool StoreRecord(app::CheckinoutWriter& writer, const QString& userid, const QDateTime& time,
+                 int i) {
+    return writer.insert({userid, time, kStatuses[i % kStatuses.size()],
+                          kTerminals[i % kTerminals.size()], 0, 1}) == app::InsertOutcome::Inserted;
 }
 
+// On either database.
 bool StoreTrickyWorld(const app::DatabaseConnection& connection) {
     app::PrepareSchema(connection);
     if (!app::EnsureStatusRows(connection).table ||
         !test::ExecuteAll(connection.database(), kTrickyWorld))
         return false;
-    QSqlQuery insert(connection.database());
-    if (!insert.prepare(QStringLiteral("Insert into Checkinout(Userid,CheckTime,CheckType,"
-                                       "Sensorid,WorkType,AttFlag) values(?,?,?,?,0,1)")))
-        return false;
+    app::CheckinoutWriter insert(connection);
     // A stride through every month, day, hour, minute and second; then the edges of days.
     QDateTime time = Utc(2001, 1, 1, 0, 0, 0);
     for (int i = 0; i < kStrideRecords; ++i) {
@@ -107,6 +103,9 @@ bool StoreTrickyWorld(const app::DatabaseConnection& connection) {
     }
     return StoreRecord(insert, QStringLiteral("9"), Utc(2030, 6, 1, 12, 0, 0), 1);
 }
+
+// On SQLite a name may be stored as bytes instead of text: the bytes of the same name.
+const QString kNameAsBytes = QStringLiteral("Update Userinfo set Name=X'E78E8B' where Userid='55'");
 
 // The same rows as a view that hands over whole numbers, reals, bytes and NULLs where the
 // program's own view has text, and times without their seconds (so the record of the first
@@ -132,6 +131,21 @@ Written ReadBack(const records::ExportResult& result, const QString& file, Expor
     return {result, format == ExportFormat::Xlsx ? test::WorkbookParts(file) : written.readAll()};
 }
 
+// The export as the program runs it, with the cursor it picks for the connection.
+Written Export(const app::DatabaseConnection& connection, const records::RecordRange& range,
+               const records::ExportSettings& settings, const QString& file) {
+    return ReadBack(records::ExportRecords(connection, range, settings, file), file,
+                    settings.format);
+}
+
+// Every year where the file holds every character; without the year GBK cannot write.
+records::RecordRange RangeFor(const records::ExportSettings& settings) {
+    // A workbook is always Unicode.
+    const bool unicode = settings.format == ExportFormat::Xlsx ||
+                         settings.encoding == records::ExportEncoding::Utf8WithBom;
+    return unicode ? kEveryYear : kGbkYears;
+}
+
 Written Export(records::ExportCursor& cursor, const records::RecordRange& range,
                const records::ExportSettings& settings, const QString& file) {
     return ReadBack(records::ExportRecords(cursor, range, settings, file), file, settings.format);
@@ -154,9 +168,10 @@ private slots:
             auto opened = app::OpenDatabase(QStringLiteral("sqlite:") + file, {});
             QVERIFY2(opened.ok(), qPrintable(opened.error));
             QVERIFY(StoreTrickyWorld(*opened.connection));
+            QVERIFY(test::ExecuteAll(opened.connection->database(), {kNameAsBytes}));
             if (world == QLatin1String("typed"))
                 QVERIFY(test::ExecuteAll(opened.connection->database(), kTypedView));
-            m_databases[world] = std::move(opened.connection);
+            m_worlds[world] = std::move(opened.connection);
         }
     }
 
@@ -164,10 +179,14 @@ private slots:
     void sameFile();
     void cliWritesTheSameFile_data();
     void cliWritesTheSameFile();
+    void postgresWritesWhatSqliteWrites_data();
+    void postgresWritesWhatSqliteWrites();
 
 private:
     QTemporaryDir m_dir;
-    std::map<QString, std::unique_ptr<app::DatabaseConnection>> m_databases;
+    std::map<QString, std::unique_ptr<app::DatabaseConnection>> m_worlds;
+    test::TestDatabases m_servers;
+    std::unique_ptr<app::DatabaseConnection> m_postgres; // the tricky rows, once stored
 };
 
 void TestExportReaders::sameFile_data() {
@@ -208,11 +227,8 @@ void TestExportReaders::sameFile() {
     if (settings.format == ExportFormat::Xlsx &&
         QStandardPaths::findExecutable(QStringLiteral("unzip")).isEmpty())
         QSKIP("unzip is not installed");
-    // A workbook is always Unicode.
-    const bool unicode = settings.format == ExportFormat::Xlsx ||
-                         settings.encoding == records::ExportEncoding::Utf8WithBom;
-    const records::RecordRange range = unicode ? kEveryYear : kGbkYears;
-    const app::DatabaseConnection& connection = *m_databases.at(world);
+    const records::RecordRange range = RangeFor(settings);
+    const app::DatabaseConnection& connection = *m_worlds.at(world);
     sqlite3* handle = app::SqliteHandle(connection.database());
     QVERIFY(handle);
     const QString name =
@@ -253,7 +269,7 @@ void TestExportReaders::cliWritesTheSameFile_data() {
 void TestExportReaders::cliWritesTheSameFile() {
     const records::ExportSettings settings = test::ExportSettingsOfRow();
     const bool utf8 = settings.encoding == records::ExportEncoding::Utf8WithBom;
-    const records::RecordRange range = utf8 ? kEveryYear : kGbkYears;
+    const records::RecordRange range = RangeFor(settings);
     const QString format =
         settings.format == ExportFormat::Csv ? QStringLiteral("csv") : QStringLiteral("txt");
     const QString file =
@@ -288,7 +304,7 @@ void TestExportReaders::cliWritesTheSameFile() {
     QVERIFY(cli.waitForFinished(60000));
     QVERIFY2(cli.exitCode() == 0, cli.readAllStandardError().constData());
 
-    records::DriverExportCursor driverCursor(*m_databases.at(QStringLiteral("tricky")),
+    records::DriverExportCursor driverCursor(*m_worlds.at(QStringLiteral("tricky")),
                                              settings.fieldMask);
     const Written reference =
         Export(driverCursor, range, settings, file + QStringLiteral(".driver"));
@@ -297,6 +313,47 @@ void TestExportReaders::cliWritesTheSameFile() {
     QFile written(file);
     QVERIFY(written.open(QIODevice::ReadOnly));
     QCOMPARE(written.readAll(), reference.bytes);
+}
+
+void TestExportReaders::postgresWritesWhatSqliteWrites_data() {
+    test::AddExportSettingsColumns();
+    QTest::addColumn<int>("records");
+    const QString standard = QStringLiteral("yyyy-mm-dd hh:mm:ss");
+    const int all = kGbkRecords + 1;
+    // clang-format off
+    QTest::newRow("csv all, UTF-8")    << ExportFormat::Csv << 511u << standard << 6 << "Tab" << 1 << true << all;
+    QTest::newRow("csv all, GBK")      << ExportFormat::Csv << 511u << "yy-m-d h:n:s" << 20 << "Tab" << 1 << false << kGbkRecords;
+    QTest::newRow("txt all, joined")   << ExportFormat::Text << 511u << "yyyymmddhhmmss" << 0 << "-" << 0 << false << kGbkRecords;
+    QTest::newRow("xlsx all")          << ExportFormat::Xlsx << 511u << standard << 6 << "Tab" << 1 << false << all;
+    // clang-format on
+}
+
+// PostgreSQL keeps the driver's reading; the same rows stored there give the file SQLite
+// gives.
+void TestExportReaders::postgresWritesWhatSqliteWrites() {
+    QFETCH(int, records);
+    const records::ExportSettings settings = test::ExportSettingsOfRow();
+    if (settings.format == ExportFormat::Xlsx &&
+        QStandardPaths::findExecutable(QStringLiteral("unzip")).isEmpty())
+        QSKIP("unzip is not installed");
+    TAVREL_REQUIRE_DIALECT(m_servers, app::SqlDialect::PostgreSql);
+    if (!m_postgres) {
+        QString error;
+        m_postgres = m_servers.openEmpty(app::SqlDialect::PostgreSql, &error);
+        QVERIFY2(m_postgres, qPrintable(error));
+        QVERIFY(StoreTrickyWorld(*m_postgres));
+    }
+    const QString name =
+        QString::fromLatin1(QTest::currentDataTag()) + records::ExportExtension(settings.format);
+    const records::RecordRange range = RangeFor(settings);
+    const Written onSqlite = Export(*m_worlds.at(QStringLiteral("tricky")), range, settings,
+                                    m_dir.filePath(QStringLiteral("sqlite side ") + name));
+    const Written onPostgres =
+        Export(*m_postgres, range, settings, m_dir.filePath(QStringLiteral("postgres ") + name));
+    QVERIFY2(onPostgres.result.ok, qPrintable(onPostgres.result.error));
+    QCOMPARE(onPostgres.result.records, records);
+    QCOMPARE(onSqlite.result.records, records);
+    QCOMPARE(onPostgres.bytes, onSqlite.bytes);
 }
 
 QTEST_GUILESS_MAIN(TestExportReaders)
