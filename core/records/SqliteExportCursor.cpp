@@ -99,6 +99,9 @@ bool SqliteExportCursor::next() {
     if (stepped != SQLITE_ROW) {
         if (stepped != SQLITE_DONE)
             fail("reading the records failed:");
+        // A statement stepped again after its end would start over.
+        sqlite3_finalize(m_statement);
+        m_statement = nullptr;
         return false;
     }
     // Where each field's value lies in m_text: views are taken once the row is whole, as the

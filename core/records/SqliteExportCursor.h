@@ -9,9 +9,9 @@ namespace tavrel::records {
 
 // The export query run straight on the SQLite library under a connection of Qt's SQLite
 // driver: the driver turns every value of every row into a variant of its own first, which
-// costs more than SQLite's whole step. Each value reaches the row as the driver would have
-// given it (text as text, a number in the digits the driver's variant prints, NULL as empty),
-// so a file is the same to the byte whichever cursor read it. Must be used on the thread
+// costs about as much as SQLite's own work for the row. Each value reaches the row as the driver
+// would have given it (text as text, a number in the digits the driver's variant prints, NULL as
+// empty), so a file is the same to the byte whichever cursor read it. Must be used on the thread
 // that owns the connection, and go before the connection is closed.
 class SqliteExportCursor final : public ExportCursor {
 public:
