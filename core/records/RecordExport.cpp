@@ -11,6 +11,14 @@ namespace tavrel::records {
 ExportResult ExportRecords(const app::DatabaseConnection& connection, const RecordRange& range,
                            const ExportSettings& settings, const QString& fileName,
                            const std::atomic<bool>* stop, const ExportProgress& progress) {
+    const std::unique_ptr<ExportCursor> cursor =
+        MakeExportCursor(connection, settings.fieldMask & kAllExportFields);
+    return ExportRecords(*cursor, range, settings, fileName, stop, progress);
+}
+
+ExportResult ExportRecords(ExportCursor& cursor, const RecordRange& range,
+                           const ExportSettings& settings, const QString& fileName,
+                           const std::atomic<bool>* stop, const ExportProgress& progress) {
     ExportResult result;
     if ((settings.fieldMask & kAllExportFields) == 0) {
         result.error = NoFieldsMessage();
@@ -22,7 +30,6 @@ ExportResult ExportRecords(const app::DatabaseConnection& connection, const Reco
         return copy;
     }();
 
-    ExportCursor cursor(connection, used.fieldMask);
     if (!cursor.open(range)) {
         result.error = cursor.error();
         return result;

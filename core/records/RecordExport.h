@@ -10,6 +10,8 @@
 
 namespace tavrel::records {
 
+class ExportCursor;
+
 struct ExportResult {
     bool ok = false;      // the file is complete (or holds what was written before a stop)
     bool stopped = false; // the stop flag ended the walk early
@@ -26,6 +28,12 @@ using ExportProgress = std::function<void(qint64 written)>;
 // failure of any kind leaves an earlier file of that name untouched. The file name is
 // used as given (see ExportFileName).
 ExportResult ExportRecords(const app::DatabaseConnection& connection, const RecordRange& range,
+                           const ExportSettings& settings, const QString& fileName,
+                           const std::atomic<bool>* stop = nullptr,
+                           const ExportProgress& progress = {});
+// The same through a cursor made for the settings' field mask and not yet opened: the way
+// the records are read does not change a byte of the file.
+ExportResult ExportRecords(ExportCursor& cursor, const RecordRange& range,
                            const ExportSettings& settings, const QString& fileName,
                            const std::atomic<bool>* stop = nullptr,
                            const ExportProgress& progress = {});

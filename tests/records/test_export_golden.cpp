@@ -4,21 +4,20 @@
 // styles, since the package also holds the time it was made). The records are chosen to reach
 // every branch of the formatting: one- and two-digit date parts, midnight and the last second
 // of a day, leap days, personnel numbers of every length, and values a CSV file must quote.
+#include "ExportSettingsRow.h"
 #include "RecordFixture.h"
+#include "WorkbookParts.h"
 #include "app/DatabaseConnection.h"
 #include "records/RecordExport.h"
 
 #include <QCryptographicHash>
 #include <QFile>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
 using namespace tavrel;
 using records::ExportFormat;
-
-Q_DECLARE_METATYPE(tavrel::records::ExportFormat)
 
 namespace {
 
@@ -72,20 +71,6 @@ std::vector<QDateTime> RecordTimes() {
     return times;
 }
 
-// A workbook's worksheet and styles: the rest of the package holds the time it was made.
-QByteArray WorkbookParts(const QString& workbook) {
-    QByteArray parts;
-    for (const char* member : {"xl/worksheets/sheet1.xml", "xl/styles.xml"}) {
-        QProcess unzip;
-        unzip.start(QStringLiteral("unzip"),
-                    {QStringLiteral("-p"), workbook, QString::fromLatin1(member)});
-        if (!unzip.waitForFinished(30000) || unzip.exitCode() != 0)
-            return {};
-        parts += unzip.readAllStandardOutput();
-    }
-    return parts;
-}
-
 bool StoreWorld(const app::DatabaseConnection& connection) {
     app::PrepareSchema(connection);
     // The golden files were written with the statuses named by their numbers; a new
@@ -135,13 +120,7 @@ private:
 };
 
 void TestExportGolden::sameBytes_data() {
-    QTest::addColumn<ExportFormat>("format");
-    QTest::addColumn<uint>("mask");
-    QTest::addColumn<QString>("pattern");
-    QTest::addColumn<int>("idWidth");
-    QTest::addColumn<QString>("separator");
-    QTest::addColumn<int>("separatorCount");
-    QTest::addColumn<bool>("utf8");
+    test::AddExportSettingsColumns();
     // The golden file's size and SHA-256, "size:digest".
     QTest::addColumn<QByteArray>("golden");
 
@@ -215,25 +194,13 @@ void TestExportGolden::sameBytes_data() {
 }
 
 void TestExportGolden::sameBytes() {
-    QFETCH(ExportFormat, format);
+    const records::ExportSettings settings = test::ExportSettingsOfRow();
+    const ExportFormat format = settings.format;
+    const bool utf8 = settings.encoding == records::ExportEncoding::Utf8WithBom;
     if (format == ExportFormat::Xlsx &&
         QStandardPaths::findExecutable(QStringLiteral("unzip")).isEmpty())
         QSKIP("unzip is not installed");
-    QFETCH(uint, mask);
-    QFETCH(QString, pattern);
-    QFETCH(int, idWidth);
-    QFETCH(QString, separator);
-    QFETCH(int, separatorCount);
-    QFETCH(bool, utf8);
     QFETCH(QByteArray, golden);
-    records::ExportSettings settings;
-    settings.format = format;
-    settings.fieldMask = mask;
-    settings.datePattern = pattern;
-    settings.idWidth = idWidth;
-    settings.separator = records::SeparatorCharacter(separator).value_or(separator.front());
-    settings.separatorCount = separatorCount;
-    settings.encoding = utf8 ? records::ExportEncoding::Utf8WithBom : records::ExportEncoding::Gbk;
     const QString file = m_dir.filePath(
         QStringLiteral("golden-%1%2")
             .arg(QString::fromLatin1(QTest::currentDataTag()), records::ExportExtension(format)));
@@ -243,7 +210,7 @@ void TestExportGolden::sameBytes() {
     QCOMPARE(result.records, kRecords + 4);
     QFile written(file);
     QVERIFY(written.open(QIODevice::ReadOnly));
-    QByteArray bytes = format == ExportFormat::Xlsx ? WorkbookParts(file) : written.readAll();
+    QByteArray bytes = format == ExportFormat::Xlsx ? test::WorkbookParts(file) : written.readAll();
     // The golden UTF-8 files were made before these files began with a byte-order mark.
     if (utf8) {
         QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
