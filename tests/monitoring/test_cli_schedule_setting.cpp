@@ -47,14 +47,26 @@ private slots:
         QCOMPARE(shown.exitCode, 0);
         QCOMPARE(shown.out, kShowOff);
 
-        // A time two hours ahead falls today or, late in the evening, tomorrow.
-        const QDateTime later = QDateTime::currentDateTime().addSecs(7200);
+        // A time two hours ahead and one late in the evening; the next download is whichever
+        // of them comes first from now, today or, once both have passed, tomorrow.
+        const QDateTime now = QDateTime::currentDateTime();
+        const QDateTime later = now.addSecs(7200);
         const QString laterTime = later.toString(QStringLiteral("HH:mm"));
-        const QString times = QStringLiteral("%1,23:59").arg(laterTime);
+        const QString eveningTime =
+            laterTime == QLatin1String("23:59") ? QStringLiteral("23:58") : QStringLiteral("23:59");
+        const QString times = laterTime + u',' + eveningTime;
+        QDateTime next;
+        for (const QString& time : {laterTime, eveningTime}) {
+            QDateTime at(now.date(), QTime::fromString(time, QStringLiteral("HH:mm")));
+            if (at <= now)
+                at = at.addDays(1);
+            if (!next.isValid() || at < next)
+                next = at;
+        }
         auto set = home.cli({"schedule", "set", "--times", times});
         QVERIFY2(set.exitCode == 0, qPrintable(set.err));
-        const QString on = QStringLiteral("scheduled download\ton\ntimes\t%1\nnext\t%2 %3\n")
-                               .arg(times, later.date().toString(Qt::ISODate), laterTime);
+        const QString on = QStringLiteral("scheduled download\ton\ntimes\t%1\nnext\t%2\n")
+                               .arg(times, next.toString(QStringLiteral("yyyy-MM-dd HH:mm")));
         QCOMPARE(set.out, on);
         QCOMPARE(home.cli({"schedule", "show"}).out, on);
 
@@ -76,9 +88,11 @@ private slots:
 
         const auto audit = home.cli({"audit"});
         QCOMPARE(audit.exitCode, 0);
-        QVERIFY2(audit.out.contains(QStringLiteral("schedule times on %1;23:59").arg(laterTime)),
+        QVERIFY2(audit.out.contains(
+                     QStringLiteral("schedule times on %1;%2").arg(laterTime, eveningTime)),
                  qPrintable(audit.out));
-        QVERIFY2(audit.out.contains(QStringLiteral("schedule times off %1;23:59").arg(laterTime)),
+        QVERIFY2(audit.out.contains(
+                     QStringLiteral("schedule times off %1;%2").arg(laterTime, eveningTime)),
                  qPrintable(audit.out));
     }
 
