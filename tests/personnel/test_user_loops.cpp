@@ -438,7 +438,9 @@ private slots:
 
     // A database that cannot be written at all any more (here: its connection closed
     // part-way) ends the terminal's backup at the first person it fails, with one line naming
-    // them, instead of a line for every user left; the next terminal is still visited.
+    // them, instead of a line for every user left; the next terminal is still visited. Persons
+    // merged before it whose rows could not be committed with them are named as well: each
+    // one is stored or named, none is lost without a word.
     void backupEndsWhenTheDatabaseIsGone() {
         auto db = test::openPrepared(m_databases, app::SqlDialect::Sqlite);
         QVERIFY(db);
@@ -451,12 +453,82 @@ private slots:
         };
         rig.run(kBackup);
         const QStringList numbered = rig.view.lines.filter(QRegularExpression("^\\d+ "));
-        QCOMPARE(numbered.size(), 1);
-        QVERIFY2(numbered[0].startsWith("3 人员资料无法保存到数据库："), qPrintable(numbered[0]));
+        QVERIFY2(!numbered.isEmpty() && numbered[0].startsWith("3 人员资料无法保存到数据库："),
+                 qPrintable(numbered.join('\n')));
         QCOMPARE(rig.view.lines.filter("[T22]").last(), rig.items[0].label() + "备份人员失败");
         QCOMPARE(requests(kNew, protocol::Command::ReadTemplate).size(), 2);
         QCOMPARE(rig.marks(), (QStringList{"0", "1"}));
         QCOMPARE(rig.templateFiles(), (QStringList{"1_0.qorv", "2_0.qorv"}));
+        QVERIFY(db->database().open());
+        QStringList storedOrNamed = test::column(*db, "Select Userid from Userinfo");
+        for (const QString& line : numbered.mid(1)) {
+            QVERIFY2(line.contains("人员资料无法保存到数据库："), qPrintable(line));
+            storedOrNamed << line.section(u' ', 0, 0);
+        }
+        storedOrNamed.sort();
+        QCOMPARE(storedOrNamed, (QStringList{"1", "2"}));
+    }
+
+    // A backup cut short, by a stop or by the terminal's link breaking, keeps what it stored
+    // whole: every person stored has each template either in a complete file under its final
+    // name or named in a failure line, every file belongs to a person stored, no partial file
+    // is left, and what was merged before the cut is stored.
+    void backupCutShortKeepsPersonsAndFilesTogether_data() {
+        TAVREL_DIALECT_COLUMN();
+        QTest::addColumn<bool>("breakLink");
+        addDialectRows([](const QString& name, app::SqlDialect dialect) {
+            QTest::addRow("%s: stop", qPrintable(name)) << dialect << false;
+            QTest::addRow("%s: broken link", qPrintable(name)) << dialect << true;
+        });
+    }
+    void backupCutShortKeepsPersonsAndFilesTogether() {
+        QFETCH(app::SqlDialect, dialect);
+        QFETCH(bool, breakLink);
+        TAVREL_REQUIRE_DIALECT(m_databases, dialect);
+        auto db = test::openPrepared(m_databases, dialect);
+        QVERIFY(db);
+        constexpr int kPersons = 8;
+        constexpr int kCut = 3;
+        stock(kNew, numberedPeople(kPersons), 2);
+        UserLoopRig rig(*m_sim, {kNew}, *db);
+        rig.view.onProgress = [&](int position, int maximum) {
+            if (position != kCut || maximum != kPersons)
+                return;
+            if (!breakLink)
+                return rig.runner.stop();
+            sim::FaultPlan broken;
+            broken.dropConnection = true;
+            m_sim->setFaults(kNew, broken);
+        };
+        rig.run(kBackup);
+
+        const QStringList stored = test::column(
+            *db, "Select Userid from UserPower where ClientNumber='" + QString::number(kNew) + "'");
+        for (int n = 1; n <= kCut; ++n)
+            QVERIFY2(stored.contains(QString::number(n)), qPrintable(stored.join(',')));
+        if (!breakLink)
+            QCOMPARE(stored.size(), kCut);
+        QCOMPARE(test::column(*db, "Select count(*) from Userinfo"),
+                 QStringList{QString::number(stored.size())});
+        QStringList expectedFiles;
+        for (const QString& userid : stored) {
+            for (int slot = 1; slot <= 2; ++slot) {
+                const auto file = rig.templateFile(userid.toUInt(), slot);
+                if (file) {
+                    QCOMPARE(*file, templateOf(userid.toUInt(), slot));
+                    expectedFiles << QStringLiteral("%1_%2.qorv").arg(userid).arg(slot - 1);
+                } else {
+                    QVERIFY2(rig.view.lines.contains(
+                                 QStringLiteral("%1 备份指纹%2失败").arg(userid).arg(slot)),
+                             qPrintable(userid));
+                }
+            }
+        }
+        expectedFiles.sort();
+        QCOMPARE(rig.templateFiles(), expectedFiles);
+        QCOMPARE(QDir(rig.home.filePath("Template")).entryList(QDir::Files, QDir::Name),
+                 expectedFiles);
+        QCOMPARE(rig.marks(), QStringList{"1"});
     }
 
     // A database that cannot be read fails the terminal with a line saying so, before
