@@ -21,22 +21,25 @@ TemplateFileBatch::~TemplateFileBatch() {
 
 bool TemplateFileBatch::write(const QString& path, QByteArrayView firstHalf,
                               QByteArrayView secondHalf) {
-    const QString partial = path + QStringLiteral(".part");
-    QFile file(partial);
+    // Plain system calls: a backup writes thousands of these files, and the file class's own
+    // checks around opening and closing cost more than the writing.
+    const QByteArray target = QFile::encodeName(path);
+    const QByteArray partial = target + QByteArrayLiteral(".part");
     const QByteArray bytes = EncodeTemplateFile(firstHalf, secondHalf);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        file.write(bytes) != bytes.size() || !file.flush()) {
-        file.remove();
+    const int file = ::open(partial.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (file < 0)
         return false;
-    }
-    file.close();
+    const bool written =
+        ::write(file, bytes.constData(), std::size_t(bytes.size())) == bytes.size();
     // rename() replaces the old file in one step: a reader sees the old one or the new one.
-    if (std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(path).constData()) !=
-        0) {
-        QFile::remove(partial);
+    if (::close(file) != 0 || !written ||
+        std::rename(partial.constData(), target.constData()) != 0) {
+        ::unlink(partial.constData());
         return false;
     }
-    m_pendingFolder = QFileInfo(path).absolutePath();
+    // The files of a batch share the template folder, and flush() syncs its whole file system.
+    if (m_pendingFolder.isEmpty())
+        m_pendingFolder = QFileInfo(path).absolutePath();
     return true;
 }
 
