@@ -15,6 +15,19 @@ namespace tavrel::personnel {
 
 TemplateFileBatch::~TemplateFileBatch() {
     flush();
+    if (!m_writer.joinable())
+        return;
+    {
+        const std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
+    m_changed.notify_all();
+    m_writer.join();
+}
+
+bool TemplateFileBatch::waitFor(std::unique_lock<std::mutex>& lock,
+                                const std::function<bool()>& condition) {
+    return m_changed.wait_for(lock, kFileWriterAnswerLimit, condition);
 }
 
 #ifdef Q_OS_LINUX
@@ -23,29 +36,65 @@ bool TemplateFileBatch::write(const QString& path, QByteArrayView firstHalf,
                               QByteArrayView secondHalf) {
     // Plain system calls: a backup writes thousands of these files, and the file class's own
     // checks around opening and closing cost more than the writing.
-    const QByteArray target = QFile::encodeName(path);
-    const QByteArray partial = target + QByteArrayLiteral(".part");
-    const QByteArray bytes = EncodeTemplateFile(firstHalf, secondHalf);
-    const int file = ::open(partial.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (file < 0)
+    PendingFile file{-1, {}, QFile::encodeName(path), EncodeTemplateFile(firstHalf, secondHalf)};
+    file.partial = file.target + QByteArrayLiteral(".part");
+    file.descriptor =
+        ::open(file.partial.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (file.descriptor < 0)
         return false;
-    const bool written =
-        ::write(file, bytes.constData(), std::size_t(bytes.size())) == bytes.size();
-    // rename() replaces the old file in one step: a reader sees the old one or the new one.
-    if (::close(file) != 0 || !written ||
-        std::rename(partial.constData(), target.constData()) != 0) {
-        ::unlink(partial.constData());
+    std::unique_lock lock(m_mutex);
+    if (!m_writer.joinable())
+        m_writer = std::thread(&TemplateFileBatch::run, this);
+    if (!waitFor(lock, [this] { return m_queue.size() < kMostQueuedTemplateFiles; })) {
+        ::close(file.descriptor);
+        ::unlink(file.partial.constData());
         return false;
     }
+    m_queue.push_back(std::move(file));
+    lock.unlock();
+    m_changed.notify_all();
     // The files of a batch share the template folder, and flush() syncs its whole file system.
     if (m_pendingFolder.isEmpty())
         m_pendingFolder = QFileInfo(path).absolutePath();
     return true;
 }
 
+void TemplateFileBatch::run() {
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        m_changed.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
+        if (m_queue.empty())
+            return;
+        PendingFile file = std::move(m_queue.front());
+        m_queue.pop_front();
+        m_writing = true;
+        lock.unlock();
+        m_changed.notify_all();
+        const bool written = ::write(file.descriptor, file.bytes.constData(),
+                                     std::size_t(file.bytes.size())) == file.bytes.size();
+        // rename() replaces the old file in one step: a reader sees the old one or the new one.
+        const bool complete = ::close(file.descriptor) == 0 && written &&
+                              std::rename(file.partial.constData(), file.target.constData()) == 0;
+        if (!complete)
+            ::unlink(file.partial.constData());
+        lock.lock();
+        m_writing = false;
+        m_failed = m_failed || !complete;
+        m_changed.notify_all();
+    }
+}
+
 bool TemplateFileBatch::flush() {
     if (m_pendingFolder.isEmpty())
         return true;
+    {
+        std::unique_lock lock(m_mutex);
+        const bool drained = waitFor(lock, [this] { return m_queue.empty() && !m_writing; });
+        const bool failed = m_failed || !drained;
+        m_failed = false;
+        if (failed)
+            return false;
+    }
     const int folder =
         ::open(QFile::encodeName(m_pendingFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder < 0)
