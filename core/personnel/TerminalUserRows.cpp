@@ -3,6 +3,7 @@
 #include "app/QueryRows.h"
 
 #include <QSqlError>
+#include <utility>
 
 namespace tavrel::personnel {
 namespace {
@@ -232,6 +233,11 @@ QStringList TerminalUserMerge::commit(QString* error) {
     m_batch.reset();
     m_batchPersons.clear();
     return lost;
+}
+
+QStringList TerminalUserMerge::rollback() {
+    m_batch.reset();
+    return std::exchange(m_batchPersons, {});
 }
 
 } // namespace tavrel::personnel

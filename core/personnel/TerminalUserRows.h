@@ -72,6 +72,8 @@ public:
     // Commits the open batch. On failure nothing of it is stored: the numbers of its
     // persons are returned, with the database's words in *error.
     QStringList commit(QString* error);
+    // Stores nothing of the open batch; the numbers of its persons are returned.
+    QStringList rollback();
 
 private:
     bool exec(QSqlQuery& query, QString* error);

@@ -35,14 +35,21 @@ bool BackUpTemplates(terminal::TerminalSession& session, const UserJob& job, con
 }
 
 // Stores the open batch of persons: their template files are made durable first, then their
-// rows are committed, so no stored row ever comes ahead of the files downloaded for it. A
-// person whose rows could not be committed is named with the database's words. False when
-// some of it could not be stored (`filesDurable` tells whether the files could).
+// rows are committed, so no stored row ever comes ahead of the files downloaded for it; when
+// the files cannot be made durable, the rows are not stored either. A person not stored is
+// named with the reason. False when some of the batch could not be stored (`filesDurable`
+// then tells whether the files were the reason).
 bool StoreBatch(terminal::TerminalSession& session, TerminalUserMerge& merge,
                 TemplateFileBatch& files, bool& filesDurable) {
-    filesDurable = files.flush() && filesDurable;
     QString error;
-    const QStringList lost = merge.commit(&error);
+    QStringList lost;
+    if (files.flush()) {
+        lost = merge.commit(&error);
+    } else {
+        filesDurable = false;
+        error = kTemplatesNotDurable.text();
+        lost = merge.rollback();
+    }
     for (const QString& number : lost)
         session.writeLine(number + kMergeFailed.text() + error);
     return lost.isEmpty();
