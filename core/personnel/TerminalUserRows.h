@@ -42,7 +42,7 @@ bool RemovePairing(const app::DatabaseConnection& db, const QString& userid,
 // transaction may stay open: one commit per batch instead of one per person, while other
 // writers (the window, the health rows) wait no longer than this for the database.
 inline constexpr int kMaxPersonsPerBatch = 500;
-inline constexpr std::chrono::milliseconds kPersonBatchWindow{250};
+inline constexpr std::chrono::milliseconds kPersonBatchWindow{1000};
 
 // Stores the users a backup reads from one terminal, in batches: the persons merged since the
 // last commit() share one transaction, each in a savepoint of its own, so that a person the
