@@ -34,28 +34,23 @@ bool TemplateFileBatch::waitFor(std::unique_lock<std::mutex>& lock,
 
 bool TemplateFileBatch::write(const QString& path, QByteArrayView firstHalf,
                               QByteArrayView secondHalf) {
-    // Plain system calls: a backup writes thousands of these files, and the file class's own
-    // checks around opening and closing cost more than the writing.
-    PendingFile file{-1, {}, QFile::encodeName(path), EncodeTemplateFile(firstHalf, secondHalf)};
+    // A folder that cannot take files fails the write at once; it is looked at once a batch.
+    const QString folder = QFileInfo(path).absolutePath();
+    if (folder != m_pendingFolder) {
+        if (!QFileInfo(folder).isDir())
+            return false;
+        m_pendingFolder = folder;
+    }
+    PendingFile file{{}, QFile::encodeName(path), EncodeTemplateFile(firstHalf, secondHalf)};
     file.partial = file.target + QByteArrayLiteral(".part");
-    file.descriptor =
-        ::open(file.partial.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (file.descriptor < 0)
-        return false;
     std::unique_lock lock(m_mutex);
     if (!m_writer.joinable())
         m_writer = std::thread(&TemplateFileBatch::run, this);
-    if (!waitFor(lock, [this] { return m_queue.size() < kMostQueuedTemplateFiles; })) {
-        ::close(file.descriptor);
-        ::unlink(file.partial.constData());
+    if (!waitFor(lock, [this] { return m_queue.size() < kMostQueuedTemplateFiles; }))
         return false;
-    }
     m_queue.push_back(std::move(file));
     lock.unlock();
     m_changed.notify_all();
-    // The files of a batch share the template folder, and flush() syncs its whole file system.
-    if (m_pendingFolder.isEmpty())
-        m_pendingFolder = QFileInfo(path).absolutePath();
     return true;
 }
 
@@ -70,10 +65,15 @@ void TemplateFileBatch::run() {
         m_writing = true;
         lock.unlock();
         m_changed.notify_all();
-        const bool written = ::write(file.descriptor, file.bytes.constData(),
-                                     std::size_t(file.bytes.size())) == file.bytes.size();
+        // Plain system calls: a backup writes thousands of these files, and the file class's
+        // own checks around opening and closing cost more than the writing.
+        const int descriptor =
+            ::open(file.partial.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        const bool written =
+            descriptor >= 0 && ::write(descriptor, file.bytes.constData(),
+                                       std::size_t(file.bytes.size())) == file.bytes.size();
         // rename() replaces the old file in one step: a reader sees the old one or the new one.
-        const bool complete = ::close(file.descriptor) == 0 && written &&
+        const bool complete = descriptor >= 0 && ::close(descriptor) == 0 && written &&
                               std::rename(file.partial.constData(), file.target.constData()) == 0;
         if (!complete)
             ::unlink(file.partial.constData());

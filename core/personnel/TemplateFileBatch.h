@@ -21,10 +21,10 @@ inline constexpr std::chrono::seconds kFileWriterAnswerLimit{30};
 // whole to a temporary file and renamed into place, so none is ever half-written, but the
 // disk is asked to make them durable once, by flush(), rather than once per file. A
 // thousand users' fingerprints then cost one wait for the disk instead of two thousand.
-// The partial file is created at once, so that a folder that cannot take it fails that
-// write; its bytes are written and it is renamed into place on a thread of its own, while
-// the caller goes on with the terminal. Where the system offers no flush of a whole file
-// system, each file is synced as it is written and flush() has nothing left to do.
+// A folder that does not exist fails the write at once; each file is written and renamed into
+// place on a thread of its own, while the caller goes on with the terminal. Where the system offers
+// no flush of a whole file system, each file is synced as it is written and flush() has nothing
+// left to do.
 class TemplateFileBatch {
 public:
     TemplateFileBatch() = default;
@@ -39,7 +39,6 @@ public:
 
 private:
     struct PendingFile {
-        int descriptor = -1; // of the partial file, open for writing
         QByteArray partial;
         QByteArray target;
         QByteArray bytes;
@@ -48,7 +47,9 @@ private:
     // Waits, under `lock`, until `condition` holds; false after kFileWriterAnswerLimit.
     bool waitFor(std::unique_lock<std::mutex>& lock, const std::function<bool()>& condition);
 
-    QString m_pendingFolder; // a folder on the file system that holds unflushed files
+    // The folder of the files written, looked at when the first one came; flush() syncs its
+    // file system when it holds files not yet flushed.
+    QString m_pendingFolder;
     std::mutex m_mutex;
     std::condition_variable m_changed;
     // Under the mutex:
