@@ -1,5 +1,7 @@
 // Record download from simulated terminals over loopback TCP, stored into fresh SQLite
-// databases, against the same block exchanges with nothing stored, in three settings:
+// databases, against the same download with nothing stored (the same client loop, block
+// size, decoding and acknowledgement, with a storage that only decodes each block's records
+// and keeps none), in three settings:
 // - 100,000 records from a terminal that answers at once: what storage costs the download,
 //   and how many syncs the download asks of the disk;
 //   beside it, SQLite alone putting the same rows into the same table with one statement,
@@ -40,24 +42,36 @@ constexpr int kBreakingRecords = 10000;
 // Where the link breaks: after this many record reads of the first and of the second download.
 constexpr int kBreaks[] = {130, 150};
 
-// The block exchanges of a full download of `records` records, with nothing stored; records
-// received.
-int ExchangeOnly(terminal::TerminalSession& session, int records) {
-    protocol::ReplyFrame reply;
-    if (!session.request(protocol::Command::ReadRecordCounts, {}, reply))
-        return 0;
-    int received = 0;
-    for (int asked = 0; asked < records; asked += protocol::kMaxRecordsPerBlock) {
-        const auto sub =
-            asked == 0 ? protocol::RecordRead::FirstOfAll : protocol::RecordRead::NextBlock;
-        if (!session.request(
-                protocol::Command::ReadRecords,
-                protocol::EncodeRecordReadRequest(sub, std::uint8_t(protocol::kMaxRecordsPerBlock)),
-                reply))
-            return received;
-        received += int(protocol::DecodeRecordBlock(reply.data()).size());
+// A storage that keeps nothing: each block's records are decoded, counted and dropped.
+class NothingStored : public records::RecordStorage {
+public:
+    using RecordStorage::RecordStorage;
+    records::BlockStoreResult StoreRecordBlock(terminal::TerminalSession&, QByteArrayView blockData,
+                                               int) override {
+        records::BlockStoreResult result;
+        result.stored = true;
+        result.claimed = blockData.isEmpty() ? 0 : std::uint8_t(blockData[0]);
+        for (qsizetype at = 1; at + protocol::kAttendanceRecordSize <= blockData.size();
+             at += protocol::kAttendanceRecordSize) {
+            useridSum += protocol::DecodeAttendanceRecord(
+                             blockData.sliced(at, protocol::kAttendanceRecordSize))
+                             .userid;
+            ++result.received;
+        }
+        return result;
     }
-    return received;
+    bool commitBlocks() override { return true; }
+    bool makeDurable() override { return true; }
+
+    std::uint64_t useridSum = 0; // keeps the decoding from being left out
+};
+
+// Every record of the terminal counts as new again, so that each download marks the same.
+void MarkAllNew(sim::Simulator& simulator, std::uint32_t serial) {
+    simulator.updateState(serial, [](sim::SimTerminalState& state) {
+        for (sim::SimRecord& record : state.records)
+            record.isNew = true;
+    });
 }
 
 double PerSecond(int records, qint64 nsecs) {
@@ -65,6 +79,7 @@ double PerSecond(int records, qint64 nsecs) {
 }
 
 // A fresh database with every table, and storage over it.
+template <typename Storage = records::RecordStorage>
 struct Store {
     explicit Store(const QString& file)
         : opened(app::OpenDatabase(QStringLiteral("sqlite:") + file, {})) {
@@ -73,10 +88,10 @@ struct Store {
         app::PrepareSchema(*opened.connection);
         const auto statuses = app::EnsureStatusRows(*opened.connection);
         if (statuses.table)
-            storage = std::make_unique<records::RecordStorage>(*opened.connection, *statuses.table);
+            storage = std::make_unique<Storage>(*opened.connection, *statuses.table);
     }
     app::DatabaseOpenResult opened;
-    std::unique_ptr<records::RecordStorage> storage;
+    std::unique_ptr<Storage> storage;
 };
 
 struct Comparison {
@@ -86,21 +101,31 @@ struct Comparison {
     bool ok = false;
 };
 
-// The exchanges alone, then a full download into a fresh database, from one terminal.
-Comparison CompareDownload(bench::Terminal& terminal, const QString& dbFile, int records) {
+// A full download with nothing stored, then one into a fresh database, from one terminal
+// whose records are all new before each.
+Comparison CompareDownload(sim::Simulator& simulator, bench::Terminal& terminal,
+                           const QString& dbFile, int records) {
     Comparison result;
+    const auto serial = std::uint32_t(terminal.link.machineInfo().SerialNo);
     auto session = terminal.session();
+    Store<NothingStored> nowhere(dbFile + QStringLiteral(".nowhere"));
+    Store store(dbFile);
+    if (!nowhere.storage || !store.storage)
+        return result;
+    records::RecordJob bare{*nowhere.storage, false, {}};
+    MarkAllNew(simulator, serial);
     QElapsedTimer clock;
     clock.start();
-    const int exchanged = ExchangeOnly(session, records);
-    result.exchangeRate = PerSecond(exchanged, clock.nsecsElapsed());
-    Store store(dbFile);
-    if (!store.storage || exchanged != records)
+    const bool exchanged = records::ReadAllRecords(session, bare);
+    result.exchangeRate = PerSecond(records, clock.nsecsElapsed());
+    if (!exchanged || sim::NewRecordCount(*simulator.state(serial)) != 0)
         return result;
     records::RecordJob job{*store.storage, false, {}};
+    MarkAllNew(simulator, serial);
     const int syncsBefore = test::SyncCounter::syncs();
     clock.restart();
-    result.ok = records::ReadAllRecords(session, job);
+    result.ok =
+        records::ReadAllRecords(session, job) && sim::NewRecordCount(*simulator.state(serial)) == 0;
     result.storeRate = PerSecond(records, clock.nsecsElapsed());
     result.syncs = test::SyncCounter::syncs() - syncsBefore;
     return result;
@@ -109,7 +134,7 @@ Comparison CompareDownload(bench::Terminal& terminal, const QString& dbFile, int
 // SQLite alone: the rows a download stored, copied into a fresh database's table by one
 // statement in one transaction, with the table's indexes and checks; rows per second.
 double SqliteAloneRate(const QString& storedFile, const QString& freshFile) {
-    Store fresh(freshFile);
+    Store<> fresh(freshFile);
     if (!fresh.storage)
         return 0;
     QSqlQuery query(fresh.opened.connection->database());
@@ -137,7 +162,7 @@ struct ResumeFigures {
 ResumeFigures DownloadOverBreakingLink(sim::Simulator& simulator, bench::Terminal& terminal,
                                        const QString& dbFile) {
     ResumeFigures figures;
-    Store store(dbFile);
+    Store<> store(dbFile);
     if (!store.storage)
         return figures;
     records::RecordJob job{*store.storage, false, {}};
@@ -195,10 +220,11 @@ int main(int argc, char* argv[]) {
     }
 
     const Comparison fast =
-        CompareDownload(loopback, dir.filePath("loopback.db"), kLoopbackRecords);
+        CompareDownload(*loopbackSim, loopback, dir.filePath("loopback.db"), kLoopbackRecords);
     const double sqliteAlone =
         SqliteAloneRate(dir.filePath("loopback.db"), dir.filePath("sqlite-alone.db"));
-    const Comparison delayed = CompareDownload(slowTerminal, dir.filePath("slow.db"), kSlowRecords);
+    const Comparison delayed =
+        CompareDownload(*slowSim, slowTerminal, dir.filePath("slow.db"), kSlowRecords);
     const ResumeFigures resumed =
         DownloadOverBreakingLink(*breakingSim, breaking, dir.filePath("breaking.db"));
     if (!fast.ok || !delayed.ok || !resumed.ok) {
@@ -208,18 +234,18 @@ int main(int argc, char* argv[]) {
     const int blocks =
         (kBreakingRecords + protocol::kMaxRecordsPerBlock - 1) / protocol::kMaxRecordsPerBlock;
     out << "loopback, " << kLoopbackRecords << " records\n"
-        << "  exchanges only:      " << qRound64(fast.exchangeRate) << " records/s\n"
+        << "  download storing nothing: " << qRound64(fast.exchangeRate) << " records/s\n"
         << "  download and store:  " << qRound64(fast.storeRate) << " records/s\n"
-        << "  ratio (store/exchange only): " << Ratio(fast.storeRate / fast.exchangeRate) << "\n"
+        << "  ratio (store/storing nothing): " << Ratio(fast.storeRate / fast.exchangeRate) << "\n"
         << "  fsyncs per download (SQLite syncs): " << fast.syncs << "\n"
         << "  SQLite alone, the same rows by one statement: " << qRound64(sqliteAlone)
         << " records/s\n"
         << "  ratio a download storing after each block could reach "
-           "(exchange time / (exchange + SQLite alone)): "
+           "(time storing nothing / (that + SQLite alone)): "
         << Ratio(sqliteAlone / (sqliteAlone + fast.exchangeRate)) << "\n"
         << "terminal taking " << kBlockDelayMs << " ms per block, " << kSlowRecords << " records\n"
-        << "  download time / exchange time: " << Ratio(delayed.exchangeRate / delayed.storeRate)
-        << "\n"
+        << "  download time / time storing nothing: "
+        << Ratio(delayed.exchangeRate / delayed.storeRate) << "\n"
         << "  fsyncs per download (SQLite syncs): " << delayed.syncs << "\n"
         << "link breaking twice, " << kBreakingRecords << " new records (" << blocks << " blocks)\n"
         << "  downloads until done: " << resumed.downloads << "\n"

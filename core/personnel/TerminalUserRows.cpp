@@ -1,9 +1,9 @@
 #include "TerminalUserRows.h"
 
-#include "app/DatabaseTransaction.h"
 #include "app/QueryRows.h"
 
 #include <QSqlError>
+#include <utility>
 
 namespace tavrel::personnel {
 namespace {
@@ -28,6 +28,10 @@ PersonToSend PersonFrom(const QSqlQuery& query) {
                         ByteColumn(query.value(4)),       ByteColumn(query.value(5)),
                         query.value(6).toString().toInt()};
 }
+
+const QString kBeginPerson = QStringLiteral("SAVEPOINT person");
+const QString kEndPerson = QStringLiteral("RELEASE SAVEPOINT person");
+const QString kUndoPerson = QStringLiteral("ROLLBACK TO SAVEPOINT person");
 
 } // namespace
 
@@ -134,19 +138,45 @@ std::optional<bool> TerminalUserMerge::exists(QSqlQuery& count, QString* error) 
     return found;
 }
 
-TerminalUserMerge::Outcome TerminalUserMerge::merge(const MemUser& user, QString* error) {
-    const QString userid = QString::number(user.Ucode);
-    app::DatabaseTransaction transaction(m_db);
-    if (!transaction.active()) {
-        if (error)
-            *error = m_db.lastError().text();
-        return Outcome::Unusable;
-    }
+TerminalUserMerge::~TerminalUserMerge() = default;
 
+bool TerminalUserMerge::run(const QString& statement, QString* error) {
+    QSqlQuery query(m_db);
+    return query.exec(statement) || Fail(query, error);
+}
+
+TerminalUserMerge::Outcome TerminalUserMerge::merge(const MemUser& user, QString* error) {
+    if (!m_batch) {
+        auto batch = std::make_unique<app::DatabaseTransaction>(m_db);
+        if (!batch->active()) {
+            if (error)
+                *error = m_db.lastError().text();
+            return Outcome::Unusable;
+        }
+        m_batch = std::move(batch);
+        m_batchAge.start();
+    }
+    if (!run(kBeginPerson, error))
+        return Outcome::Unusable;
+    const QString userid = QString::number(user.Ucode);
+    if (!storeRows(user, userid, error)) {
+        // PostgreSQL refuses every statement after a failed one until the savepoint is undone.
+        QString ignored;
+        if (!run(kUndoPerson, &ignored) || !run(kEndPerson, &ignored))
+            return Outcome::Unusable;
+        return Outcome::Refused;
+    }
+    if (!run(kEndPerson, error))
+        return Outcome::Unusable;
+    m_batchPersons << userid;
+    return Outcome::Stored;
+}
+
+bool TerminalUserMerge::storeRows(const MemUser& user, const QString& userid, QString* error) {
     m_findPerson.addBindValue(userid);
     const auto known = exists(m_findPerson, error);
     if (!known)
-        return Outcome::Refused;
+        return false;
     if (*known) {
         // The name and everything the terminal does not keep stay as the database has them;
         // so does the card when the terminal holds none.
@@ -158,21 +188,21 @@ TerminalUserMerge::Outcome TerminalUserMerge::merge(const MemUser& user, QString
             update.addBindValue(user.UCardNo);
         update.addBindValue(userid);
         if (!exec(update, error))
-            return Outcome::Refused;
+            return false;
     } else {
         for (const QVariant& value :
              {QVariant(userid), QVariant(user.Uname), QVariant(user.UCardNo), QVariant(user.Upwd),
               QVariant(user.Ugroup), QVariant(user.UAuth), QVariant(user.Uattmode)})
             m_insertPerson.addBindValue(value);
         if (!exec(m_insertPerson, error))
-            return Outcome::Refused;
+            return false;
     }
 
     m_findPairing.addBindValue(userid);
     m_findPairing.addBindValue(m_clientNumber);
     const auto paired = exists(m_findPairing, error);
     if (!paired)
-        return Outcome::Refused;
+        return false;
     QSqlQuery& pairing = *paired ? m_updatePairing : m_insertPairing;
     if (*paired) {
         pairing.addBindValue(user.UAuth);
@@ -183,13 +213,31 @@ TerminalUserMerge::Outcome TerminalUserMerge::merge(const MemUser& user, QString
         pairing.addBindValue(m_clientNumber);
         pairing.addBindValue(user.UAuth);
     }
-    if (!exec(pairing, error))
-        return Outcome::Refused;
-    if (transaction.commit())
-        return Outcome::Stored;
-    if (error)
-        *error = m_db.lastError().text();
-    return Outcome::Refused;
+    return exec(pairing, error);
+}
+
+bool TerminalUserMerge::batchDue() const {
+    return m_batch && (m_batchPersons.size() >= kMaxPersonsPerBatch ||
+                       m_batchAge.elapsed() >= kPersonBatchWindow.count());
+}
+
+QStringList TerminalUserMerge::commit(QString* error) {
+    if (!m_batch)
+        return {};
+    QStringList lost;
+    if (!m_batch->commit()) {
+        if (error)
+            *error = m_db.lastError().text();
+        lost = m_batchPersons;
+    }
+    m_batch.reset();
+    m_batchPersons.clear();
+    return lost;
+}
+
+QStringList TerminalUserMerge::rollback() {
+    m_batch.reset();
+    return std::exchange(m_batchPersons, {});
 }
 
 } // namespace tavrel::personnel

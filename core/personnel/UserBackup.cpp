@@ -34,6 +34,27 @@ bool BackUpTemplates(terminal::TerminalSession& session, const UserJob& job, con
     return true;
 }
 
+// Stores the open batch of persons: their template files are made durable first, then their
+// rows are committed, so no stored row ever comes ahead of the files downloaded for it; when
+// the files cannot be made durable, the rows are not stored either. A person not stored is
+// named with the reason. False when some of the batch could not be stored (`filesDurable`
+// then tells whether the files were the reason).
+bool StoreBatch(terminal::TerminalSession& session, TerminalUserMerge& merge,
+                TemplateFileBatch& files, bool& filesDurable) {
+    QString error;
+    QStringList lost;
+    if (files.flush()) {
+        lost = merge.commit(&error);
+    } else {
+        filesDurable = false;
+        error = kTemplatesNotDurable.text();
+        lost = merge.rollback();
+    }
+    for (const QString& number : lost)
+        session.writeLine(number + kMergeFailed.text() + error);
+    return lost.isEmpty();
+}
+
 } // namespace
 
 std::optional<std::vector<QByteArray>>
@@ -106,12 +127,17 @@ bool BackupTerminalUsers(terminal::TerminalSession& session, const UserJob& job,
     session.writeResult(kTemplateBackupStarts.text());
     const bool withTemplates = !WithoutTemplateTransfer(session.machine().Model);
     TerminalUserMerge merge(job.database, session.item().record.clientNumber);
-    // Whatever ends the merge, the files written until then are made durable on the way out.
     TemplateFileBatch files;
     bool everyoneStored = true;
+    bool filesDurable = true;
+    // Whether a stop or a failed template with `AutoDisconnect` cut the merge short. Whatever
+    // ends it, the batch open then is stored on the way out.
+    bool cut = false;
     for (int index = 0; index < total; ++index) {
-        if (!session.running())
-            return false;
+        if (!session.running()) {
+            cut = true;
+            break;
+        }
         const MemUser user = *DecodeUserRecord(format, (*read)[std::size_t(index)]);
         const QString number = QString::number(user.Ucode);
         if (!PersonnelNumberFits(user.Ucode)) {
@@ -128,14 +154,20 @@ bool BackupTerminalUsers(terminal::TerminalSession& session, const UserJob& job,
             if (outcome == TerminalUserMerge::Outcome::Unusable)
                 break;
         } else if (withTemplates && !BackUpTemplates(session, job, user, files)) {
-            return false;
+            cut = true;
+            break;
         }
+        if (merge.batchDue())
+            everyoneStored = StoreBatch(session, merge, files, filesDurable) && everyoneStored;
         job.setProgress(index + 1, total);
     }
-    if (!files.flush()) {
+    everyoneStored = StoreBatch(session, merge, files, filesDurable) && everyoneStored;
+    if (!filesDurable) {
         session.writeResult(kTemplatesNotDurable.text());
         return false;
     }
+    if (cut)
+        return false;
     if (!everyoneStored) {
         session.writeResult(kBackupFailed.text());
         return false;

@@ -11,7 +11,9 @@ namespace tavrel::personnel {
 // `BackupTerminalUsers`: reads every user of the current terminal in blocks of 12, then
 // merges them one by one into the database (person and pairing) and downloads the templates
 // each one holds into the template files, unless the terminal's family keeps no templates
-// the program may move. A user whose number the program cannot hold is skipped with a line;
+// the program may move. Persons are stored in batches: a batch's template files are made
+// durable, then its rows are committed; whatever ends the merge, the open batch is stored
+// on the way out. A user whose number the program cannot hold is skipped with a line;
 // a user the database refuses gets a line with the number and the database's words, the
 // others are merged all the same, and the terminal counts as failed; a database that cannot
 // even begin a transaction ends the terminal's merge at that user. A failed template is a

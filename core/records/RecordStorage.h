@@ -90,7 +90,9 @@ public:
     // once here, as the terminal query of the registry holds it. When it cannot be read, every
     // block is refused.
     RecordStorage(const app::DatabaseConnection& connection, app::StatusTable statuses);
-    ~RecordStorage();
+    // Storing, committing and making durable can be replaced by a storage that keeps the
+    // records elsewhere, or nowhere; the download that drives them stays the same.
+    virtual ~RecordStorage();
     RecordStorage(const RecordStorage&) = delete;
     RecordStorage& operator=(const RecordStorage&) = delete;
 
@@ -105,20 +107,20 @@ public:
     // the count byte, then the records) for the session's current terminal. Every whole
     // record present is stored, also when the count byte claims fewer: a record the terminal
     // sent may already count as sent on its side.
-    BlockStoreResult StoreRecordBlock(terminal::TerminalSession& session, QByteArrayView blockData,
-                                      int blockSizeAsked);
+    virtual BlockStoreResult StoreRecordBlock(terminal::TerminalSession& session,
+                                              QByteArrayView blockData, int blockSizeAsked);
 
     // Waits for the storage thread to store what it was given, then commits the blocks
     // stored and not yet committed; a download ends with this, so that a stop or a lost
     // terminal keeps what was stored. False when a block was refused or the commit failed:
     // the terminal must not be told to forget anything of this download.
-    bool commitBlocks();
+    virtual bool commitBlocks();
 
     // Commits, then makes every block stored so far durable on disk: on SQLite one commit at
     // synchronous=FULL that always writes, so the write-ahead log really is synced even when
     // the last block stored nothing. False when that cannot be done; the terminal must then
     // not be told to forget anything.
-    bool makeDurable();
+    virtual bool makeDurable();
 
     // The status a record of this terminal is stored with.
     int effectiveStatus(std::int64_t serialNo, int reportedStatus) const;

@@ -137,6 +137,24 @@ private slots:
                  (QStringList{"1_0.qorv", "2_1.qorv"}));
         QVERIFY(!QFile::exists(home.path() + "/Missing"));
     }
+
+    // A file that cannot be completed under its final name (a folder stands there) fails the
+    // flush that was to make it durable, leaves no partial file, and keeps the other files of
+    // the batch whole; the batch goes on afresh after that flush.
+    void batchFileThatCannotBeCompleted() {
+        QTemporaryDir home;
+        QVERIFY(QDir(home.path()).mkpath(QStringLiteral("Template/3_0.qorv")));
+        const QString blocked = TemplateFilePath(home.path(), 3, 0);
+        const QString fine = TemplateFilePath(home.path(), 4, 0);
+        TemplateFileBatch batch;
+        batch.write(blocked, kPlain.first(169), kPlain.sliced(169));
+        QVERIFY(batch.write(fine, kPlain.first(169), kPlain.sliced(169)));
+        QVERIFY(!batch.flush());
+        QCOMPARE(ReadTemplateFile(fine), std::optional(kPlain));
+        QCOMPARE(QDir(home.path() + "/Template").entryList(QDir::Files), QStringList{"4_0.qorv"});
+        QVERIFY(batch.write(fine, kPlain.first(169), kPlain.sliced(169)));
+        QVERIFY(batch.flush());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestTemplateFile)

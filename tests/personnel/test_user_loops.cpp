@@ -59,6 +59,9 @@ QString backupLines(const QString& label, int users) {
     return QStringLiteral("%1备份人员资料完成，记录总数：%2 ，读取成功：%2 ").arg(label).arg(users);
 }
 
+// How a backup is cut short.
+enum class Cut { Stop, BrokenLink, BlockedFile };
+
 // The bytes of a template file the simulator holds for a person and slot (1 or 2).
 QByteArray templateOf(std::uint32_t number, int slot) {
     return sim::GeneratedTemplate(number, slot - 1);
@@ -438,7 +441,9 @@ private slots:
 
     // A database that cannot be written at all any more (here: its connection closed
     // part-way) ends the terminal's backup at the first person it fails, with one line naming
-    // them, instead of a line for every user left; the next terminal is still visited.
+    // them, instead of a line for every user left; the next terminal is still visited. Persons
+    // merged before it whose rows could not be committed with them are named as well: each
+    // one is stored or named, none is lost without a word.
     void backupEndsWhenTheDatabaseIsGone() {
         auto db = test::openPrepared(m_databases, app::SqlDialect::Sqlite);
         QVERIFY(db);
@@ -451,12 +456,99 @@ private slots:
         };
         rig.run(kBackup);
         const QStringList numbered = rig.view.lines.filter(QRegularExpression("^\\d+ "));
-        QCOMPARE(numbered.size(), 1);
-        QVERIFY2(numbered[0].startsWith("3 人员资料无法保存到数据库："), qPrintable(numbered[0]));
+        QVERIFY2(!numbered.isEmpty() && numbered[0].startsWith("3 人员资料无法保存到数据库："),
+                 qPrintable(numbered.join('\n')));
         QCOMPARE(rig.view.lines.filter("[T22]").last(), rig.items[0].label() + "备份人员失败");
         QCOMPARE(requests(kNew, protocol::Command::ReadTemplate).size(), 2);
         QCOMPARE(rig.marks(), (QStringList{"0", "1"}));
         QCOMPARE(rig.templateFiles(), (QStringList{"1_0.qorv", "2_0.qorv"}));
+        QVERIFY(db->database().open());
+        QStringList storedOrNamed = test::column(*db, "Select Userid from Userinfo");
+        for (const QString& line : numbered.mid(1)) {
+            QVERIFY2(line.contains("人员资料无法保存到数据库："), qPrintable(line));
+            storedOrNamed << line.section(u' ', 0, 0);
+        }
+        storedOrNamed.sort();
+        QCOMPARE(storedOrNamed, (QStringList{"1", "2"}));
+    }
+
+    // A backup cut short, by a stop, by the terminal's link breaking or by a template file
+    // that cannot be completed (a folder stands at its name), keeps what it stored whole:
+    // every person stored has each template either in a complete file under its final name
+    // or named in a failure line, every file belongs to a person stored or to one named as
+    // not stored, no partial file is left, and what was merged before a stop or a break is
+    // stored.
+    void backupCutShortKeepsPersonsAndFilesTogether_data() {
+        TAVREL_DIALECT_COLUMN();
+        QTest::addColumn<int>("cut");
+        addDialectRows([](const QString& name, app::SqlDialect dialect) {
+            QTest::addRow("%s: stop", qPrintable(name)) << dialect << int(Cut::Stop);
+            QTest::addRow("%s: broken link", qPrintable(name)) << dialect << int(Cut::BrokenLink);
+            QTest::addRow("%s: blocked file", qPrintable(name)) << dialect << int(Cut::BlockedFile);
+        });
+    }
+    void backupCutShortKeepsPersonsAndFilesTogether() {
+        QFETCH(app::SqlDialect, dialect);
+        QFETCH(int, cut);
+        TAVREL_REQUIRE_DIALECT(m_databases, dialect);
+        auto db = test::openPrepared(m_databases, dialect);
+        QVERIFY(db);
+        constexpr int kPersons = 8;
+        constexpr int kCut = 3;
+        stock(kNew, numberedPeople(kPersons), 2);
+        UserLoopRig rig(*m_sim, {kNew}, *db);
+        if (cut == int(Cut::BlockedFile))
+            QVERIFY(QDir(rig.home.path()).mkpath("Template/" + QString::number(kCut) + "_0.qorv"));
+        rig.view.onProgress = [&](int position, int maximum) {
+            if (position != kCut || maximum != kPersons)
+                return;
+            if (cut == int(Cut::Stop))
+                return rig.runner.stop();
+            sim::FaultPlan broken;
+            broken.dropConnection = cut == int(Cut::BrokenLink);
+            m_sim->setFaults(kNew, broken);
+        };
+        rig.run(kBackup);
+
+        const QStringList stored = test::column(
+            *db, "Select Userid from UserPower where ClientNumber='" + QString::number(kNew) + "'");
+        const QStringList notStored =
+            rig.view.lines.filter(QRegularExpression("^\\d+ 人员资料无法保存到数据库："));
+        if (cut == int(Cut::BlockedFile)) {
+            QVERIFY2(notStored.contains(QString::number(kCut) + " 人员资料无法保存到数据库：" +
+                                        "指纹模板文件无法写入磁盘"),
+                     qPrintable(rig.view.lines.join('\n')));
+            QVERIFY(!stored.contains(QString::number(kCut)));
+        } else {
+            for (int n = 1; n <= kCut; ++n)
+                QVERIFY2(stored.contains(QString::number(n)), qPrintable(stored.join(',')));
+        }
+        if (cut == int(Cut::Stop))
+            QCOMPARE(stored.size(), kCut);
+        QCOMPARE(test::column(*db, "Select count(*) from Userinfo"),
+                 QStringList{QString::number(stored.size())});
+        for (const QString& userid : stored) {
+            for (int slot = 1; slot <= 2; ++slot) {
+                const auto file = rig.templateFile(userid.toUInt(), slot);
+                if (file)
+                    QCOMPARE(*file, templateOf(userid.toUInt(), slot));
+                else
+                    QVERIFY2(rig.view.lines.contains(
+                                 QStringLiteral("%1 备份指纹%2失败").arg(userid).arg(slot)),
+                             qPrintable(userid));
+            }
+        }
+        const QStringList files =
+            QDir(rig.home.filePath("Template")).entryList(QDir::Files, QDir::Name);
+        for (const QString& file : files) {
+            QVERIFY2(file.endsWith(".qorv"), qPrintable(file));
+            const QString owner = file.section(u'_', 0, 0);
+            QVERIFY2(stored.contains(owner) ||
+                         !notStored.filter(QRegularExpression("^" + owner + " ")).isEmpty(),
+                     qPrintable(file));
+        }
+        // A terminal whose persons were not all stored counts as failed.
+        QCOMPARE(rig.marks(), QStringList{cut == int(Cut::BlockedFile) ? "0" : "1"});
     }
 
     // A database that cannot be read fails the terminal with a line saying so, before
