@@ -11,6 +11,7 @@
 #include "app/ProgramFolder.h"
 #include "app/SchemaUpgrade.h"
 #include "app/StatusArea.h"
+#include "app/TerminalArea.h"
 #include "app/TerminalRegistry.h"
 #include "app/WorkAreas.h"
 #include "monitoring/MonitorGridModel.h"
@@ -22,11 +23,13 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTabBar>
 #include <QTableView>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QtTest>
 
 using namespace tavrel;
@@ -95,6 +98,15 @@ class TestMonitoringTab : public QObject {
         return state ? std::count_if(state->records.cbegin(), state->records.cend(),
                                      [](const sim::SimRecord& record) { return record.isNew; })
                      : 0;
+    }
+    // The ribbon's commands a click would start now, by name.
+    static QStringList enabledCommands(const test::Session& session) {
+        QStringList names;
+        for (const QToolButton* button : session.window->ribbon().findChildren<QToolButton*>())
+            if (!button->objectName().isEmpty() && button->isEnabled())
+                names << button->objectName();
+        names.sort();
+        return names;
     }
     void slowQuietTerminal(bool slow) {
         sim::FaultPlan faults;
@@ -294,6 +306,46 @@ private slots:
         for (const char* counter : {"E_IN", "E_Out", "E_Other"})
             QCOMPARE(field(session, counter), QStringLiteral("0"));
         QCOMPARE(monitoring.model().rowCount(), rows);
+    }
+
+    // While a pass runs, no ribbon command can be started and the terminal list and tree are
+    // disabled; when it ends, the same commands are enabled as before monitoring, but for the
+    // two-state buttons, which have changed places.
+    void passDisablesAndGivesBackTheSameControls() {
+        slowQuietTerminal(true);
+        test::Session session(m_folder);
+        ui::MonitoringWorkArea& monitoring = area(session);
+        ui::TerminalArea& terminals = session.window->terminalArea();
+        session.window->ribbon().tabs()->setCurrentIndex(ui::Ribbon::RealTimeTab);
+        const QStringList before = enabledCommands(session);
+        QVERIFY(before.contains(QStringLiteral("S_Start")));
+        QVERIFY(!before.contains(QStringLiteral("S_End")));
+        QVERIFY(terminals.list()->isEnabled() && terminals.floorTree()->isEnabled());
+        QStringList after = before;
+        after.removeOne(QStringLiteral("S_Start"));
+        after << QStringLiteral("S_End");
+        after.sort();
+
+        monitoring.setPollInterval(kQuickPollMs);
+        QSignalSpy passes(&monitoring, &ui::MonitoringWorkArea::passEnded);
+        QVERIFY(startMonitoring(session));
+        QPushButton* stop = session.window->statusArea().stopButton();
+        QTRY_VERIFY_WITH_TIMEOUT(stop->isEnabled(), kPassTimeoutMs);
+        QCOMPARE(enabledCommands(session), QStringList());
+        QVERIFY(!terminals.list()->isEnabled());
+        QVERIFY(!terminals.floorTree()->isEnabled());
+        QVERIFY(session.window->statusArea().progressBar()->isVisible());
+
+        monitoring.setPollInterval(kHoldPollsMs);
+        QVERIFY(passes.wait(kPassTimeoutMs));
+        QTRY_VERIFY_WITH_TIMEOUT(!session.window->operationBusy(), kPassTimeoutMs);
+        QTRY_COMPARE(enabledCommands(session), after);
+        QVERIFY(terminals.list()->isEnabled());
+        QVERIFY(terminals.floorTree()->isEnabled());
+        QVERIFY(!session.window->statusArea().progressBar()->isVisible());
+        QVERIFY(monitoring.monitoring());
+        monitoring.S_EndClick();
+        QCOMPARE(enabledCommands(session), before);
     }
 
     // The stop button ends the pass in progress; monitoring stays on and polls again.

@@ -44,19 +44,12 @@ void TerminalListModel::setItems(engine::TerminalList items) {
 void TerminalListModel::updateItem(int row, const app::TerminalItem& item) {
     if (row < 0 || row >= rowCount())
         return;
-    app::TerminalItem& held = m_items[std::size_t(row)];
-    // Every poll of monitoring reports every terminal: one that shows as it did is not
+    // Every poll of monitoring reports every terminal: one that is as it was is not
     // repainted, nor are the columns fitted again.
-    const bool shownAlike = held.checked == item.checked && held.reached == item.reached &&
-                            held.label() == item.label() && [&] {
-                                for (int subItem = 0; subItem < kColumnCount - 1; ++subItem)
-                                    if (held.subItem(subItem) != item.subItem(subItem))
-                                        return false;
-                                return true;
-                            }();
-    held = item;
-    if (!shownAlike)
-        emit dataChanged(index(row, 0), index(row, kColumnCount - 1));
+    if (m_items[std::size_t(row)] == item)
+        return;
+    m_items[std::size_t(row)] = item;
+    emit dataChanged(index(row, 0), index(row, kColumnCount - 1));
 }
 
 void TerminalListModel::setAllChecked(bool checked) {
