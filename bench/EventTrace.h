@@ -13,6 +13,7 @@
 #include <QTextStream>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
 #include <vector>
 
 namespace tavrel::bench {
@@ -84,6 +85,35 @@ public:
         for (auto it = nestedTypes.cbegin(); it != nestedTypes.cend(); ++it)
             out << " " << it.key() << "=" << it.value();
         out << "\n";
+    }
+
+    // Prints the `count` longest top-level deliveries of the whole trace, each with the longest
+    // delivery nested in it: what blocks the thread, apart from when it happened.
+    void printLongestDeliveries(QTextStream& out, std::size_t count = 8) const {
+        std::vector<std::size_t> top;
+        for (std::size_t i = 0; i < m_deliveries.size(); ++i)
+            if (m_deliveries[i].depth == 0)
+                top.push_back(i);
+        const auto took = [this](std::size_t i) {
+            return m_deliveries[i].endNs - m_deliveries[i].startNs;
+        };
+        std::sort(top.begin(), top.end(),
+                  [&](std::size_t a, std::size_t b) { return took(a) > took(b); });
+        top.resize(std::min(top.size(), count));
+        out << "longest deliveries while monitoring:\n";
+        for (const std::size_t i : top) {
+            out << "  " << ms(took(i)) << " ms " << typeName(m_deliveries[i].type) << " -> "
+                << m_deliveries[i].receiver << "\n";
+            std::size_t inner = i;
+            for (std::size_t j = i + 1;
+                 j < m_deliveries.size() && m_deliveries[j].startNs < m_deliveries[i].endNs; ++j)
+                if (m_deliveries[j].depth == 1 && (inner == i || took(j) > took(inner)))
+                    inner = j;
+            if (inner != i)
+                out << "    longest inside: " << ms(took(inner)) << " ms "
+                    << typeName(m_deliveries[inner].type) << " -> " << m_deliveries[inner].receiver
+                    << "\n";
+        }
     }
 
 private:

@@ -335,8 +335,10 @@ int main(int argc, char* argv[]) {
         << "longest UI gap, idle:       " << QString::number(idle.longestMs, 'f', 1) << " ms\n"
         << "ratio (monitoring/idle): " << QString::number(busy.longestMs / idle.longestMs, 'f', 2)
         << "\n";
-    if (tracing)
+    if (tracing) {
         app.printLongestGap(out);
+        app.printLongestDeliveries(out);
+    }
     if (!wasOn || !allArrived || database.empty() || grid.size() != database.size() ||
         rows != int(grid.size())) {
         out << "monitoring did not bring every stored record into the grid\n";
