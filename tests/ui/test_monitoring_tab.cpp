@@ -14,6 +14,7 @@
 #include "app/TerminalArea.h"
 #include "app/TerminalRegistry.h"
 #include "app/WorkAreas.h"
+#include "fleet/FleetDock.h"
 #include "monitoring/MonitorGridModel.h"
 #include "monitoring/MonitoringWorkArea.h"
 #include "terminal/UnitInfoCommand.h"
@@ -26,6 +27,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QStandardItemModel>
 #include <QTabBar>
 #include <QTableView>
 #include <QToolButton>
@@ -107,6 +109,16 @@ class TestMonitoringTab : public QObject {
                 names << button->objectName();
         names.sort();
         return names;
+    }
+    static QStringList rowsOf(const ui::FleetDock& dock) {
+        QStringList rows;
+        for (int row = 0; row < dock.model().rowCount(); ++row) {
+            QStringList cells;
+            for (int column = 0; column < dock.model().columnCount(); ++column)
+                cells << dock.model().item(row, column)->text();
+            rows << cells.join(u'|');
+        }
+        return rows;
     }
     void slowQuietTerminal(bool slow) {
         sim::FaultPlan faults;
@@ -346,6 +358,25 @@ private slots:
         QVERIFY(monitoring.monitoring());
         monitoring.S_EndClick();
         QCOMPARE(enabledCommands(session), before);
+    }
+
+    // The fleet dock is on the terminals tab only; the passes run behind another tab show in
+    // it once that tab is back (the unreachable terminal counts one more failure at each).
+    void fleetDockShowsThePassesOfAnotherTab() {
+        test::Session session(m_folder);
+        ui::MonitoringWorkArea& monitoring = area(session);
+        monitoring.setPollInterval(kQuickPollMs);
+        QSignalSpy passes(&monitoring, &ui::MonitoringWorkArea::passEnded);
+        QVERIFY(startMonitoring(session));
+        QVERIFY(passes.wait(kPassTimeoutMs));
+        monitoring.setPollInterval(kHoldPollsMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!session.window->operationBusy(), kPassTimeoutMs);
+        const QStringList behind = rowsOf(session.window->fleetDock());
+        session.window->ribbon().tabs()->setCurrentIndex(ui::Ribbon::TerminalsTab);
+        QVERIFY(session.window->fleetDock().isVisible());
+        const ui::FleetDock now(m_db.get());
+        QCOMPARE(rowsOf(session.window->fleetDock()), rowsOf(now));
+        QVERIFY(rowsOf(now) != behind);
     }
 
     // The stop button ends the pass in progress; monitoring stays on and polls again.
