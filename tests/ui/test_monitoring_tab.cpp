@@ -364,19 +364,17 @@ private slots:
     // it once that tab is back (the unreachable terminal counts one more failure at each).
     void fleetDockShowsThePassesOfAnotherTab() {
         test::Session session(m_folder);
-        ui::MonitoringWorkArea& monitoring = area(session);
-        monitoring.setPollInterval(kQuickPollMs);
-        QSignalSpy passes(&monitoring, &ui::MonitoringWorkArea::passEnded);
+        const QStringList atStart = rowsOf(session.window->fleetDock());
+        const auto stored = [this] { return rowsOf(ui::FleetDock(m_db.get())); };
+        area(session).setPollInterval(kQuickPollMs);
         QVERIFY(startMonitoring(session));
-        QVERIFY(passes.wait(kPassTimeoutMs));
-        monitoring.setPollInterval(kHoldPollsMs);
+        QTRY_VERIFY_WITH_TIMEOUT(stored() != atStart, kPassTimeoutMs);
+        area(session).S_EndClick();
         QTRY_VERIFY_WITH_TIMEOUT(!session.window->operationBusy(), kPassTimeoutMs);
-        const QStringList behind = rowsOf(session.window->fleetDock());
+        QCOMPARE(rowsOf(session.window->fleetDock()), atStart);
         session.window->ribbon().tabs()->setCurrentIndex(ui::Ribbon::TerminalsTab);
         QVERIFY(session.window->fleetDock().isVisible());
-        const ui::FleetDock now(m_db.get());
-        QCOMPARE(rowsOf(session.window->fleetDock()), rowsOf(now));
-        QVERIFY(rowsOf(now) != behind);
+        QCOMPARE(rowsOf(session.window->fleetDock()), stored());
     }
 
     // The stop button ends the pass in progress; monitoring stays on and polls again.
