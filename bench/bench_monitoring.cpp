@@ -9,8 +9,10 @@
 //
 // The benchmark makes the records itself, through the simulator's state, so that each one's
 // making is timed to the microsecond; a terminal's own clock stamps records to the second only.
+// `--trace` prints what the window's thread did during its longest gap while monitoring.
 #include "BenchTicks.h"
 #include "BenchWindow.h"
+#include "EventTrace.h"
 #include "RecordingPrompter.h"
 #include "Simulator.h"
 #include "app/DatabaseConnection.h"
@@ -209,7 +211,7 @@ void ListEarlierRows(ui::MonitorGridModel& model) {
 
 int main(int argc, char* argv[]) {
     bench::PrepareWindowBench();
-    QApplication app(argc, argv);
+    bench::TracingApplication app(argc, argv);
     QTextStream out(stdout);
     QCommandLineParser parser;
     parser.addHelpOption();
@@ -217,6 +219,10 @@ int main(int argc, char* argv[]) {
                                            QStringLiteral("How long to monitor (default 30)."),
                                            QStringLiteral("N"), QString::number(kDefaultSeconds));
     parser.addOption(secondsOption);
+    const QCommandLineOption traceOption(
+        QStringLiteral("trace"),
+        QStringLiteral("Print what the window's thread did during its longest gap."));
+    parser.addOption(traceOption);
     parser.process(app);
     bool numeric = false;
     const int seconds = parser.value(secondsOption).toInt(&numeric);
@@ -280,15 +286,27 @@ int main(int argc, char* argv[]) {
     std::thread maker(MakeRecords, std::ref(simulator), std::ref(made), std::cref(clock),
                       std::cref(making));
     const qint64 durationMs = qint64(seconds) * 1000;
+    const bool tracing = parser.isSet(traceOption);
+    if (tracing)
+        app.startTrace();
     const Gaps busy =
         MeasureTicks([&] { window.ribbon().button(QStringLiteral("S_Start"))->click(); },
                      [] { return false; }, durationMs);
+    app.stopTrace();
     making = false;
     maker.join();
     const bool wasOn = monitoring.monitoring();
-    window.ribbon().button(QStringLiteral("S_End"))->click();
-    if (!QTest::qWaitFor([&] { return !window.operationBusy(); }, kEndWaitMs)) {
-        out << "the last poll did not end\n";
+    // A pass keeps the ribbon's commands disabled while it runs: the click waits for its end,
+    // or monitoring would go on polling through the idle measurement.
+    QToolButton* end = window.ribbon().button(QStringLiteral("S_End"));
+    if (!QTest::qWaitFor([&] { return end->isEnabled(); }, kEndWaitMs)) {
+        out << "monitoring cannot be ended\n";
+        return 1;
+    }
+    end->click();
+    if (monitoring.monitoring() ||
+        !QTest::qWaitFor([&] { return !window.operationBusy(); }, kEndWaitMs)) {
+        out << "monitoring or its last poll did not end\n";
         return 1;
     }
     // The rows of the last commits are queued to the window's thread when the poll ends; they
@@ -317,6 +335,10 @@ int main(int argc, char* argv[]) {
         << "longest UI gap, idle:       " << QString::number(idle.longestMs, 'f', 1) << " ms\n"
         << "ratio (monitoring/idle): " << QString::number(busy.longestMs / idle.longestMs, 'f', 2)
         << "\n";
+    if (tracing) {
+        app.printLongestGap(out);
+        app.printLongestDeliveries(out);
+    }
     if (!wasOn || !allArrived || database.empty() || grid.size() != database.size() ||
         rows != int(grid.size())) {
         out << "monitoring did not bring every stored record into the grid\n";

@@ -37,6 +37,8 @@ struct TerminalItem {
     QString subItem(int position) const;
     // Image index: 0 reached, 1 not reached.
     int imageIndex() const { return reached ? 0 : 1; }
+
+    friend bool operator==(const TerminalItem&, const TerminalItem&) = default;
 };
 
 // The item of a row as the list is (re)built: checked, caches empty.

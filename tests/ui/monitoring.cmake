@@ -9,3 +9,6 @@ target_compile_definitions(test_monitoring_tab PRIVATE
 
 tavrel_add_test(test_monitor_grid_model ${CMAKE_CURRENT_LIST_DIR}/test_monitor_grid_model.cpp)
 target_link_libraries(test_monitor_grid_model PRIVATE tavrel_ui)
+
+tavrel_add_test(test_quiet_updates ${CMAKE_CURRENT_LIST_DIR}/test_quiet_updates.cpp)
+target_link_libraries(test_quiet_updates PRIVATE tavrel_ui)

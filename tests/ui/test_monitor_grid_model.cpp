@@ -43,26 +43,30 @@ private slots:
         QTest::addColumn<QStringList>("batch");
         QTest::addColumn<QStringList>("order");
         QTest::addColumn<int>("insertions");
+        // Where the batch went, "first+count", in the model as it is afterwards.
+        QTest::addColumn<QStringList>("placed");
         QTest::newRow("after the last row")
             << QStringList{"a@0", "b@1"} << QStringList{"c@2", "d@3", "e@4"}
-            << QStringList{"a", "b", "c", "d", "e"} << 1;
+            << QStringList{"a", "b", "c", "d", "e"} << 1 << QStringList{"2+3"};
         QTest::newRow("unsorted batch into an empty grid")
-            << QStringList{} << QStringList{"c@5", "a@3", "b@4"} << QStringList{"a", "b", "c"} << 1;
+            << QStringList{} << QStringList{"c@5", "a@3", "b@4"} << QStringList{"a", "b", "c"} << 1
+            << QStringList{"0+3"};
         QTest::newRow("among listed rows")
             << QStringList{"a@0", "c@2", "e@4"} << QStringList{"f@5", "b@1", "d@3"}
-            << QStringList{"a", "b", "c", "d", "e", "f"} << 3;
+            << QStringList{"a", "b", "c", "d", "e", "f"} << 3 << QStringList{"1+1", "3+1", "5+1"};
         QTest::newRow("a run between two rows and one after them")
             << QStringList{"a@0", "e@10"} << QStringList{"b@1", "c@2", "d@3", "f@11"}
-            << QStringList{"a", "b", "c", "d", "e", "f"} << 2;
+            << QStringList{"a", "b", "c", "d", "e", "f"} << 2 << QStringList{"1+3", "5+1"};
         QTest::newRow("equal times keep the order they came in")
             << QStringList{"a@2"} << QStringList{"b@2", "c@1", "d@2"}
-            << QStringList{"c", "a", "b", "d"} << 2;
+            << QStringList{"c", "a", "b", "d"} << 2 << QStringList{"0+1", "2+2"};
     }
     void batchesGoInByTime() {
         QFETCH(QStringList, listed);
         QFETCH(QStringList, batch);
         QFETCH(QStringList, order);
         QFETCH(int, insertions);
+        QFETCH(QStringList, placed);
         MonitorGridModel model;
         QAbstractItemModelTester tester(&model,
                                         QAbstractItemModelTester::FailureReportingMode::QtTest);
@@ -70,10 +74,23 @@ private slots:
         QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
         QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
         QSignalSpy layout(&model, &QAbstractItemModel::layoutChanged);
-        model.addRows(Rows(batch));
+        const auto ranges = model.addRows(Rows(batch));
         QCOMPARE(Names(model), order);
         QCOMPARE(inserted.size(), insertions);
         QCOMPARE(reset.size() + layout.size(), 0);
+        QStringList said;
+        QStringList there;
+        for (const auto& [first, count] : ranges) {
+            said << QStringLiteral("%1+%2").arg(first).arg(count);
+            there << Names(model).mid(first, count);
+        }
+        QCOMPARE(said, placed);
+        QStringList batchNames;
+        for (const QString& spec : batch)
+            batchNames << spec.section(u'@', 0, 0);
+        there.sort();
+        batchNames.sort();
+        QCOMPARE(there, batchNames);
     }
 
     // What the grid shows of a row, column by column.

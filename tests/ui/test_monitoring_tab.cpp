@@ -11,8 +11,10 @@
 #include "app/ProgramFolder.h"
 #include "app/SchemaUpgrade.h"
 #include "app/StatusArea.h"
+#include "app/TerminalArea.h"
 #include "app/TerminalRegistry.h"
 #include "app/WorkAreas.h"
+#include "fleet/FleetDock.h"
 #include "monitoring/MonitorGridModel.h"
 #include "monitoring/MonitoringWorkArea.h"
 #include "terminal/UnitInfoCommand.h"
@@ -22,11 +24,14 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QStandardItemModel>
 #include <QTabBar>
 #include <QTableView>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QtTest>
 
 using namespace tavrel;
@@ -95,6 +100,25 @@ class TestMonitoringTab : public QObject {
         return state ? std::count_if(state->records.cbegin(), state->records.cend(),
                                      [](const sim::SimRecord& record) { return record.isNew; })
                      : 0;
+    }
+    // The ribbon's commands a click would start now, by name.
+    static QStringList enabledCommands(const test::Session& session) {
+        QStringList names;
+        for (const QToolButton* button : session.window->ribbon().findChildren<QToolButton*>())
+            if (!button->objectName().isEmpty() && button->isEnabled())
+                names << button->objectName();
+        names.sort();
+        return names;
+    }
+    static QStringList rowsOf(const ui::FleetDock& dock) {
+        QStringList rows;
+        for (int row = 0; row < dock.model().rowCount(); ++row) {
+            QStringList cells;
+            for (int column = 0; column < dock.model().columnCount(); ++column)
+                cells << dock.model().item(row, column)->text();
+            rows << cells.join(u'|');
+        }
+        return rows;
     }
     void slowQuietTerminal(bool slow) {
         sim::FaultPlan faults;
@@ -294,6 +318,63 @@ private slots:
         for (const char* counter : {"E_IN", "E_Out", "E_Other"})
             QCOMPARE(field(session, counter), QStringLiteral("0"));
         QCOMPARE(monitoring.model().rowCount(), rows);
+    }
+
+    // While a pass runs, no ribbon command can be started and the terminal list and tree are
+    // disabled; when it ends, the same commands are enabled as before monitoring, but for the
+    // two-state buttons, which have changed places.
+    void passDisablesAndGivesBackTheSameControls() {
+        slowQuietTerminal(true);
+        test::Session session(m_folder);
+        ui::MonitoringWorkArea& monitoring = area(session);
+        ui::TerminalArea& terminals = session.window->terminalArea();
+        session.window->ribbon().tabs()->setCurrentIndex(ui::Ribbon::RealTimeTab);
+        const QStringList before = enabledCommands(session);
+        QVERIFY(before.contains(QStringLiteral("S_Start")));
+        QVERIFY(!before.contains(QStringLiteral("S_End")));
+        QVERIFY(terminals.list()->isEnabled() && terminals.floorTree()->isEnabled());
+        QStringList after = before;
+        after.removeOne(QStringLiteral("S_Start"));
+        after << QStringLiteral("S_End");
+        after.sort();
+
+        monitoring.setPollInterval(kQuickPollMs);
+        QSignalSpy passes(&monitoring, &ui::MonitoringWorkArea::passEnded);
+        QVERIFY(startMonitoring(session));
+        QPushButton* stop = session.window->statusArea().stopButton();
+        QTRY_VERIFY_WITH_TIMEOUT(stop->isEnabled(), kPassTimeoutMs);
+        QCOMPARE(enabledCommands(session), QStringList());
+        QVERIFY(!terminals.list()->isEnabled());
+        QVERIFY(!terminals.floorTree()->isEnabled());
+        QVERIFY(session.window->statusArea().progressBar()->isVisible());
+
+        monitoring.setPollInterval(kHoldPollsMs);
+        QVERIFY(passes.wait(kPassTimeoutMs));
+        QTRY_VERIFY_WITH_TIMEOUT(!session.window->operationBusy(), kPassTimeoutMs);
+        QTRY_COMPARE(enabledCommands(session), after);
+        QVERIFY(terminals.list()->isEnabled());
+        QVERIFY(terminals.floorTree()->isEnabled());
+        QVERIFY(!session.window->statusArea().progressBar()->isVisible());
+        QVERIFY(monitoring.monitoring());
+        monitoring.S_EndClick();
+        QCOMPARE(enabledCommands(session), before);
+    }
+
+    // The fleet dock is on the terminals tab only; the passes run behind another tab show in
+    // it once that tab is back (the unreachable terminal counts one more failure at each).
+    void fleetDockShowsThePassesOfAnotherTab() {
+        test::Session session(m_folder);
+        const QStringList atStart = rowsOf(session.window->fleetDock());
+        const auto stored = [this] { return rowsOf(ui::FleetDock(m_db.get())); };
+        area(session).setPollInterval(kQuickPollMs);
+        QVERIFY(startMonitoring(session));
+        QTRY_VERIFY_WITH_TIMEOUT(stored() != atStart, kPassTimeoutMs);
+        area(session).S_EndClick();
+        QTRY_VERIFY_WITH_TIMEOUT(!session.window->operationBusy(), kPassTimeoutMs);
+        QCOMPARE(rowsOf(session.window->fleetDock()), atStart);
+        session.window->ribbon().tabs()->setCurrentIndex(ui::Ribbon::TerminalsTab);
+        QVERIFY(session.window->fleetDock().isVisible());
+        QCOMPARE(rowsOf(session.window->fleetDock()), stored());
     }
 
     // The stop button ends the pass in progress; monitoring stays on and polls again.

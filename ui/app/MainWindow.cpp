@@ -151,6 +151,8 @@ void TFrmMain::buildDocks() {
 }
 
 void TFrmMain::showDocksForTab(int tab) {
+    if (tab == Ribbon::TerminalsTab && m_fleetStale)
+        refreshFleet();
     m_fleet->setVisible(tab == Ribbon::TerminalsTab);
     m_audit->setVisible(tab == Ribbon::RecordsTab);
 }
@@ -229,11 +231,7 @@ void TFrmMain::wireCommands() {
     });
     // A dialog that holds a terminal has its health (the counts it read) written when it lets
     // the terminal go, after the job that took it has ended: the dock shows it then.
-    const auto refreshFleet = [this] {
-        if (m_fleet)
-            m_fleet->refresh();
-    };
-    connect(m_unitInfo, &UnitInfoCommand::finished, this, refreshFleet);
+    connect(m_unitInfo, &UnitInfoCommand::finished, this, &TFrmMain::refreshFleet);
     wireSettingsDialogs();
     m_bellDoor =
         new BellDoorCommands(*m_engine, m_terminals->model(), m_prompter, m_context.folder, this);
@@ -247,7 +245,7 @@ void TFrmMain::wireCommands() {
             if (!operationBusy())
                 m_messages->start(m_terminals->selectedRow());
         });
-        connect(m_messages, &MessagesCommand::finished, this, refreshFleet);
+        connect(m_messages, &MessagesCommand::finished, this, &TFrmMain::refreshFleet);
     }
     connect(m_status, &StatusArea::stopClicked, this, [this] {
         if (m_engine)
@@ -392,19 +390,35 @@ bool TFrmMain::terminalListAtTop() const {
 }
 
 void TFrmMain::setControlsEnabled(engine::Controls controls, bool enabled) {
-    if (controls.testFlag(engine::Control::Ribbon)) {
+    // Disabling or enabling a whole area repaints all of it: what is already so stays untouched.
+    const engine::Controls changing =
+        enabled ? controls & m_disabledControls : controls & ~m_disabledControls;
+    if (enabled)
+        m_disabledControls &= ~controls;
+    else
+        m_disabledControls |= controls;
+    if (changing.testFlag(engine::Control::Ribbon)) {
         // The ribbon stands for every command: the list's pop-up offers none meanwhile.
         m_ribbon->setEnabled(enabled);
         m_terminals->setCommandsEnabled(enabled);
         m_status->showRunning(!enabled);
         // Every job has ended here; what it did to the terminals shows at once.
-        if (enabled && m_fleet)
-            m_fleet->refresh();
+        if (enabled)
+            refreshFleet();
     }
-    if (controls.testFlag(engine::Control::TerminalList))
+    if (changing.testFlag(engine::Control::TerminalList))
         m_terminals->setListEnabled(enabled);
-    if (controls.testFlag(engine::Control::FloorTree))
+    if (changing.testFlag(engine::Control::FloorTree))
         m_terminals->setTreeEnabled(enabled);
+}
+
+void TFrmMain::refreshFleet() {
+    if (!m_fleet)
+        return;
+    // A hidden dock is not read for every poll of monitoring: once, when it shows again.
+    m_fleetStale = m_ribbon->tabs()->currentIndex() != Ribbon::TerminalsTab;
+    if (!m_fleetStale)
+        m_fleet->refresh();
 }
 
 void TFrmMain::runBatch(const engine::BatchHandler& handler) {

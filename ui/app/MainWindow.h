@@ -110,6 +110,9 @@ private:
     // `ApplyMainWindowTexts`.
     void applyTexts();
     void setControlsEnabled(engine::Controls controls, bool enabled);
+    // Reads the fleet's health again now if its dock is on the tab in front, else when that
+    // tab comes to front.
+    void refreshFleet();
     void runBatch(const engine::BatchHandler& handler);
     void runRecords(CommandEngine::RecordCommand command);
     void runSelected(const engine::SelectedHandler& handler, int row);
@@ -147,6 +150,11 @@ private:
     voice::VoiceThread m_voice;
     RecordNotices* m_notices = nullptr;
     ScheduleCommands* m_schedule = nullptr;
+    // What running jobs hold disabled now; a job and the engine around it ask for some of it
+    // twice, and only a change is shown.
+    engine::Controls m_disabledControls;
+    // The fleet dock missed the end of a job while another tab was in front.
+    bool m_fleetStale = false;
     bool m_closing = false;
     bool m_engineLeftRunning = false;
 };

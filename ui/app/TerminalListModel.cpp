@@ -44,6 +44,10 @@ void TerminalListModel::setItems(engine::TerminalList items) {
 void TerminalListModel::updateItem(int row, const app::TerminalItem& item) {
     if (row < 0 || row >= rowCount())
         return;
+    // Every poll of monitoring reports every terminal: one that is as it was is not
+    // repainted, nor are the columns fitted again.
+    if (m_items[std::size_t(row)] == item)
+        return;
     m_items[std::size_t(row)] = item;
     emit dataChanged(index(row, 0), index(row, kColumnCount - 1));
 }

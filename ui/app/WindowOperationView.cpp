@@ -27,8 +27,13 @@ void WindowOperationView::onWindowThread(std::function<void()> call) {
         return;
     }
     // Queued calls die with the window, so a job finishing during shutdown touches nothing.
-    if (m_window)
-        QMetaObject::invokeMethod(m_window, std::move(call), Qt::QueuedConnection);
+    if (!m_window)
+        return;
+    {
+        const std::lock_guard lock(m_queueMutex);
+        ++m_queued;
+    }
+    QMetaObject::invokeMethod(m_window, std::move(call), Qt::QueuedConnection);
 }
 
 void WindowOperationView::appendResultLine(const QString& line) {
@@ -58,7 +63,29 @@ void WindowOperationView::setStatusText(const QString& text) {
 }
 
 void WindowOperationView::setProgress(int position, int maximum) {
-    onWindowThread([this, position, maximum] { m_display.status->setProgress(position, maximum); });
+    if (onWindowThreadNow()) {
+        m_display.status->setProgress(position, maximum);
+        return;
+    }
+    // A download counts every block it reads, and the bar repaints the window at each new
+    // value: the counts that come while the window is busy are shown once, the latest.
+    {
+        const std::lock_guard lock(m_queueMutex);
+        m_progress = {position, maximum};
+        if (m_progressWaits && m_progressCall == m_queued)
+            return;
+        m_progressWaits = true;
+        m_progressCall = m_queued + 1;
+    }
+    onWindowThread([this] {
+        std::pair<int, int> progress;
+        {
+            const std::lock_guard lock(m_queueMutex);
+            progress = m_progress;
+            m_progressWaits = false;
+        }
+        m_display.status->setProgress(progress.first, progress.second);
+    });
 }
 
 void WindowOperationView::setStopEnabled(bool enabled) {

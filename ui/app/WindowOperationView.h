@@ -5,6 +5,7 @@
 
 #include <QPointer>
 #include <functional>
+#include <mutex>
 
 namespace tavrel::ui {
 
@@ -45,6 +46,14 @@ private:
     QPointer<QObject> m_window;
     OperationDisplay m_display;
     Prompter& m_prompter;
+
+    // The engine thread's counts wait for the window's thread; a count that comes before the
+    // window took the last one, with nothing queued since, replaces it.
+    std::mutex m_queueMutex;
+    quint64 m_queued = 0;       // calls queued so far
+    quint64 m_progressCall = 0; // the queued call that shows m_progress
+    bool m_progressWaits = false;
+    std::pair<int, int> m_progress;
 };
 
 } // namespace tavrel::ui

@@ -41,8 +41,11 @@ int MonitorGridModel::DesignWidth(int column) {
     return column >= 0 && column < ColumnCount ? kColumns[column].width : 0;
 }
 
-void MonitorGridModel::addRows(std::vector<monitoring::MonitorRow> rows) {
+std::vector<MonitorGridModel::RowRange>
+MonitorGridModel::addRows(std::vector<monitoring::MonitorRow> rows) {
     std::stable_sort(rows.begin(), rows.end(), Earlier);
+    // Each run goes after the ones before it, so that none moves a run already placed.
+    std::vector<RowRange> placed;
     auto next = rows.begin();
     while (next != rows.end()) {
         // The rows that go in at the same place go in together.
@@ -58,8 +61,10 @@ void MonitorGridModel::addRows(std::vector<monitoring::MonitorRow> rows) {
         beginInsertRows({}, first, first + count - 1);
         m_rows.insert(at, std::make_move_iterator(next), std::make_move_iterator(runEnd));
         endInsertRows();
+        placed.push_back({first, count});
         next = runEnd;
     }
+    return placed;
 }
 
 void MonitorGridModel::setCaption(int column, const QString& caption) {

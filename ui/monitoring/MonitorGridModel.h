@@ -42,8 +42,14 @@ public:
     // The designed width of a column in pixels; 0 for the view's default width.
     static int DesignWidth(int column);
 
+    // Rows [first, first + count) of the model.
+    struct RowRange {
+        int first;
+        int count;
+    };
     // Adds the rows where their times put them; rows of equal time keep the order they came in.
-    void addRows(std::vector<monitoring::MonitorRow> rows);
+    // Where they went, in the model as it is afterwards.
+    std::vector<RowRange> addRows(std::vector<monitoring::MonitorRow> rows);
     const monitoring::MonitorRow& row(int index) const { return m_rows.at(std::size_t(index)); }
 
     void setCaption(int column, const QString& caption);

@@ -58,7 +58,7 @@ MonitoringWorkArea::MonitoringWorkArea(ProgramContext& context, Ribbon& ribbon,
                                        CommandEngine& engine, TerminalListModel& terminals,
                                        QTableView* grid, QObject* parent)
     : QObject(parent), m_context(context), m_engine(engine), m_terminals(terminals),
-      m_ribbon(ribbon), m_grid(grid), m_model(new MonitorGridModel(this)) {
+      m_ribbon(ribbon), m_grid(grid), m_model(new MonitorGridModel(this)), m_widening(*grid) {
     setObjectName(QStringLiteral("MonitoringWorkArea"));
     m_timer.setObjectName(QStringLiteral("Timer1"));
     m_timer.setSingleShot(true);
@@ -150,6 +150,7 @@ void MonitoringWorkArea::applyTexts() {
                                   MonitorGridModel::DefaultCaption(column)));
     m_model->languageChanged();
     fitColumns(ColumnFit::Exact);
+    m_widening.forget();
 }
 
 void MonitoringWorkArea::fitColumns(ColumnFit fit) {
@@ -265,12 +266,13 @@ void MonitoringWorkArea::takeRows() {
         // The grid keeps no pictures; the notices have theirs.
         rows.back().picture.clear();
     }
-    m_model->addRows(std::move(rows));
+    const auto placed = m_model->addRows(std::move(rows));
     if (atEnd)
         m_grid->scrollToBottom();
     // Names and texts longer than the designed widths are shown whole; a column the user
     // widened stays so.
-    fitColumns(ColumnFit::WidenOnly);
+    for (const auto& [first, count] : placed)
+        m_widening.widenFor(first, count);
     showCounts();
     for (const auto& [row, blockSizeAsked] : arrived)
         emit recordArrived(row, blockSizeAsked);

@@ -2,6 +2,7 @@
 
 #include "app/ColumnFit.h"
 #include "app/ProgramStart.h"
+#include "monitoring/GridWidening.h"
 #include "monitoring/MonitorSession.h"
 
 #include <QObject>
@@ -92,6 +93,7 @@ private:
     Ribbon& m_ribbon;
     QTableView* m_grid;
     MonitorGridModel* m_model;
+    GridWidening m_widening;
     QToolButton* m_start = nullptr;
     QToolButton* m_end = nullptr;
     QList<QPair<QLabel*, QLineEdit*>> m_fields;
