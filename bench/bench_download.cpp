@@ -26,7 +26,13 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 using namespace tavrel;
 
@@ -42,28 +48,74 @@ constexpr int kBreakingRecords = 10000;
 // Where the link breaks: after this many record reads of the first and of the second download.
 constexpr int kBreaks[] = {130, 150};
 
-// A storage that keeps nothing: each block's records are decoded, counted and dropped.
+// A storage that keeps nothing: as the program's storage does, each block is handed to a
+// thread of its own that decodes its records, counts and drops them; the end of the blocks
+// waits for that thread to be through. What differs from a real download is the database alone.
 class NothingStored : public records::RecordStorage {
 public:
     using RecordStorage::RecordStorage;
+    ~NothingStored() override {
+        {
+            std::lock_guard lock(m_mutex);
+            m_closing = true;
+        }
+        m_wake.notify_all();
+        if (m_decoder.joinable())
+            m_decoder.join();
+    }
     records::BlockStoreResult StoreRecordBlock(terminal::TerminalSession&, QByteArrayView blockData,
                                                int) override {
         records::BlockStoreResult result;
         result.stored = true;
         result.claimed = blockData.isEmpty() ? 0 : std::uint8_t(blockData[0]);
-        for (qsizetype at = 1; at + protocol::kAttendanceRecordSize <= blockData.size();
-             at += protocol::kAttendanceRecordSize) {
-            useridSum += protocol::DecodeAttendanceRecord(
-                             blockData.sliced(at, protocol::kAttendanceRecordSize))
-                             .userid;
-            ++result.received;
+        result.received =
+            blockData.isEmpty() ? 0 : int((blockData.size() - 1) / protocol::kAttendanceRecordSize);
+        if (!m_decoder.joinable())
+            m_decoder = std::thread([this] { decodeBlocks(); });
+        {
+            std::lock_guard lock(m_mutex);
+            m_blocks.push_back(blockData.toByteArray());
         }
+        m_wake.notify_all();
         return result;
     }
-    bool commitBlocks() override { return true; }
+    bool commitBlocks() override {
+        std::unique_lock lock(m_mutex);
+        m_wake.wait(lock, [this] { return m_blocks.empty() && !m_decoding; });
+        return true;
+    }
     bool makeDurable() override { return true; }
 
     std::uint64_t useridSum = 0; // keeps the decoding from being left out
+
+private:
+    void decodeBlocks() {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [this] { return m_closing || !m_blocks.empty(); });
+            if (m_blocks.empty())
+                return;
+            const QByteArray block = std::move(m_blocks.front());
+            m_blocks.pop_front();
+            m_decoding = true;
+            lock.unlock();
+            for (qsizetype at = 1; at + protocol::kAttendanceRecordSize <= block.size();
+                 at += protocol::kAttendanceRecordSize)
+                useridSum += protocol::DecodeAttendanceRecord(
+                                 QByteArrayView(block).sliced(at, protocol::kAttendanceRecordSize))
+                                 .userid;
+            lock.lock();
+            m_decoding = false;
+            m_wake.notify_all();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<QByteArray> m_blocks;
+    bool m_decoding = false;
+    bool m_closing = false;
+    std::thread m_decoder;
 };
 
 // Every record of the terminal counts as new again, so that each download marks the same.
@@ -101,33 +153,51 @@ struct Comparison {
     bool ok = false;
 };
 
-// A full download with nothing stored, then one into a fresh database, from one terminal
-// whose records are all new before each.
+// Rounds of a full download with nothing stored and one into a fresh database, from one
+// terminal whose records are all new before each; the order alternates between rounds and the
+// medians are kept, so that neither side carries the first run's warming up of the terminal.
+constexpr int kRounds = 3;
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
 Comparison CompareDownload(sim::Simulator& simulator, bench::Terminal& terminal,
                            const QString& dbFile, int records) {
     Comparison result;
     const auto serial = std::uint32_t(terminal.link.machineInfo().SerialNo);
     auto session = terminal.session();
     Store<NothingStored> nowhere(dbFile + QStringLiteral(".nowhere"));
-    Store store(dbFile);
-    if (!nowhere.storage || !store.storage)
+    if (!nowhere.storage)
         return result;
     records::RecordJob bare{*nowhere.storage, false, {}};
-    MarkAllNew(simulator, serial);
+    std::vector<double> exchangeRates;
+    std::vector<double> storeRates;
     QElapsedTimer clock;
-    clock.start();
-    const bool exchanged = records::ReadAllRecords(session, bare);
-    result.exchangeRate = PerSecond(records, clock.nsecsElapsed());
-    if (!exchanged || sim::NewRecordCount(*simulator.state(serial)) != 0)
-        return result;
-    records::RecordJob job{*store.storage, false, {}};
-    MarkAllNew(simulator, serial);
-    const int syncsBefore = test::SyncCounter::syncs();
-    clock.restart();
-    result.ok =
-        records::ReadAllRecords(session, job) && sim::NewRecordCount(*simulator.state(serial)) == 0;
-    result.storeRate = PerSecond(records, clock.nsecsElapsed());
-    result.syncs = test::SyncCounter::syncs() - syncsBefore;
+    for (int round = 0; round < kRounds; ++round) {
+        // The first round's database keeps its name: it is the one copied by SQLite alone.
+        Store store(round == 0 ? dbFile : dbFile + QStringLiteral(".%1").arg(round));
+        if (!store.storage)
+            return result;
+        records::RecordJob job{*store.storage, false, {}};
+        for (const bool storing : {round % 2 == 1, round % 2 == 0}) {
+            MarkAllNew(simulator, serial);
+            const int syncsBefore = test::SyncCounter::syncs();
+            clock.restart();
+            const bool done = records::ReadAllRecords(session, storing ? job : bare) &&
+                              sim::NewRecordCount(*simulator.state(serial)) == 0;
+            (storing ? storeRates : exchangeRates)
+                .push_back(PerSecond(records, clock.nsecsElapsed()));
+            if (!done)
+                return result;
+            if (storing)
+                result.syncs = test::SyncCounter::syncs() - syncsBefore;
+        }
+    }
+    result.exchangeRate = Median(exchangeRates);
+    result.storeRate = Median(storeRates);
+    result.ok = true;
     return result;
 }
 
