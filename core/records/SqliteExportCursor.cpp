@@ -29,79 +29,56 @@ bool AppendAscii(QString& out, const unsigned char* text, int size) {
 } // namespace
 
 SqliteExportCursor::SqliteExportCursor(sqlite3* handle, unsigned fieldMask)
-    : m_handle(handle), m_fields(CheckedExportFields(fieldMask)),
+    : m_statement(handle), m_fields(CheckedExportFields(fieldMask)),
       m_timeChecked(std::find(m_fields.begin(), m_fields.end(), ExportField::CheckTime) !=
                     m_fields.end()) {
     m_text.reserve(1024);
 }
 
-SqliteExportCursor::~SqliteExportCursor() {
-    sqlite3_finalize(m_statement);
-}
-
 void SqliteExportCursor::fail(const char* what) {
-    m_error = QString::fromUtf8(sqlite3_errmsg(m_handle));
+    m_error = m_statement.error();
     qCWarning(lcExport) << what << m_error;
 }
 
 bool SqliteExportCursor::open(const RecordRange& range) {
     m_error.clear();
-    sqlite3_finalize(m_statement);
-    m_statement = nullptr;
-    const QByteArray statement = ExportStatement(m_fields).toUtf8();
-    if (sqlite3_prepare_v2(m_handle, statement.constData(), int(statement.size()), &m_statement,
-                           nullptr) != SQLITE_OK) {
-        fail("cannot prepare the export query:");
-        return false;
-    }
     const auto [from, to] = ExportBounds(range);
-    const QByteArray from8 = from.toUtf8();
-    const QByteArray to8 = to.toUtf8();
-    if (sqlite3_bind_text(m_statement, 1, from8.constData(), int(from8.size()), SQLITE_TRANSIENT) !=
-            SQLITE_OK ||
-        sqlite3_bind_text(m_statement, 2, to8.constData(), int(to8.size()), SQLITE_TRANSIENT) !=
-            SQLITE_OK) {
-        fail("the export query failed:");
-        return false;
-    }
-    return true;
+    if (m_statement.open(ExportStatement(m_fields), from, to))
+        return true;
+    fail("the export query failed:");
+    return false;
 }
 
 void SqliteExportCursor::appendColumn(int column) {
-    switch (sqlite3_column_type(m_statement, column)) {
+    sqlite3_stmt* row = m_statement.row();
+    switch (sqlite3_column_type(row, column)) {
     case SQLITE_NULL:
         return;
     case SQLITE_FLOAT:
         // The driver's variant prints a real its own way (1 where SQLite writes 1.0).
-        m_text += QVariant(sqlite3_column_double(m_statement, column)).toString();
+        m_text += QVariant(sqlite3_column_double(row, column)).toString();
         return;
     case SQLITE_BLOB: {
-        const auto* bytes = static_cast<const char*>(sqlite3_column_blob(m_statement, column));
-        m_text += QVariant(QByteArray(bytes, sqlite3_column_bytes(m_statement, column))).toString();
+        const auto* bytes = static_cast<const char*>(sqlite3_column_blob(row, column));
+        m_text += QVariant(QByteArray(bytes, sqlite3_column_bytes(row, column))).toString();
         return;
     }
     default: {
         // A whole number's text is its digits, as the driver's variant prints them.
-        const unsigned char* text = sqlite3_column_text(m_statement, column);
-        if (AppendAscii(m_text, text, sqlite3_column_bytes(m_statement, column)))
+        const unsigned char* text = sqlite3_column_text(row, column);
+        if (AppendAscii(m_text, text, sqlite3_column_bytes(row, column)))
             return;
-        const auto* text16 = static_cast<const QChar*>(sqlite3_column_text16(m_statement, column));
-        m_text += QStringView(text16, sqlite3_column_bytes16(m_statement, column) / 2);
+        const auto* text16 = static_cast<const QChar*>(sqlite3_column_text16(row, column));
+        m_text += QStringView(text16, sqlite3_column_bytes16(row, column) / 2);
         return;
     }
     }
 }
 
 bool SqliteExportCursor::next() {
-    if (!m_statement)
-        return false;
-    const int stepped = sqlite3_step(m_statement);
-    if (stepped != SQLITE_ROW) {
-        if (stepped != SQLITE_DONE)
+    if (!m_statement.step()) {
+        if (!m_statement.error().isEmpty())
             fail("reading the records failed:");
-        // A statement stepped again after its end would start over.
-        sqlite3_finalize(m_statement);
-        m_statement = nullptr;
         return false;
     }
     // Where each field's value lies in m_text: views are taken once the row is whole, as the

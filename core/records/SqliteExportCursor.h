@@ -1,9 +1,9 @@
 #pragma once
 
 #include "records/ExportCursor.h"
+#include "records/SqliteRangeStatement.h"
 
 struct sqlite3;
-struct sqlite3_stmt;
 
 namespace tavrel::records {
 
@@ -16,7 +16,6 @@ namespace tavrel::records {
 class SqliteExportCursor final : public ExportCursor {
 public:
     SqliteExportCursor(sqlite3* handle, unsigned fieldMask);
-    ~SqliteExportCursor() override;
     SqliteExportCursor(const SqliteExportCursor&) = delete;
     SqliteExportCursor& operator=(const SqliteExportCursor&) = delete;
 
@@ -28,8 +27,7 @@ private:
     void appendColumn(int column);
     void fail(const char* what);
 
-    sqlite3* m_handle;
-    sqlite3_stmt* m_statement = nullptr;
+    SqliteRangeStatement m_statement;
     std::vector<ExportField> m_fields; // the query's columns, in order
     bool m_timeChecked;
     QString m_text; // the row's values, one after the other

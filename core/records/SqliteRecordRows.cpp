@@ -63,67 +63,37 @@ QDateTime ColumnTime(sqlite3_stmt* statement, int column) {
 
 } // namespace
 
-SqliteRecordRows::SqliteRecordRows(const QSqlDatabase& db) : m_handle(app::SqliteHandle(db)) {}
-
-SqliteRecordRows::~SqliteRecordRows() {
-    sqlite3_finalize(m_statement);
-}
+SqliteRecordRows::SqliteRecordRows(const QSqlDatabase& db)
+    : m_available(app::SqliteHandle(db) != nullptr), m_statement(app::SqliteHandle(db)) {}
 
 bool SqliteRecordRows::fail(const char* what) {
-    m_error = QString::fromUtf8(sqlite3_errmsg(m_handle));
+    m_error = m_statement.error();
     qCWarning(lcExport) << what << m_error;
     return false;
 }
 
 bool SqliteRecordRows::open(const QString& statement, const QString& from, const QString& to) {
     m_error.clear();
-    if (m_statement && m_statementText != statement) {
-        sqlite3_finalize(m_statement);
-        m_statement = nullptr;
-    }
-    if (!m_statement) {
-        const QByteArray text = statement.toUtf8();
-        if (sqlite3_prepare_v3(m_handle, text.constData(), int(text.size()),
-                               SQLITE_PREPARE_PERSISTENT, &m_statement, nullptr) != SQLITE_OK) {
-            sqlite3_finalize(m_statement);
-            m_statement = nullptr;
-            return fail("cannot prepare the record query:");
-        }
-        m_statementText = statement;
-    }
-    sqlite3_reset(m_statement);
-    m_from = from.toUtf8();
-    m_to = to.toUtf8();
-    if (sqlite3_bind_text(m_statement, 1, m_from.constData(), int(m_from.size()), SQLITE_STATIC) !=
-            SQLITE_OK ||
-        sqlite3_bind_text(m_statement, 2, m_to.constData(), int(m_to.size()), SQLITE_STATIC) !=
-            SQLITE_OK)
-        return fail("the record query failed:");
-    return true;
+    return m_statement.open(statement, from, to) || fail("the record query failed:");
 }
 
 void SqliteRecordRows::close() {
-    if (m_statement)
-        sqlite3_reset(m_statement);
+    m_statement.release();
 }
 
 bool SqliteRecordRows::next() {
-    if (!m_statement)
-        return false;
-    const int step = sqlite3_step(m_statement);
-    if (step != SQLITE_ROW) {
-        if (step != SQLITE_DONE)
+    if (!m_statement.step()) {
+        if (!m_statement.error().isEmpty())
             fail("reading the records failed:");
-        sqlite3_reset(m_statement);
         return false;
     }
-    m_record.logid = sqlite3_column_int64(m_statement, 0);
+    sqlite3_stmt* row = m_statement.row();
+    m_record.logid = sqlite3_column_int64(row, 0);
     for (std::size_t i = 0; i < kTextColumns.size(); ++i)
-        ReadText(m_statement, kTextColumns[i].column, m_previous[i],
-                 m_record.*kTextColumns[i].field);
-    m_record.checkTime = ColumnTime(m_statement, 3);
-    m_record.workType = sqlite3_column_int(m_statement, 11);
-    m_record.attFlag = sqlite3_column_int(m_statement, 12);
+        ReadText(row, kTextColumns[i].column, m_previous[i], m_record.*kTextColumns[i].field);
+    m_record.checkTime = ColumnTime(row, 3);
+    m_record.workType = sqlite3_column_int(row, 11);
+    m_record.attFlag = sqlite3_column_int(row, 12);
     return true;
 }
 

@@ -1,14 +1,11 @@
 #pragma once
 
 #include "records/RecordQuery.h"
+#include "records/SqliteRangeStatement.h"
 
-#include <QByteArray>
 #include <QSqlDatabase>
 #include <array>
 #include <string>
-
-struct sqlite3;
-struct sqlite3_stmt;
 
 namespace tavrel::records {
 
@@ -21,13 +18,12 @@ class SqliteRecordRows {
 public:
     // Unavailable unless the connection runs on Qt's SQLite driver.
     explicit SqliteRecordRows(const QSqlDatabase& db);
-    ~SqliteRecordRows();
     SqliteRecordRows(const SqliteRecordRows&) = delete;
     SqliteRecordRows& operator=(const SqliteRecordRows&) = delete;
 
     static constexpr std::size_t kTextColumnCount = 9;
 
-    bool available() const { return m_handle != nullptr; }
+    bool available() const { return m_available; }
 
     // Runs `statement` (the record columns in the cursor's order, two bound times); false
     // with error() set when SQLite refuses it.
@@ -42,12 +38,8 @@ public:
 private:
     bool fail(const char* what);
 
-    sqlite3* m_handle = nullptr;
-    sqlite3_stmt* m_statement = nullptr;
-    QString m_statementText; // what m_statement was prepared from
-    // The bound times, kept alive for as long as the statement holds them.
-    QByteArray m_from;
-    QByteArray m_to;
+    bool m_available;
+    SqliteRangeStatement m_statement;
     ListedRecord m_record;
     // The bytes each text column held in the row before, to keep a repeated text's string.
     std::array<std::string, kTextColumnCount> m_previous;

@@ -20,6 +20,7 @@ target_sources(tavrel_core PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/RecordTimePattern.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SpreadsheetText.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SqliteExportCursor.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SqliteRangeStatement.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SqliteRecordRows.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TextExportWriter.cpp
     ${CMAKE_CURRENT_LIST_DIR}/VerifyModes.cpp
