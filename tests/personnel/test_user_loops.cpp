@@ -415,22 +415,27 @@ private slots:
         UserLoopRig rig(*m_sim, {kNew, kSecond}, *db);
         rig.run(kBackup);
 
+        // The refusal is written once the storage has met it, which may be after the terminal
+        // was asked for the users that follow.
         const QStringList numbered = rig.view.lines.filter(QRegularExpression("^\\d+ "));
         QCOMPARE(numbered.size(), 2);
-        QVERIFY2(numbered[0].startsWith("3 人员资料无法保存到数据库：") &&
-                     numbered[0].contains("no 3 here"),
-                 qPrintable(numbered[0]));
-        QCOMPARE(numbered[1], QStringLiteral("4294967300 人员编号超过 4294967295，未保存"));
+        const QStringList refused = numbered.filter(QRegularExpression("^3 "));
+        QVERIFY2(refused.size() == 1 && refused[0].startsWith("3 人员资料无法保存到数据库：") &&
+                     refused[0].contains("no 3 here"),
+                 qPrintable(numbered.join('\n')));
+        QVERIFY2(numbered.contains(QStringLiteral("4294967300 人员编号超过 4294967295，未保存")),
+                 qPrintable(numbered.join('\n')));
         QCOMPARE(rig.view.lines.filter("[T22]").last(), rig.items[0].label() + "备份人员失败");
         QCOMPARE(test::column(*db, "Select Userid from Userinfo order by Userid"),
                  (QStringList{"1", "2", "4"}));
         QCOMPARE(test::column(*db, "Select count(*) from UserPower where Userid='3'"),
                  QStringList{"0"});
         // Neither the refused person's templates nor the overlong number's, which would
-        // otherwise land in person 4's files.
+        // otherwise land in person 4's files. The refused person's templates were read before
+        // the refusal was known; the overlong number's are not even asked for.
         QCOMPARE(rig.templateFiles(), (QStringList{"1_0.qorv", "1_1.qorv", "2_0.qorv", "2_1.qorv",
                                                    "4_0.qorv", "4_1.qorv"}));
-        QCOMPARE(requests(kNew, protocol::Command::ReadTemplate).size(), 6);
+        QCOMPARE(requests(kNew, protocol::Command::ReadTemplate).size(), 8);
         QCOMPARE(rig.marks(), (QStringList{"0", "1"}));
         // The terminal whose persons were not all stored is counted.
         QCOMPARE(rig.view.eventsStartingWith("status:").last(),
@@ -439,37 +444,64 @@ private slots:
         QVERIFY(!rig.runner.operationRunning());
     }
 
-    // A database that cannot be written at all any more (here: its connection closed
-    // part-way) ends the terminal's backup at the first person it fails, with one line naming
-    // them, instead of a line for every user left; the next terminal is still visited. Persons
-    // merged before it whose rows could not be committed with them are named as well: each
-    // one is stored or named, none is lost without a word.
+    // A database that cannot be written at all any more (SQLite: another program holds the
+    // write lock beyond the busy time-out; PostgreSQL: the server stops) once two persons are
+    // stored ends the terminal's backup at the first person it fails, with one line naming
+    // them, instead of a line for every user left, although the terminal was asked for more
+    // users meanwhile; the next terminal is still visited, and the template files are those of
+    // the persons stored.
+    void backupEndsWhenTheDatabaseIsGone_data() {
+        TAVREL_DIALECT_COLUMN();
+        addDialectRows([](const QString& name, app::SqlDialect dialect) {
+            QTest::addRow("%s", qPrintable(name)) << dialect;
+        });
+    }
     void backupEndsWhenTheDatabaseIsGone() {
-        auto db = test::openPrepared(m_databases, app::SqlDialect::Sqlite);
+        QFETCH(app::SqlDialect, dialect);
+        TAVREL_REQUIRE_DIALECT(m_databases, dialect);
+        auto db = test::openPrepared(m_databases, dialect);
         QVERIFY(db);
-        stock(kNew, numberedPeople(6), 1);
+        constexpr int kPersons = 6;
+        stock(kNew, numberedPeople(kPersons), 1);
         stock(kSecond, {}, 0);
         UserLoopRig rig(*m_sim, {kNew, kSecond}, *db);
+        std::unique_ptr<app::DatabaseConnection> lockHolder;
+        bool gone = false;
         rig.view.onProgress = [&](int position, int maximum) {
-            if (position == 2 && maximum == 6)
-                db->database().close();
+            if (position != 2 || maximum != kPersons)
+                return;
+            // The first two persons are stored within a batch's time, while no other comes.
+            QDeadlineTimer deadline(std::chrono::minutes(1));
+            while (test::column(*db, "Select count(*) from Userinfo") != QStringList{"2"} &&
+                   !deadline.hasExpired())
+                QThread::msleep(10);
+            if (dialect == app::SqlDialect::PostgreSql) {
+                gone = m_databases.cluster().stopServer();
+                return;
+            }
+            lockHolder = app::OpenDatabase(db->location()).connection;
+            while (lockHolder && !gone && !deadline.hasExpired())
+                gone = QSqlQuery(lockHolder->database()).exec("BEGIN IMMEDIATE");
         };
         rig.run(kBackup);
-        const QStringList numbered = rig.view.lines.filter(QRegularExpression("^\\d+ "));
-        QVERIFY2(!numbered.isEmpty() && numbered[0].startsWith("3 人员资料无法保存到数据库："),
-                 qPrintable(numbered.join('\n')));
-        QCOMPARE(rig.view.lines.filter("[T22]").last(), rig.items[0].label() + "备份人员失败");
-        QCOMPARE(requests(kNew, protocol::Command::ReadTemplate).size(), 2);
-        QCOMPARE(rig.marks(), (QStringList{"0", "1"}));
-        QCOMPARE(rig.templateFiles(), (QStringList{"1_0.qorv", "2_0.qorv"}));
-        QVERIFY(db->database().open());
-        QStringList storedOrNamed = test::column(*db, "Select Userid from Userinfo");
-        for (const QString& line : numbered.mid(1)) {
-            QVERIFY2(line.contains("人员资料无法保存到数据库："), qPrintable(line));
-            storedOrNamed << line.section(u' ', 0, 0);
+        QVERIFY(gone);
+        if (dialect == app::SqlDialect::PostgreSql) {
+            QVERIFY2(m_databases.cluster().startServer(),
+                     qPrintable(m_databases.cluster().failure()));
+            db->database().close();
+        } else {
+            lockHolder.reset();
         }
-        storedOrNamed.sort();
-        QCOMPARE(storedOrNamed, (QStringList{"1", "2"}));
+
+        const QStringList numbered = rig.view.lines.filter(QRegularExpression("^\\d+ "));
+        QCOMPARE(numbered.size(), 1);
+        QVERIFY2(numbered[0].startsWith("3 人员资料无法保存到数据库："), qPrintable(numbered[0]));
+        QCOMPARE(rig.view.lines.filter("[T22]").last(), rig.items[0].label() + "备份人员失败");
+        QCOMPARE(rig.marks(), (QStringList{"0", "1"}));
+        QVERIFY(db->database().open());
+        QCOMPARE(test::column(*db, "Select Userid from Userinfo order by Userid"),
+                 (QStringList{"1", "2"}));
+        QCOMPARE(rig.templateFiles(), (QStringList{"1_0.qorv", "2_0.qorv"}));
     }
 
     // A backup cut short, by a stop, by the terminal's link breaking or by a template file
