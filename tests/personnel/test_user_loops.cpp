@@ -1,6 +1,7 @@
 // Backup, restore, upload, template download and deletion as the runner carries them out:
 // simulated terminals over TCP, a real SQLite or PostgreSQL database, real template files.
 #include "UserLoopRig.h"
+#include "personnel/BackupStoreThread.h"
 #include "personnel/UserRecord.h"
 #include "personnel/UserTransferPayload.h"
 #include "protocol/CommandCodes.h"
@@ -502,6 +503,53 @@ private slots:
         QCOMPARE(test::column(*db, "Select Userid from Userinfo order by Userid"),
                  (QStringList{"1", "2"}));
         QCOMPARE(rig.templateFiles(), (QStringList{"1_0.qorv", "2_0.qorv"}));
+    }
+
+    // A storage slower than the terminal (every pairing costs the database a while) holds
+    // the backup up once a queue of persons waits for it: every person is still stored, in the
+    // order the terminal sent them, with both template files complete, and nothing is named.
+    void backupWaitsForASlowStorage_data() {
+        TAVREL_DIALECT_COLUMN();
+        addDialectRows([](const QString& name, app::SqlDialect dialect) {
+            QTest::addRow("%s", qPrintable(name)) << dialect;
+        });
+    }
+    void backupWaitsForASlowStorage() {
+        QFETCH(app::SqlDialect, dialect);
+        TAVREL_REQUIRE_DIALECT(m_databases, dialect);
+        auto db = test::openPrepared(m_databases, dialect);
+        QVERIFY(db);
+        const QStringList slowPairings =
+            dialect == app::SqlDialect::Sqlite
+                ? QStringList{"CREATE TRIGGER SlowPairing BEFORE INSERT ON UserPower BEGIN "
+                              "SELECT count(*) FROM (WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL "
+                              "SELECT x+1 FROM c WHERE x<30000) SELECT x FROM c); END"}
+                : QStringList{"CREATE FUNCTION SlowPairing() RETURNS trigger AS $$ BEGIN "
+                              "PERFORM pg_sleep(0.003); RETURN NEW; END $$ LANGUAGE plpgsql",
+                              "CREATE TRIGGER SlowPairing BEFORE INSERT ON UserPower FOR EACH "
+                              "ROW EXECUTE FUNCTION SlowPairing()"};
+        for (const QString& statement : slowPairings)
+            QVERIFY(test::exec(*db, statement));
+        const int persons = 3 * int(personnel::kMostQueuedPersons);
+        stock(kNew, numberedPeople(persons), 2);
+        UserLoopRig rig(*m_sim, {kNew}, *db);
+        rig.run(kBackup);
+
+        QCOMPARE(rig.view.lines.filter(QRegularExpression("^\\d+ ")), QStringList());
+        QCOMPARE(rig.view.lines.last(), rig.items[0].label() + "备份人员完成");
+        QStringList inOrder;
+        for (int n = 1; n <= persons; ++n)
+            inOrder << QString::number(n);
+        // Rows of a table only ever added to lie in the order they were added.
+        const QString rowOrder = dialect == app::SqlDialect::Sqlite ? "rowid" : "ctid";
+        QCOMPARE(test::column(*db, "Select Userid from Userinfo order by " + rowOrder), inOrder);
+        QCOMPARE(test::column(*db, "Select Userid from UserPower order by " + rowOrder), inOrder);
+        QCOMPARE(rig.templateFiles().size(), 2 * persons);
+        for (int n = 1; n <= persons; ++n) {
+            for (int slot = 1; slot <= 2; ++slot)
+                QCOMPARE(rig.templateFile(std::uint32_t(n), slot),
+                         std::optional(templateOf(std::uint32_t(n), slot)));
+        }
     }
 
     // A backup cut short, by a stop, by the terminal's link breaking or by a template file
