@@ -159,7 +159,7 @@ bool BackupTerminalUsers(terminal::TerminalSession& session, const UserJob& job,
         job.setProgress(index + 1, total);
     }
     const BackupStoreThread::Outcome stored = storage.finish();
-    WriteNotes(session, job, storage);
+    cut = !WriteNotes(session, job, storage) || cut;
     if (!stored.filesDurable) {
         session.writeResult(kTemplatesNotDurable.text());
         return false;
