@@ -282,21 +282,33 @@ private slots:
             QCOMPARE(rig.view.lines.last(), rig.items[0].label() + "备份人员失败");
     }
 
-    // A failed template is a line per template; with `AutoDisconnect` the first one ends the
-    // whole command: the rest of the terminal is not merged, the next terminal not visited.
+    // A template that cannot be read or written is a line per template; with `AutoDisconnect`
+    // the first one ends the whole command: the rest of the terminal is not merged, the next
+    // terminal not visited.
     void autoDisconnectOnTemplates_data() {
         QTest::addColumn<bool>("autoDisconnect");
+        // Whether the template files cannot be written (no `Template` folder) rather than the
+        // terminal refusing the first two template reads.
+        QTest::addColumn<bool>("noFolder");
         QTest::addColumn<QStringList>("failureLines");
         QTest::addColumn<QString>("persons");
         QTest::addColumn<QStringList>("marks");
         QTest::addColumn<int>("secondTerminalCommands");
-        QTest::newRow("goes on") << false << QStringList{"1 备份指纹1失败", "20 备份指纹1失败"}
-                                 << "5" << QStringList{"1", "1"} << 4;
+        QTest::newRow("goes on") << false << false
+                                 << QStringList{"1 备份指纹1失败", "20 备份指纹1失败"} << "5"
+                                 << QStringList{"1", "1"} << 4;
         QTest::newRow("AutoDisconnect")
-            << true << QStringList{"1 备份指纹1失败"} << "1" << QStringList{"1", "0"} << 0;
+            << true << false << QStringList{"1 备份指纹1失败"} << "1" << QStringList{"1", "0"} << 0;
+        QTest::newRow("file, goes on") << false << true
+                                       << QStringList{"1 备份指纹1失败", "20 备份指纹1失败",
+                                                      "300 备份指纹1失败", "4000 备份指纹1失败"}
+                                       << "5" << QStringList{"1", "1"} << 4;
+        QTest::newRow("file, AutoDisconnect")
+            << true << true << QStringList{"1 备份指纹1失败"} << "1" << QStringList{"1", "0"} << 0;
     }
     void autoDisconnectOnTemplates() {
         QFETCH(bool, autoDisconnect);
+        QFETCH(bool, noFolder);
         QFETCH(QStringList, failureLines);
         QFETCH(QString, persons);
         QFETCH(QStringList, marks);
@@ -306,9 +318,11 @@ private slots:
         stock(kNew, kPeople, 1);
         stock(kSecond, numberedPeople(2), 0);
         sim::FaultPlan plan;
-        plan.refusedTemplateReads = 2;
+        plan.refusedTemplateReads = noFolder ? 0 : 2;
         m_sim->setFaults(kNew, plan);
         UserLoopRig rig(*m_sim, {kNew, kSecond}, *db, autoDisconnect);
+        if (noFolder)
+            QVERIFY(QDir(rig.home.filePath("Template")).removeRecursively());
         rig.run(kBackup);
         QCOMPARE(rig.view.lines.filter("失败"), failureLines);
         QCOMPARE(test::column(*db, "Select count(*) from Userinfo"), QStringList{persons});
