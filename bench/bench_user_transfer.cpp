@@ -3,9 +3,11 @@
 // exchanges with nothing stored (records and templates kept in memory), in one run. Users per
 // second for each half and for both, and the ratio of the real commands to the exchanges
 // alone: what the database and the files cost a user of the commands. Two terminals:
-// - 3,000 users from one that answers at once, which shows the program's own cost;
+// - 3,000 users from one that answers at once, which shows the program's own cost; three
+//   rounds of both, in alternating order, each real round into a fresh database and template
+//   folder, and the median of each half kept;
 // - 300 users from one that takes 10 ms per answer, as a real terminal does at least, which
-//   shows what a user of the commands waits for beyond the terminal.
+//   shows what a user of the commands waits for beyond the terminal; one round.
 #include "BenchTerminal.h"
 #include "Simulator.h"
 #include "app/DatabaseConnection.h"
@@ -18,11 +20,15 @@
 #include "protocol/CommandCodes.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QLoggingCategory>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <algorithm>
 #include <atomic>
+#include <vector>
 
 using namespace tavrel;
 using personnel::UserFormat;
@@ -35,9 +41,10 @@ struct Setting {
     std::uint32_t serial;
     int users;
     int answerDelayMs;
+    int rounds;
 };
-constexpr Setting kLoopback{1, 3000, 0};
-constexpr Setting kRealistic{2, 300, 10};
+constexpr Setting kLoopback{1, 3000, 0, 3};
+constexpr Setting kRealistic{2, 300, 10, 1};
 
 // Seconds each half took, and whether both went through.
 struct Timing {
@@ -115,9 +122,17 @@ Timing ExchangesOnly(terminal::TerminalSession& session, UserFormat format, int 
     return timing;
 }
 
+// Whether the backup stored every user and both templates of each.
+bool EverythingStored(const app::DatabaseConnection& db, const QString& folder, int users) {
+    QSqlQuery count(db.database());
+    const int files = int(QDir(folder + QStringLiteral("/Template")).entryList(QDir::Files).size());
+    return count.exec(QStringLiteral("Select count(*) from UserPower")) && count.next() &&
+           count.value(0).toInt() == users && files == users * kFingerprints;
+}
+
 // The program's own backup and restore, into a fresh database and template folder.
 Timing BackupAndRestore(terminal::TerminalSession& session, UserFormat format,
-                        const QString& folder) {
+                        const QString& folder, int users) {
     Timing timing;
     const auto opened = app::OpenDatabase(QStringLiteral("sqlite:") + folder + "/Viz2003.db", {});
     if (!opened.ok() || !app::EnsureProgramFolders(folder))
@@ -129,10 +144,28 @@ Timing BackupAndRestore(terminal::TerminalSession& session, UserFormat format,
     if (!personnel::BackupTerminalUsers(session, job, format))
         return timing;
     timing.backup = Seconds(clock);
+    if (!EverythingStored(*opened.connection, folder, users))
+        return timing;
     clock.restart();
     timing.ok = personnel::RestoreTerminalUsers(session, job, format);
     timing.restore = Seconds(clock);
     return timing;
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// The median of each half over the rounds.
+Timing Medians(const std::vector<Timing>& rounds) {
+    std::vector<double> backups;
+    std::vector<double> restores;
+    for (const Timing& timing : rounds) {
+        backups.push_back(timing.backup);
+        restores.push_back(timing.restore);
+    }
+    return {Median(backups), Median(restores), true};
 }
 
 QString Ratio(double value) {
@@ -163,12 +196,28 @@ bool Compare(const Setting& setting, const QString& folder, QTextStream& out) {
         out << "cannot read the terminal's model\n";
         return false;
     }
-    const Timing bare = ExchangesOnly(session, *format, setting.users);
-    const Timing real = BackupAndRestore(session, *format, folder);
-    if (!bare.ok || !real.ok) {
-        out << "a transfer failed\n";
-        return false;
+    // Rounds of both, the order alternating between rounds, keeping the medians: neither side
+    // carries the first run's warming up, nor a moment when the machine was busy elsewhere.
+    std::vector<Timing> bareRounds;
+    std::vector<Timing> realRounds;
+    for (int round = 0; round < setting.rounds; ++round) {
+        const QString roundFolder = folder + QStringLiteral("/round%1").arg(round);
+        if (!QDir().mkpath(roundFolder)) {
+            out << "cannot make " << roundFolder << "\n";
+            return false;
+        }
+        if (round % 2 == 0)
+            bareRounds.push_back(ExchangesOnly(session, *format, setting.users));
+        realRounds.push_back(BackupAndRestore(session, *format, roundFolder, setting.users));
+        if (round % 2 == 1)
+            bareRounds.push_back(ExchangesOnly(session, *format, setting.users));
+        if (!bareRounds.back().ok || !realRounds.back().ok) {
+            out << "a transfer failed\n";
+            return false;
+        }
     }
+    const Timing bare = Medians(bareRounds);
+    const Timing real = Medians(realRounds);
     const auto row = [&](const char* what, double bareSeconds, double realSeconds) {
         out << "  " << what << ": exchanges only " << qRound64(setting.users / bareSeconds)
             << " users/s, with database and files " << qRound64(setting.users / realSeconds)

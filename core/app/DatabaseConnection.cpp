@@ -102,6 +102,28 @@ QSqlDatabase DatabaseConnection::database() const {
     return QSqlDatabase::database(m_name, false);
 }
 
+DatabaseLocation DatabaseConnection::location() const {
+    const QSqlDatabase db = database();
+    DatabaseLocation location;
+    location.dialect = m_dialect;
+    switch (m_dialect) {
+    case SqlDialect::Sqlite:
+        location.sqliteFile = db.databaseName();
+        break;
+    case SqlDialect::PostgreSql:
+        location.host = db.hostName();
+        location.port = db.port();
+        location.user = db.userName();
+        location.password = db.password();
+        location.databaseName = db.databaseName();
+        break;
+    case SqlDialect::Odbc:
+        location.odbcConnection = db.databaseName();
+        break;
+    }
+    return location;
+}
+
 DatabaseOpenResult OpenDatabase(const DatabaseLocation& location) {
     const QString driver = DriverFor(location.dialect);
     if (!QSqlDatabase::isDriverAvailable(driver)) {

@@ -32,6 +32,9 @@ public:
     // A handle to the connection; valid while this object lives.
     QSqlDatabase database() const;
     SqlDialect dialect() const { return m_dialect; }
+    // Where the connection leads, so that another thread can open a connection of its own to
+    // the same database.
+    DatabaseLocation location() const;
     const QString& connectionName() const { return m_name; }
 
 private:

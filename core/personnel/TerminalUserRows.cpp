@@ -221,6 +221,13 @@ bool TerminalUserMerge::batchDue() const {
                        m_batchAge.elapsed() >= kPersonBatchWindow.count());
 }
 
+std::optional<std::chrono::milliseconds> TerminalUserMerge::timeUntilDue() const {
+    if (!m_batch)
+        return std::nullopt;
+    return std::max(std::chrono::milliseconds(0),
+                    kPersonBatchWindow - std::chrono::milliseconds(m_batchAge.elapsed()));
+}
+
 QStringList TerminalUserMerge::commit(QString* error) {
     if (!m_batch)
         return {};

@@ -69,6 +69,8 @@ public:
 
     // Whether the open batch is full or has been open long enough to be committed.
     bool batchDue() const;
+    // How long until the open batch is due by its age; nothing while no batch is open.
+    std::optional<std::chrono::milliseconds> timeUntilDue() const;
     // Commits the open batch. On failure nothing of it is stored: the numbers of its
     // persons are returned, with the database's words in *error.
     QStringList commit(QString* error);

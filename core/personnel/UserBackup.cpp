@@ -1,6 +1,6 @@
 #include "UserBackup.h"
 
-#include "TerminalUserRows.h"
+#include "BackupStoreThread.h"
 #include "UserMessages.h"
 #include "UserTransferPayload.h"
 #include "UserTransfers.h"
@@ -16,43 +16,47 @@ constexpr int kMaxBlockRepeats = 3;
 // once per block, so a code left there by a damaged reply keeps the block's repeats going.
 constexpr int kReplyCodeOffset = 5;
 
-// Downloads the templates the user's fingerprint byte announces; false when one failed and
-// `AutoDisconnect` ends the command.
-bool BackUpTemplates(terminal::TerminalSession& session, const UserJob& job, const MemUser& user,
-                     TemplateFileBatch& files) {
-    const auto number = std::uint32_t(user.Ucode);
-    for (const auto& [slot, failed] :
-         {std::pair{1, kBackupFinger1Failed}, std::pair{2, kBackupFinger2Failed}}) {
-        if ((user.UFP2 & slot) == 0)
+const std::array<UserMessage, 2> kBackupFingerFailed{kBackupFinger1Failed, kBackupFinger2Failed};
+
+// Reads the templates the user's fingerprint byte announces into `person`; a template that
+// cannot be read is a line. False when one failed and `AutoDisconnect` ends the command.
+bool ReadTemplates(terminal::TerminalSession& session, const UserJob& job, ReadPerson& person) {
+    const auto number = std::uint32_t(person.user.Ucode);
+    for (const int slot : {1, 2}) {
+        if ((person.user.UFP2 & slot) == 0)
             continue;
-        if (DownloadTemplate(session, job.programFolder, number, slot, &files))
+        if (auto bytes = ReadTemplate(session, number, slot)) {
+            person.templates[std::size_t(slot - 1)] = std::move(*bytes);
             continue;
-        session.writeLine(QString::number(number) + failed.text());
+        }
+        session.writeLine(QString::number(number) +
+                          kBackupFingerFailed[std::size_t(slot - 1)].text());
         if (job.endCommandOnFailure())
             return false;
     }
     return true;
 }
 
-// Stores the open batch of persons: their template files are made durable first, then their
-// rows are committed, so no stored row ever comes ahead of the files downloaded for it; when
-// the files cannot be made durable, the rows are not stored either. A person not stored is
-// named with the reason. False when some of the batch could not be stored (`filesDurable`
-// then tells whether the files were the reason).
-bool StoreBatch(terminal::TerminalSession& session, TerminalUserMerge& merge,
-                TemplateFileBatch& files, bool& filesDurable) {
-    QString error;
-    QStringList lost;
-    if (files.flush()) {
-        lost = merge.commit(&error);
-    } else {
-        filesDurable = false;
-        error = kTemplatesNotDurable.text();
-        lost = merge.rollback();
+// Writes what the storage noted. False when a template file failed and `AutoDisconnect`
+// ends the command.
+bool WriteNotes(terminal::TerminalSession& session, const UserJob& job,
+                BackupStoreThread& storage) {
+    bool goOn = true;
+    for (const StorageNote& note : storage.takeNotes()) {
+        switch (note.kind) {
+        case StorageNote::Kind::NotStored:
+            session.writeLine(note.number + kMergeFailed.text() + note.error);
+            break;
+        case StorageNote::Kind::FilesNotDurable:
+            session.writeLine(note.number + kMergeFailed.text() + kTemplatesNotDurable.text());
+            break;
+        case StorageNote::Kind::TemplateFailed:
+            session.writeLine(note.number + kBackupFingerFailed[std::size_t(note.slot - 1)].text());
+            goOn = goOn && !job.endCommandOnFailure();
+            break;
+        }
     }
-    for (const QString& number : lost)
-        session.writeLine(number + kMergeFailed.text() + error);
-    return lost.isEmpty();
+    return goOn;
 }
 
 } // namespace
@@ -126,49 +130,43 @@ bool BackupTerminalUsers(terminal::TerminalSession& session, const UserJob& job,
     job.setProgress(0, total);
     session.writeResult(kTemplateBackupStarts.text());
     const bool withTemplates = !WithoutTemplateTransfer(session.machine().Model);
-    TerminalUserMerge merge(job.database, session.item().record.clientNumber);
-    TemplateFileBatch files;
-    bool everyoneStored = true;
-    bool filesDurable = true;
-    // Whether a stop or a failed template with `AutoDisconnect` cut the merge short. Whatever
-    // ends it, the batch open then is stored on the way out.
+    BackupStoreThread storage(job.database.location(), session.item().record.clientNumber,
+                              job.programFolder, job.autoDisconnect);
+    const auto running = [&session] { return session.running(); };
+    // Whether a stop or a failed template with `AutoDisconnect` cut the backup short. Whatever
+    // ends it, the persons handed over are stored on the way out.
     bool cut = false;
-    for (int index = 0; index < total; ++index) {
+    for (int index = 0; index < total && !cut && !storage.ended(); ++index) {
         if (!session.running()) {
             cut = true;
             break;
         }
-        const MemUser user = *DecodeUserRecord(format, (*read)[std::size_t(index)]);
-        const QString number = QString::number(user.Ucode);
-        if (!PersonnelNumberFits(user.Ucode)) {
+        ReadPerson person{*DecodeUserRecord(format, (*read)[std::size_t(index)]), {}};
+        const QString number = QString::number(person.user.Ucode);
+        if (!PersonnelNumberFits(person.user.Ucode)) {
             session.writeLine(number + kReceivedNumberTooLarge.text());
             job.setProgress(index + 1, total);
             continue;
         }
-        QString error;
-        const auto outcome = merge.merge(user, &error);
-        if (outcome != TerminalUserMerge::Outcome::Stored) {
-            session.writeLine(number + kMergeFailed.text() + error);
-            everyoneStored = false;
-            // A database that cannot begin a transaction would refuse every user left.
-            if (outcome == TerminalUserMerge::Outcome::Unusable)
-                break;
-        } else if (withTemplates && !BackUpTemplates(session, job, user, files)) {
-            cut = true;
+        cut = withTemplates && !ReadTemplates(session, job, person);
+        if (!storage.hand(std::move(person), running)) {
+            cut = cut || !session.running();
+            if (storage.silent())
+                session.writeLine(number + kMergeFailed.text() + kStorageSilent.text());
             break;
         }
-        if (merge.batchDue())
-            everyoneStored = StoreBatch(session, merge, files, filesDurable) && everyoneStored;
+        cut = !WriteNotes(session, job, storage) || cut;
         job.setProgress(index + 1, total);
     }
-    everyoneStored = StoreBatch(session, merge, files, filesDurable) && everyoneStored;
-    if (!filesDurable) {
+    const BackupStoreThread::Outcome stored = storage.finish();
+    cut = !WriteNotes(session, job, storage) || cut;
+    if (!stored.filesDurable) {
         session.writeResult(kTemplatesNotDurable.text());
         return false;
     }
     if (cut)
         return false;
-    if (!everyoneStored) {
+    if (!stored.answered || !stored.everyoneStored || storage.ended()) {
         session.writeResult(kBackupFailed.text());
         return false;
     }

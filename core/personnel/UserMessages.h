@@ -47,6 +47,10 @@ inline constexpr UserMessage kDeleteDone{"Msg27", "从设备删除人员完成"}
 inline constexpr UserMessage kPairingNotRemoved{"UserPairingNotRemoved",
                                                 " 已从设备删除，但数据库中的对应关系无法删除："};
 
+// The database took no person of a backup for so long that the backup gives it up: after
+// the number and "UserNotStored".
+inline constexpr UserMessage kStorageSilent{"StorageSilent", "数据库长时间没有响应"};
+
 // The template files just written could not be made durable on the disk.
 inline constexpr UserMessage kTemplatesNotDurable{"TemplatesNotDurable",
                                                   "指纹模板文件无法写入磁盘"};

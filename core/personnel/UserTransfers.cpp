@@ -27,21 +27,31 @@ StoredMask SendUserBatch(terminal::TerminalSession& session, UserFormat format,
     return InterpretUserWriteReply(reply.status(), reply.data());
 }
 
-bool DownloadTemplate(terminal::TerminalSession& session, const QString& programFolder,
-                      std::uint32_t number, int slot, TemplateFileBatch* batch) {
+std::optional<QByteArray> ReadTemplate(terminal::TerminalSession& session, std::uint32_t number,
+                                       int slot) {
     protocol::ReplyFrame reply;
     if (!Exchange(session, protocol::Command::ReadTemplate,
                   EncodeTemplateReadRequest(number, std::uint8_t(slot)), reply))
-        return false;
+        return std::nullopt;
     const TemplateReply got = InterpretTemplateReadReply(reply.status(), reply.data());
-    if (got.kind != TemplateReply::Kind::Template)
-        return got.kind == TemplateReply::Kind::NoTemplate;
-    const QByteArrayView bytes = got.templateBytes;
+    if (got.kind == TemplateReply::Kind::Template)
+        return got.templateBytes;
+    if (got.kind == TemplateReply::Kind::NoTemplate)
+        return QByteArray();
+    return std::nullopt;
+}
+
+bool DownloadTemplate(terminal::TerminalSession& session, const QString& programFolder,
+                      std::uint32_t number, int slot, TemplateFileBatch* batch) {
+    const auto bytes = ReadTemplate(session, number, slot);
+    if (!bytes || bytes->isEmpty())
+        return bytes.has_value();
     const QString path = TemplatePath(programFolder, number, slot);
+    const QByteArrayView whole(*bytes);
     return batch
-               ? batch->write(path, bytes.first(kTemplateHalfSize), bytes.sliced(kTemplateHalfSize))
-               : WriteTemplateFile(path, bytes.first(kTemplateHalfSize),
-                                   bytes.sliced(kTemplateHalfSize));
+               ? batch->write(path, whole.first(kTemplateHalfSize), whole.sliced(kTemplateHalfSize))
+               : WriteTemplateFile(path, whole.first(kTemplateHalfSize),
+                                   whole.sliced(kTemplateHalfSize));
 }
 
 std::optional<QByteArray> TemplateToSend(const QString& programFolder, std::uint32_t number,

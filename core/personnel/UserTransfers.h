@@ -17,6 +17,11 @@ namespace tavrel::personnel {
 StoredMask SendUserBatch(terminal::TerminalSession& session, UserFormat format,
                          const std::vector<QByteArray>& records);
 
+// Reads one template (slot 1 or 2): its bytes, or empty bytes when the terminal answers that it
+// has no template there. Nothing when the exchange fails or the terminal refuses.
+std::optional<QByteArray> ReadTemplate(terminal::TerminalSession& session, std::uint32_t number,
+                                       int slot);
+
 // Reads one template (slot 1 or 2) into the person's template file, replacing any file there.
 // A terminal without that template answers so and leaves the files as they are; that is
 // success. False when the exchange fails, the terminal refuses, or the file cannot be written.

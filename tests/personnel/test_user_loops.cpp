@@ -1,6 +1,7 @@
 // Backup, restore, upload, template download and deletion as the runner carries them out:
 // simulated terminals over TCP, a real SQLite or PostgreSQL database, real template files.
 #include "UserLoopRig.h"
+#include "personnel/BackupStoreThread.h"
 #include "personnel/UserRecord.h"
 #include "personnel/UserTransferPayload.h"
 #include "protocol/CommandCodes.h"
@@ -281,21 +282,33 @@ private slots:
             QCOMPARE(rig.view.lines.last(), rig.items[0].label() + "备份人员失败");
     }
 
-    // A failed template is a line per template; with `AutoDisconnect` the first one ends the
-    // whole command: the rest of the terminal is not merged, the next terminal not visited.
+    // A template that cannot be read or written is a line per template; with `AutoDisconnect`
+    // the first one ends the whole command: the rest of the terminal is not merged, the next
+    // terminal not visited.
     void autoDisconnectOnTemplates_data() {
         QTest::addColumn<bool>("autoDisconnect");
+        // Whether the template files cannot be written (no `Template` folder) rather than the
+        // terminal refusing the first two template reads.
+        QTest::addColumn<bool>("noFolder");
         QTest::addColumn<QStringList>("failureLines");
         QTest::addColumn<QString>("persons");
         QTest::addColumn<QStringList>("marks");
         QTest::addColumn<int>("secondTerminalCommands");
-        QTest::newRow("goes on") << false << QStringList{"1 备份指纹1失败", "20 备份指纹1失败"}
-                                 << "5" << QStringList{"1", "1"} << 4;
+        QTest::newRow("goes on") << false << false
+                                 << QStringList{"1 备份指纹1失败", "20 备份指纹1失败"} << "5"
+                                 << QStringList{"1", "1"} << 4;
         QTest::newRow("AutoDisconnect")
-            << true << QStringList{"1 备份指纹1失败"} << "1" << QStringList{"1", "0"} << 0;
+            << true << false << QStringList{"1 备份指纹1失败"} << "1" << QStringList{"1", "0"} << 0;
+        QTest::newRow("file, goes on") << false << true
+                                       << QStringList{"1 备份指纹1失败", "20 备份指纹1失败",
+                                                      "300 备份指纹1失败", "4000 备份指纹1失败"}
+                                       << "5" << QStringList{"1", "1"} << 4;
+        QTest::newRow("file, AutoDisconnect")
+            << true << true << QStringList{"1 备份指纹1失败"} << "1" << QStringList{"1", "0"} << 0;
     }
     void autoDisconnectOnTemplates() {
         QFETCH(bool, autoDisconnect);
+        QFETCH(bool, noFolder);
         QFETCH(QStringList, failureLines);
         QFETCH(QString, persons);
         QFETCH(QStringList, marks);
@@ -305,9 +318,11 @@ private slots:
         stock(kNew, kPeople, 1);
         stock(kSecond, numberedPeople(2), 0);
         sim::FaultPlan plan;
-        plan.refusedTemplateReads = 2;
+        plan.refusedTemplateReads = noFolder ? 0 : 2;
         m_sim->setFaults(kNew, plan);
         UserLoopRig rig(*m_sim, {kNew, kSecond}, *db, autoDisconnect);
+        if (noFolder)
+            QVERIFY(QDir(rig.home.filePath("Template")).removeRecursively());
         rig.run(kBackup);
         QCOMPARE(rig.view.lines.filter("失败"), failureLines);
         QCOMPARE(test::column(*db, "Select count(*) from Userinfo"), QStringList{persons});
@@ -415,22 +430,27 @@ private slots:
         UserLoopRig rig(*m_sim, {kNew, kSecond}, *db);
         rig.run(kBackup);
 
+        // The refusal is written once the storage has met it, which may be after the terminal
+        // was asked for the users that follow.
         const QStringList numbered = rig.view.lines.filter(QRegularExpression("^\\d+ "));
         QCOMPARE(numbered.size(), 2);
-        QVERIFY2(numbered[0].startsWith("3 人员资料无法保存到数据库：") &&
-                     numbered[0].contains("no 3 here"),
-                 qPrintable(numbered[0]));
-        QCOMPARE(numbered[1], QStringLiteral("4294967300 人员编号超过 4294967295，未保存"));
+        const QStringList refused = numbered.filter(QRegularExpression("^3 "));
+        QVERIFY2(refused.size() == 1 && refused[0].startsWith("3 人员资料无法保存到数据库：") &&
+                     refused[0].contains("no 3 here"),
+                 qPrintable(numbered.join('\n')));
+        QVERIFY2(numbered.contains(QStringLiteral("4294967300 人员编号超过 4294967295，未保存")),
+                 qPrintable(numbered.join('\n')));
         QCOMPARE(rig.view.lines.filter("[T22]").last(), rig.items[0].label() + "备份人员失败");
         QCOMPARE(test::column(*db, "Select Userid from Userinfo order by Userid"),
                  (QStringList{"1", "2", "4"}));
         QCOMPARE(test::column(*db, "Select count(*) from UserPower where Userid='3'"),
                  QStringList{"0"});
         // Neither the refused person's templates nor the overlong number's, which would
-        // otherwise land in person 4's files.
+        // otherwise land in person 4's files. The refused person's templates were read before
+        // the refusal was known; the overlong number's are not even asked for.
         QCOMPARE(rig.templateFiles(), (QStringList{"1_0.qorv", "1_1.qorv", "2_0.qorv", "2_1.qorv",
                                                    "4_0.qorv", "4_1.qorv"}));
-        QCOMPARE(requests(kNew, protocol::Command::ReadTemplate).size(), 6);
+        QCOMPARE(requests(kNew, protocol::Command::ReadTemplate).size(), 8);
         QCOMPARE(rig.marks(), (QStringList{"0", "1"}));
         // The terminal whose persons were not all stored is counted.
         QCOMPARE(rig.view.eventsStartingWith("status:").last(),
@@ -439,37 +459,111 @@ private slots:
         QVERIFY(!rig.runner.operationRunning());
     }
 
-    // A database that cannot be written at all any more (here: its connection closed
-    // part-way) ends the terminal's backup at the first person it fails, with one line naming
-    // them, instead of a line for every user left; the next terminal is still visited. Persons
-    // merged before it whose rows could not be committed with them are named as well: each
-    // one is stored or named, none is lost without a word.
+    // A database that cannot be written at all any more (SQLite: another program holds the
+    // write lock beyond the busy time-out; PostgreSQL: the server stops) once two persons are
+    // stored ends the terminal's backup at the first person it fails, with one line naming
+    // them, instead of a line for every user left, although the terminal was asked for more
+    // users meanwhile; the next terminal is still visited, and the template files are those of
+    // the persons stored.
+    void backupEndsWhenTheDatabaseIsGone_data() {
+        TAVREL_DIALECT_COLUMN();
+        addDialectRows([](const QString& name, app::SqlDialect dialect) {
+            QTest::addRow("%s", qPrintable(name)) << dialect;
+        });
+    }
     void backupEndsWhenTheDatabaseIsGone() {
-        auto db = test::openPrepared(m_databases, app::SqlDialect::Sqlite);
+        QFETCH(app::SqlDialect, dialect);
+        TAVREL_REQUIRE_DIALECT(m_databases, dialect);
+        auto db = test::openPrepared(m_databases, dialect);
         QVERIFY(db);
-        stock(kNew, numberedPeople(6), 1);
+        constexpr int kPersons = 6;
+        stock(kNew, numberedPeople(kPersons), 1);
         stock(kSecond, {}, 0);
         UserLoopRig rig(*m_sim, {kNew, kSecond}, *db);
+        std::unique_ptr<app::DatabaseConnection> lockHolder;
+        bool gone = false;
         rig.view.onProgress = [&](int position, int maximum) {
-            if (position == 2 && maximum == 6)
-                db->database().close();
+            if (position != 2 || maximum != kPersons)
+                return;
+            // The first two persons are stored within a batch's time, while no other comes.
+            QDeadlineTimer deadline(std::chrono::minutes(1));
+            while (test::column(*db, "Select count(*) from Userinfo") != QStringList{"2"} &&
+                   !deadline.hasExpired())
+                QThread::msleep(10);
+            if (dialect == app::SqlDialect::PostgreSql) {
+                gone = m_databases.cluster().stopServer();
+                return;
+            }
+            lockHolder = app::OpenDatabase(db->location()).connection;
+            while (lockHolder && !gone && !deadline.hasExpired())
+                gone = QSqlQuery(lockHolder->database()).exec("BEGIN IMMEDIATE");
         };
         rig.run(kBackup);
-        const QStringList numbered = rig.view.lines.filter(QRegularExpression("^\\d+ "));
-        QVERIFY2(!numbered.isEmpty() && numbered[0].startsWith("3 人员资料无法保存到数据库："),
-                 qPrintable(numbered.join('\n')));
-        QCOMPARE(rig.view.lines.filter("[T22]").last(), rig.items[0].label() + "备份人员失败");
-        QCOMPARE(requests(kNew, protocol::Command::ReadTemplate).size(), 2);
-        QCOMPARE(rig.marks(), (QStringList{"0", "1"}));
-        QCOMPARE(rig.templateFiles(), (QStringList{"1_0.qorv", "2_0.qorv"}));
-        QVERIFY(db->database().open());
-        QStringList storedOrNamed = test::column(*db, "Select Userid from Userinfo");
-        for (const QString& line : numbered.mid(1)) {
-            QVERIFY2(line.contains("人员资料无法保存到数据库："), qPrintable(line));
-            storedOrNamed << line.section(u' ', 0, 0);
+        QVERIFY(gone);
+        if (dialect == app::SqlDialect::PostgreSql) {
+            QVERIFY2(m_databases.cluster().startServer(),
+                     qPrintable(m_databases.cluster().failure()));
+            db->database().close();
+        } else {
+            lockHolder.reset();
         }
-        storedOrNamed.sort();
-        QCOMPARE(storedOrNamed, (QStringList{"1", "2"}));
+
+        const QStringList numbered = rig.view.lines.filter(QRegularExpression("^\\d+ "));
+        QCOMPARE(numbered.size(), 1);
+        QVERIFY2(numbered[0].startsWith("3 人员资料无法保存到数据库："), qPrintable(numbered[0]));
+        QCOMPARE(rig.view.lines.filter("[T22]").last(), rig.items[0].label() + "备份人员失败");
+        QCOMPARE(rig.marks(), (QStringList{"0", "1"}));
+        QVERIFY(db->database().open());
+        QCOMPARE(test::column(*db, "Select Userid from Userinfo order by Userid"),
+                 (QStringList{"1", "2"}));
+        QCOMPARE(rig.templateFiles(), (QStringList{"1_0.qorv", "2_0.qorv"}));
+    }
+
+    // A storage slower than the terminal (every pairing costs the database a while) holds
+    // the backup up once a queue of persons waits for it: every person is still stored, in the
+    // order the terminal sent them, with both template files complete, and nothing is named.
+    void backupWaitsForASlowStorage_data() {
+        TAVREL_DIALECT_COLUMN();
+        addDialectRows([](const QString& name, app::SqlDialect dialect) {
+            QTest::addRow("%s", qPrintable(name)) << dialect;
+        });
+    }
+    void backupWaitsForASlowStorage() {
+        QFETCH(app::SqlDialect, dialect);
+        TAVREL_REQUIRE_DIALECT(m_databases, dialect);
+        auto db = test::openPrepared(m_databases, dialect);
+        QVERIFY(db);
+        const QStringList slowPairings =
+            dialect == app::SqlDialect::Sqlite
+                ? QStringList{"CREATE TRIGGER SlowPairing BEFORE INSERT ON UserPower BEGIN "
+                              "SELECT count(*) FROM (WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL "
+                              "SELECT x+1 FROM c WHERE x<30000) SELECT x FROM c); END"}
+                : QStringList{"CREATE FUNCTION SlowPairing() RETURNS trigger AS $$ BEGIN "
+                              "PERFORM pg_sleep(0.003); RETURN NEW; END $$ LANGUAGE plpgsql",
+                              "CREATE TRIGGER SlowPairing BEFORE INSERT ON UserPower FOR EACH "
+                              "ROW EXECUTE FUNCTION SlowPairing()"};
+        for (const QString& statement : slowPairings)
+            QVERIFY(test::exec(*db, statement));
+        const int persons = 3 * int(personnel::kMostQueuedPersons);
+        stock(kNew, numberedPeople(persons), 2);
+        UserLoopRig rig(*m_sim, {kNew}, *db);
+        rig.run(kBackup);
+
+        QCOMPARE(rig.view.lines.filter(QRegularExpression("^\\d+ ")), QStringList());
+        QCOMPARE(rig.view.lines.last(), rig.items[0].label() + "备份人员完成");
+        QStringList inOrder;
+        for (int n = 1; n <= persons; ++n)
+            inOrder << QString::number(n);
+        // Rows of a table only ever added to lie in the order they were added.
+        const QString rowOrder = dialect == app::SqlDialect::Sqlite ? "rowid" : "ctid";
+        QCOMPARE(test::column(*db, "Select Userid from Userinfo order by " + rowOrder), inOrder);
+        QCOMPARE(test::column(*db, "Select Userid from UserPower order by " + rowOrder), inOrder);
+        QCOMPARE(rig.templateFiles().size(), 2 * persons);
+        for (int n = 1; n <= persons; ++n) {
+            for (int slot = 1; slot <= 2; ++slot)
+                QCOMPARE(rig.templateFile(std::uint32_t(n), slot),
+                         std::optional(templateOf(std::uint32_t(n), slot)));
+        }
     }
 
     // A backup cut short, by a stop, by the terminal's link breaking or by a template file
