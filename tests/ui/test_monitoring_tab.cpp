@@ -50,6 +50,8 @@ constexpr int kNoPollMs = 10 * kQuickPollMs;
 // Holds the next poll off for the rest of a test that checks the grid between passes.
 constexpr int kHoldPollsMs = 3600 * 1000;
 constexpr int kSlowReplyMs = 1500;
+// A terminal that keeps a pass waiting until the stop button ends the wait.
+constexpr int kStalledReplyMs = kPassTimeoutMs;
 // More records than one block of a download brings.
 constexpr int kSeveralBlocks = 70;
 // Closing while a pass waits for a slow terminal ends the pass at its next check.
@@ -396,6 +398,47 @@ private slots:
         QVERIFY(monitoring.monitoring());
         monitoring.S_EndClick();
         QCOMPARE(session.enabledCommands(), before);
+    }
+
+    // A pass at the design size, in Chinese and then in English (the language can be changed
+    // while it runs): every command shows disabled, the counters show their numbers as
+    // between passes.
+    void passLooksInBothLanguages() {
+        sim::FaultPlan stalled;
+        stalled.delayMs = kStalledReplyMs;
+        m_sim->setFaults(202, stalled);
+        test::Session session(m_folder, QSize(1024, 768));
+        ui::MonitoringWorkArea& monitoring = area(session);
+        monitoring.setPollInterval(kQuickPollMs);
+        QSignalSpy passes(&monitoring, &ui::MonitoringWorkArea::passEnded);
+        QVERIFY(startMonitoring(session));
+        QPushButton* stop = session.window->statusArea().stopButton();
+        QTRY_VERIFY_WITH_TIMEOUT(stop->isEnabled(), kPassTimeoutMs);
+        monitoring.setPollInterval(kHoldPollsMs);
+        test::BuiltInLanguageGuard builtIn;
+        for (const QString& language : {QStringLiteral("Chinese"), QStringLiteral("English")}) {
+            if (language == QStringLiteral("English"))
+                session.window->ribbon().quickAccess().languageSelector()->setCurrentText(language);
+            // The captions' new sizes reach the ribbon and the status bar through a chain of
+            // layout requests.
+            QTRY_VERIFY(test::PictureProblems(session.window.get()).isEmpty());
+            QCOMPARE(session.button("S_End")->text().simplified(),
+                     language == QStringLiteral("English") ? QStringLiteral("Stop Monitoring")
+                                                           : QStringLiteral("禁用实时"));
+            QVERIFY(session.window->operationBusy());
+            QVERIFY(session.ribbonLocked());
+            QVERIFY(!test::LooksEnabled(session.window.get(), session.button("S_End")));
+            for (const char* counter : {"E_UserCount", "E_IN", "E_Out", "E_Other"}) {
+                QLineEdit* edit = monitoring.field(QString::fromLatin1(counter));
+                QVERIFY2(edit->isEnabled() && edit->isVisible(), counter);
+                QVERIFY2(!edit->text().isEmpty(), counter);
+            }
+            QVERIFY(session.screenshot(QStringLiteral("monitoring-pass-") + language.toLower()));
+        }
+        QTest::mouseClick(stop, Qt::LeftButton);
+        QVERIFY(passes.wait(kPassTimeoutMs));
+        QTRY_VERIFY_WITH_TIMEOUT(!session.ribbonLocked(), kPassTimeoutMs);
+        QVERIFY(session.button("S_End")->isEnabled());
     }
 
     // The fleet dock is on the terminals tab only; the passes run behind another tab show in
