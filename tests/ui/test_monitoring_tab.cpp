@@ -85,6 +85,13 @@ class TestMonitoringTab : public QObject {
     static ui::MonitoringWorkArea& area(const test::Session& session) {
         return session.window->monitoringArea();
     }
+    // Starts monitoring with quick polls; true once a pass runs (the stop button is enabled).
+    static bool startPass(test::Session& session) {
+        area(session).setPollInterval(kQuickPollMs);
+        const QPushButton* stop = session.window->statusArea().stopButton();
+        return startMonitoring(session) &&
+               QTest::qWaitFor([stop] { return stop->isEnabled(); }, kPassTimeoutMs);
+    }
     static QString field(const test::Session& session, const char* name) {
         return area(session).field(QString::fromLatin1(name))->text();
     }
@@ -375,11 +382,8 @@ private slots:
         after << QStringLiteral("S_End");
         after.sort();
 
-        monitoring.setPollInterval(kQuickPollMs);
         QSignalSpy passes(&monitoring, &ui::MonitoringWorkArea::passEnded);
-        QVERIFY(startMonitoring(session));
-        QPushButton* stop = session.window->statusArea().stopButton();
-        QTRY_VERIFY_WITH_TIMEOUT(stop->isEnabled(), kPassTimeoutMs);
+        QVERIFY(startPass(session));
         QVERIFY(session.ribbonLocked());
         QVERIFY(session.window->ribbon().quickAccess().languageSelector()->isEnabled());
         for (const char* counter : {"E_Start", "E_UserCount", "E_IN", "E_Out", "E_Other"})
@@ -409,11 +413,9 @@ private slots:
         m_sim->setFaults(202, stalled);
         test::Session session(m_folder, QSize(1024, 768));
         ui::MonitoringWorkArea& monitoring = area(session);
-        monitoring.setPollInterval(kQuickPollMs);
         QSignalSpy passes(&monitoring, &ui::MonitoringWorkArea::passEnded);
-        QVERIFY(startMonitoring(session));
+        QVERIFY(startPass(session));
         QPushButton* stop = session.window->statusArea().stopButton();
-        QTRY_VERIFY_WITH_TIMEOUT(stop->isEnabled(), kPassTimeoutMs);
         monitoring.setPollInterval(kHoldPollsMs);
         test::BuiltInLanguageGuard builtIn;
         for (const QString& language : {QStringLiteral("Chinese"), QStringLiteral("English")}) {
@@ -463,11 +465,9 @@ private slots:
         slowQuietTerminal(true);
         test::Session session(m_folder);
         ui::MonitoringWorkArea& monitoring = area(session);
-        monitoring.setPollInterval(kQuickPollMs);
         QSignalSpy passes(&monitoring, &ui::MonitoringWorkArea::passEnded);
-        QVERIFY(startMonitoring(session));
+        QVERIFY(startPass(session));
         QPushButton* stop = session.window->statusArea().stopButton();
-        QTRY_VERIFY_WITH_TIMEOUT(stop->isEnabled(), kPassTimeoutMs);
         QTest::mouseClick(stop, Qt::LeftButton);
         QCOMPARE(session.prompter.asked.last(),
                  QStringLiteral("confirm:ok:确定要结束当前的操作吗？"));
