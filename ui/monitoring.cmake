@@ -5,6 +5,8 @@ target_sources(tavrel_ui PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/monitoring/GridWidening.cpp
     ${CMAKE_CURRENT_LIST_DIR}/monitoring/MonitorGridModel.h
     ${CMAKE_CURRENT_LIST_DIR}/monitoring/MonitorGridModel.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/monitoring/MonitorGridView.h
+    ${CMAKE_CURRENT_LIST_DIR}/monitoring/MonitorGridView.cpp
     ${CMAKE_CURRENT_LIST_DIR}/monitoring/MonitoringWorkArea.h
     ${CMAKE_CURRENT_LIST_DIR}/monitoring/MonitoringWorkArea.cpp
 )

@@ -7,11 +7,13 @@
 #include "app/InfoPane.h"
 #include "app/MainWindow.h"
 #include "app/ProgramStart.h"
+#include "app/QuickAccessBar.h"
 #include "app/Ribbon.h"
 #include "app/TerminalArea.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QTabBar>
 #include <QToolButton>
 #include <algorithm>
 #include <cstdlib>
@@ -72,6 +74,23 @@ struct Session {
     }
     QToolButton* button(const char* name) const {
         return window->ribbon().button(QString::fromLatin1(name));
+    }
+    // The ribbon's commands (its named buttons but the quick-access bar's, which only change
+    // the window's language and colours) a click would reach now, sorted.
+    QStringList enabledCommands() const {
+        QStringList names;
+        const QWidget* quickAccess = &window->ribbon().quickAccess();
+        for (const QToolButton* command : window->ribbon().findChildren<QToolButton*>())
+            if (!command->objectName().isEmpty() && command->isEnabled() &&
+                !quickAccess->isAncestorOf(command))
+                names << command->objectName();
+        names.sort();
+        return names;
+    }
+    // Nothing of the ribbon starts a command: no command, not the application menu's button,
+    // and no other tab can be clicked.
+    bool ribbonLocked() const {
+        return enabledCommands().isEmpty() && !window->ribbon().tabs()->isEnabled();
     }
     QStringList reachedColumn() const {
         QStringList marks;

@@ -301,6 +301,7 @@ private slots:
                                QDateTime(QDate(2026, 3, 5), QTime(8, i), Qt::UTC));
         });
         test::Session session(m_folder);
+        const QStringList idle = session.enabledCommands();
         QTest::mouseClick(session.window->ribbon().button(command), Qt::LeftButton);
         QCOMPARE(session.prompter.asked,
                  QStringList{QStringLiteral("confirm:%1:本操作将处理所有选择的机器：\r\n%2\r\n"
@@ -308,7 +309,7 @@ private slots:
                                  .arg(defaultButton, kLabels.join(QStringLiteral("\r\n")))});
         // The job runs on the engine thread: the window is locked until it ends. (A quick job may
         // be over already; the window learns it only from its event loop, which has not run.)
-        QVERIFY(session.window->operationBusy() || !session.window->ribbon().isEnabled());
+        QVERIFY(session.window->operationBusy() || session.ribbonLocked());
         // The ghost is counted.
         QTRY_COMPARE_WITH_TIMEOUT(session.window->statusArea().text(),
                                   endText + QStringLiteral("，其中 1 台终端失败（共 4 台）"),
@@ -316,7 +317,8 @@ private slots:
         QTRY_VERIFY(!session.window->operationBusy());
         QCOMPARE(session.paneLines(), lines);
         QCOMPARE(session.reachedColumn(), (QStringList{"1", "1", "1", "0"}));
-        QVERIFY(session.window->ribbon().isEnabled());
+        QCOMPARE(session.enabledCommands(), idle);
+        QVERIFY(!session.ribbonLocked());
         QVERIFY(session.window->terminalArea().list()->isEnabled());
         QVERIFY(session.window->terminalArea().floorTree()->isEnabled());
         QVERIFY(!session.window->statusArea().stopButton()->isEnabled());
@@ -371,11 +373,17 @@ private slots:
         m_sim->setFaults(102, slow);
         test::Session session(m_folder);
         QPushButton* stop = session.window->statusArea().stopButton();
+        const QStringList idle = session.enabledCommands();
+        QToolButton* later = session.button("S_DelU");
+        QVERIFY(!later->isEnabled());
         QTest::mouseClick(session.button("S_Init"), Qt::LeftButton);
         QTRY_VERIFY(session.paneLines().contains(QStringLiteral("1[Front]初始化成功")));
         QVERIFY(stop->isEnabled());
-        QVERIFY(!session.window->ribbon().isEnabled());
+        QVERIFY(session.ribbonLocked());
         QVERIFY(!session.window->terminalArea().list()->isEnabled());
+        // A command that its area enables meanwhile (a selection changed) waits for the end.
+        later->setEnabled(true);
+        QVERIFY(!later->isEnabled());
         QVERIFY(session.screenshot(QStringLiteral("running")));
         QTest::mouseClick(stop, Qt::LeftButton);
         QCOMPARE(session.prompter.asked.last(),
@@ -387,7 +395,9 @@ private slots:
         QCOMPARE(session.reachedColumn(), (QStringList{"1", "0", "0", "0"}));
         QCOMPARE(initialisations(103), 0);
         QVERIFY(!stop->isEnabled());
-        QVERIFY(session.window->ribbon().isEnabled());
+        QVERIFY(later->isEnabled());
+        later->setEnabled(false);
+        QCOMPARE(session.enabledCommands(), idle);
     }
 
     // While any command runs, every ribbon command looks as disabled as a click finds it and

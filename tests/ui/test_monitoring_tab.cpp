@@ -9,6 +9,7 @@
 #include "WindowSession.h"
 #include "app/DatabaseConnection.h"
 #include "app/ProgramFolder.h"
+#include "app/QuickAccessBar.h"
 #include "app/SchemaUpgrade.h"
 #include "app/StatusArea.h"
 #include "app/TerminalArea.h"
@@ -20,6 +21,7 @@
 #include "terminal/UnitInfoCommand.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLabel>
@@ -48,6 +50,10 @@ constexpr int kNoPollMs = 10 * kQuickPollMs;
 // Holds the next poll off for the rest of a test that checks the grid between passes.
 constexpr int kHoldPollsMs = 3600 * 1000;
 constexpr int kSlowReplyMs = 1500;
+// A terminal that keeps a pass waiting until the stop button ends the wait.
+constexpr int kStalledReplyMs = kPassTimeoutMs;
+// More records than one block of a download brings.
+constexpr int kSeveralBlocks = 70;
 // Closing while a pass waits for a slow terminal ends the pass at its next check.
 constexpr int kCloseLimitMs = 4 * kSlowReplyMs;
 const QString kOtherOperation = QStringLiteral("正在执行其他操作，本次定时下载被忽略！");
@@ -79,6 +85,13 @@ class TestMonitoringTab : public QObject {
     static ui::MonitoringWorkArea& area(const test::Session& session) {
         return session.window->monitoringArea();
     }
+    // Starts monitoring with quick polls; true once a pass runs (the stop button is enabled).
+    static bool startPass(test::Session& session) {
+        area(session).setPollInterval(kQuickPollMs);
+        const QPushButton* stop = session.window->statusArea().stopButton();
+        return startMonitoring(session) &&
+               QTest::qWaitFor([stop] { return stop->isEnabled(); }, kPassTimeoutMs);
+    }
     static QString field(const test::Session& session, const char* name) {
         return area(session).field(QString::fromLatin1(name))->text();
     }
@@ -100,15 +113,6 @@ class TestMonitoringTab : public QObject {
         return state ? std::count_if(state->records.cbegin(), state->records.cend(),
                                      [](const sim::SimRecord& record) { return record.isNew; })
                      : 0;
-    }
-    // The ribbon's commands a click would start now, by name.
-    static QStringList enabledCommands(const test::Session& session) {
-        QStringList names;
-        for (const QToolButton* button : session.window->ribbon().findChildren<QToolButton*>())
-            if (!button->objectName().isEmpty() && button->isEnabled())
-                names << button->objectName();
-        names.sort();
-        return names;
     }
     static QStringList rowsOf(const ui::FleetDock& dock) {
         QStringList rows;
@@ -320,16 +324,56 @@ private slots:
         QCOMPARE(monitoring.model().rowCount(), rows);
     }
 
-    // While a pass runs, no ribbon command can be started and the terminal list and tree are
-    // disabled; when it ends, the same commands are enabled as before monitoring, but for the
-    // two-state buttons, which have changed places.
+    // The rows a pass stores over several blocks wait for the grid's next append and come in
+    // together, in time order; the pass is reported ended only once they are shown.
+    void rowsOfAPassArriveTogether() {
+        const QDateTime past = QDateTime::currentDateTime().addSecs(-7200);
+        m_sim->updateState(201, [&](sim::SimTerminalState& state) {
+            for (int i = 0; i < kSeveralBlocks; ++i)
+                QVERIFY(sim::AddRecord(state, 1001, past.addSecs(i), 3));
+        });
+        const qint64 before = storedRecords();
+        test::Session session(m_folder);
+        ui::MonitoringWorkArea& monitoring = area(session);
+        monitoring.setRowAppendInterval(kHoldPollsMs);
+        QSignalSpy passes(&monitoring, &ui::MonitoringWorkArea::passEnded);
+        QSignalSpy insertions(&monitoring.model(), &QAbstractItemModel::rowsInserted);
+        QVERIFY(startMonitoring(session));
+        monitoring.setPollInterval(kQuickPollMs);
+        // Stored, and the engine done with the pass, while the grid still waits.
+        QTRY_VERIFY_WITH_TIMEOUT(storedRecords() - before >= kSeveralBlocks &&
+                                     !session.window->operationBusy(),
+                                 kPassTimeoutMs);
+        QVERIFY(!passes.wait(kNoPollMs));
+        QCOMPARE(monitoring.model().rowCount(), 0);
+        QVERIFY(!monitoring.pollTimer().isActive());
+
+        monitoring.setPollInterval(kHoldPollsMs);
+        monitoring.setRowAppendInterval(ui::MonitoringWorkArea::kRowAppendMs);
+        QVERIFY(passes.wait(kPassTimeoutMs));
+        QCOMPARE(insertions.size(), 1);
+        QCOMPARE(monitoring.model().rowCount(), int(storedRecords() - before));
+        const QStringList times = column(session, MonitorGridModel::UdateColumn);
+        QCOMPARE(times.first(), past.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+        QStringList sorted = times;
+        sorted.sort();
+        QCOMPARE(times, sorted);
+        QCOMPARE(field(session, "E_Other"), QString::number(kSeveralBlocks));
+        QVERIFY(monitoring.pollTimer().isActive());
+    }
+
+    // While a pass runs, no ribbon command can be started, no other tab chosen, and the
+    // terminal list and tree are disabled; the counters' fields and the language list keep
+    // their look. When it ends,
+    // the same commands are enabled as before monitoring, but for the two-state buttons, which
+    // have changed places.
     void passDisablesAndGivesBackTheSameControls() {
         slowQuietTerminal(true);
         test::Session session(m_folder);
         ui::MonitoringWorkArea& monitoring = area(session);
         ui::TerminalArea& terminals = session.window->terminalArea();
         session.window->ribbon().tabs()->setCurrentIndex(ui::Ribbon::RealTimeTab);
-        const QStringList before = enabledCommands(session);
+        const QStringList before = session.enabledCommands();
         QVERIFY(before.contains(QStringLiteral("S_Start")));
         QVERIFY(!before.contains(QStringLiteral("S_End")));
         QVERIFY(terminals.list()->isEnabled() && terminals.floorTree()->isEnabled());
@@ -338,12 +382,12 @@ private slots:
         after << QStringLiteral("S_End");
         after.sort();
 
-        monitoring.setPollInterval(kQuickPollMs);
         QSignalSpy passes(&monitoring, &ui::MonitoringWorkArea::passEnded);
-        QVERIFY(startMonitoring(session));
-        QPushButton* stop = session.window->statusArea().stopButton();
-        QTRY_VERIFY_WITH_TIMEOUT(stop->isEnabled(), kPassTimeoutMs);
-        QCOMPARE(enabledCommands(session), QStringList());
+        QVERIFY(startPass(session));
+        QVERIFY(session.ribbonLocked());
+        QVERIFY(session.window->ribbon().quickAccess().languageSelector()->isEnabled());
+        for (const char* counter : {"E_Start", "E_UserCount", "E_IN", "E_Out", "E_Other"})
+            QVERIFY2(monitoring.field(QString::fromLatin1(counter))->isEnabled(), counter);
         QVERIFY(!terminals.list()->isEnabled());
         QVERIFY(!terminals.floorTree()->isEnabled());
         QVERIFY(session.window->statusArea().progressBar()->isVisible());
@@ -351,13 +395,52 @@ private slots:
         monitoring.setPollInterval(kHoldPollsMs);
         QVERIFY(passes.wait(kPassTimeoutMs));
         QTRY_VERIFY_WITH_TIMEOUT(!session.window->operationBusy(), kPassTimeoutMs);
-        QTRY_COMPARE(enabledCommands(session), after);
+        QTRY_COMPARE(session.enabledCommands(), after);
         QVERIFY(terminals.list()->isEnabled());
         QVERIFY(terminals.floorTree()->isEnabled());
         QVERIFY(!session.window->statusArea().progressBar()->isVisible());
         QVERIFY(monitoring.monitoring());
         monitoring.S_EndClick();
-        QCOMPARE(enabledCommands(session), before);
+        QCOMPARE(session.enabledCommands(), before);
+    }
+
+    // A pass at the design size, in Chinese and then in English (the language can be changed
+    // while it runs): every command shows disabled, the counters show their numbers as
+    // between passes.
+    void passLooksInBothLanguages() {
+        sim::FaultPlan stalled;
+        stalled.delayMs = kStalledReplyMs;
+        m_sim->setFaults(202, stalled);
+        test::Session session(m_folder, QSize(1024, 768));
+        ui::MonitoringWorkArea& monitoring = area(session);
+        QSignalSpy passes(&monitoring, &ui::MonitoringWorkArea::passEnded);
+        QVERIFY(startPass(session));
+        QPushButton* stop = session.window->statusArea().stopButton();
+        monitoring.setPollInterval(kHoldPollsMs);
+        test::BuiltInLanguageGuard builtIn;
+        for (const QString& language : {QStringLiteral("Chinese"), QStringLiteral("English")}) {
+            if (language == QStringLiteral("English"))
+                session.window->ribbon().quickAccess().languageSelector()->setCurrentText(language);
+            // The captions' new sizes reach the ribbon and the status bar through a chain of
+            // layout requests.
+            QTRY_VERIFY(test::PictureProblems(session.window.get()).isEmpty());
+            QCOMPARE(session.button("S_End")->text().simplified(),
+                     language == QStringLiteral("English") ? QStringLiteral("Stop Monitoring")
+                                                           : QStringLiteral("禁用实时"));
+            QVERIFY(session.window->operationBusy());
+            QVERIFY(session.ribbonLocked());
+            QVERIFY(!test::LooksEnabled(session.window.get(), session.button("S_End")));
+            for (const char* counter : {"E_UserCount", "E_IN", "E_Out", "E_Other"}) {
+                QLineEdit* edit = monitoring.field(QString::fromLatin1(counter));
+                QVERIFY2(edit->isEnabled() && edit->isVisible(), counter);
+                QVERIFY2(!edit->text().isEmpty(), counter);
+            }
+            QVERIFY(session.screenshot(QStringLiteral("monitoring-pass-") + language.toLower()));
+        }
+        QTest::mouseClick(stop, Qt::LeftButton);
+        QVERIFY(passes.wait(kPassTimeoutMs));
+        QTRY_VERIFY_WITH_TIMEOUT(!session.ribbonLocked(), kPassTimeoutMs);
+        QVERIFY(session.button("S_End")->isEnabled());
     }
 
     // The fleet dock is on the terminals tab only; the passes run behind another tab show in
@@ -382,11 +465,9 @@ private slots:
         slowQuietTerminal(true);
         test::Session session(m_folder);
         ui::MonitoringWorkArea& monitoring = area(session);
-        monitoring.setPollInterval(kQuickPollMs);
         QSignalSpy passes(&monitoring, &ui::MonitoringWorkArea::passEnded);
-        QVERIFY(startMonitoring(session));
+        QVERIFY(startPass(session));
         QPushButton* stop = session.window->statusArea().stopButton();
-        QTRY_VERIFY_WITH_TIMEOUT(stop->isEnabled(), kPassTimeoutMs);
         QTest::mouseClick(stop, Qt::LeftButton);
         QCOMPARE(session.prompter.asked.last(),
                  QStringLiteral("confirm:ok:确定要结束当前的操作吗？"));

@@ -1,11 +1,15 @@
 // Updates that arrive while the window monitors touch only what they change: the real-time
-// grid's columns widen for the rows that arrived, and a terminal reported as it was is not
-// announced to the list again.
+// grid's columns widen for the rows that arrived, rows paint only where they change what is
+// shown, and a terminal reported as it was is not announced to the list again.
 #include "app/TerminalListModel.h"
 #include "monitoring/GridWidening.h"
 #include "monitoring/MonitorGridModel.h"
+#include "monitoring/MonitorGridView.h"
 
 #include <QHeaderView>
+#include <QPaintEvent>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QtTest>
@@ -30,6 +34,27 @@ std::vector<monitoring::MonitorRow> Batch(const QStringList& names, int from) {
     }
     return rows;
 }
+
+QStringList Names(int count) {
+    QStringList names;
+    for (int at = 0; at < count; ++at)
+        names << QStringLiteral("Person %1").arg(at);
+    return names;
+}
+
+// Keeps the region of every paint a widget gets.
+class PaintSpy : public QObject {
+public:
+    explicit PaintSpy(QWidget* widget) { widget->installEventFilter(this); }
+    QRegion painted;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            painted += static_cast<QPaintEvent*>(event)->region();
+        return QObject::eventFilter(watched, event);
+    }
+};
 
 app::TerminalItem Terminal() {
     app::TerminalRecord record;
@@ -95,6 +120,68 @@ private slots:
             }
         }
         QCOMPARE(header->sectionSize(MonitorGridModel::UdeptColumn), chosen);
+    }
+
+    // Rows that arrive paint what they change, and the window then shows what a whole repaint
+    // would: rows after all the others and below those shown paint nothing until the grid
+    // scrolls to them, and then only what scrolls in.
+    void arrivingRowsPaintWhatTheyChange_data() {
+        QTest::addColumn<int>("listed");
+        QTest::addColumn<bool>("atEnd");      // the grid follows its last row
+        QTest::addColumn<int>("insertAt");    // the new rows' time, in seconds; -1 after all
+        QTest::addColumn<int>("rowsPainted"); // at most; -1 where the rows shown move
+        QTest::newRow("after all, followed") << 200 << true << -1 << 2;
+        QTest::newRow("after all, scrolled away") << 200 << false << -1 << 0;
+        QTest::newRow("among those shown") << 200 << true << 195 << -1;
+        QTest::newRow("room left in the grid") << 3 << true << -1 << -1;
+    }
+    void arrivingRowsPaintWhatTheyChange() {
+        QFETCH(int, listed);
+        QFETCH(bool, atEnd);
+        QFETCH(int, insertAt);
+        QFETCH(int, rowsPainted);
+        MonitorGridModel model;
+        ui::MonitorGridView grid;
+        grid.setModel(&model);
+        grid.resize(600, 300);
+        model.addRows(Batch(Names(listed), 0));
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        grid.scrollToBottom();
+        if (!atEnd)
+            grid.scrollToTop();
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents();
+        PaintSpy spy(grid.viewport());
+        const int scrollRange = grid.verticalScrollBar()->maximum();
+
+        model.addRows(Batch({QStringLiteral("Ann"), QStringLiteral("Bob")},
+                            insertAt < 0 ? listed : insertAt));
+        if (atEnd)
+            grid.scrollToBottom();
+        else
+            QTRY_VERIFY(grid.verticalScrollBar()->maximum() > scrollRange);
+        QCoreApplication::sendPostedEvents();
+        const QRegion painted = spy.painted;
+
+        const QRect area(grid.viewport()->mapTo(&grid, QPoint(0, 0)), grid.viewport()->size());
+        const QImage shown =
+            grid.screen()
+                ->grabWindow(grid.winId(), area.x(), area.y(), area.width(), area.height())
+                .toImage()
+                .convertToFormat(QImage::Format_RGB32);
+        const QImage whole =
+            grid.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(shown.size(), whole.size());
+        QVERIFY(shown == whole);
+        if (rowsPainted >= 0) {
+            // A row partly shown at the edge may be painted with them.
+            const int allowed = rowsPainted == 0 ? 0 : (rowsPainted + 1) * grid.rowHeight(0);
+            QVERIFY2(painted.boundingRect().height() <= allowed,
+                     qPrintable(QStringLiteral("%1 pixels high painted, %2 allowed")
+                                    .arg(painted.boundingRect().height())
+                                    .arg(allowed)));
+        }
     }
 
     // A terminal reported as the list holds it changes nothing on screen; any change is

@@ -668,6 +668,7 @@ private slots:
         session.button("S_Search")->click();
         QCOMPARE(records.model().rowCount(), 3);
         QVERIFY(session.button("S_Export")->isEnabled());
+        const QStringList idle = session.enabledCommands();
         QVERIFY(session.screenshot(QStringLiteral("records-listed")));
 
         const QString file = QDir(home.path()).filePath(QStringLiteral("march.txt"));
@@ -678,7 +679,7 @@ private slots:
         QCOMPARE(ReadFile(file), QByteArray("000123\t2024-03-05 08:07:09\t1\tI\r\n"
                                             "000123\t2024-03-05 12:07:09\t1\tI\r\n"
                                             "000123\t2024-03-05 17:07:09\t1\tI\r\n"));
-        QTRY_VERIFY(window.ribbon().isEnabled());
+        QTRY_COMPARE(session.enabledCommands(), idle);
 
         window.ribbon().tabs()->setCurrentIndex(ui::Ribbon::TerminalsTab);
         QCOMPARE(records.model().rowCount(), 0);

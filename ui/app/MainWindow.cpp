@@ -399,7 +399,7 @@ void TFrmMain::setControlsEnabled(engine::Controls controls, bool enabled) {
         m_disabledControls |= controls;
     if (changing.testFlag(engine::Control::Ribbon)) {
         // The ribbon stands for every command: the list's pop-up offers none meanwhile.
-        m_ribbon->setEnabled(enabled);
+        m_ribbon->setCommandsEnabled(enabled);
         m_terminals->setCommandsEnabled(enabled);
         m_status->showRunning(!enabled);
         // Every job has ended here; what it did to the terminals shows at once.

@@ -209,6 +209,8 @@ QWidget* Ribbon::addGroup(QWidget* page, const char* name, const char* groupCapt
         FitButton(button, FitCaption(button->text(), button->fontMetrics()));
         row->addWidget(button);
     }
+    if (!commands.isEmpty())
+        m_commandGroups.append(group);
     auto* pageLayout = static_cast<QHBoxLayout*>(page->layout());
     // Groups go before the stretch that keeps them at the left.
     pageLayout->insertWidget(pageLayout->count() - 1, group);
@@ -247,6 +249,13 @@ void Ribbon::applyTexts() {
                                               command->objectName() + QStringLiteral(".Hint"),
                                               Unbroken(caption)));
     }
+}
+
+void Ribbon::setCommandsEnabled(bool enabled) {
+    for (QGroupBox* group : std::as_const(m_commandGroups))
+        group->setEnabled(enabled);
+    m_tabs->setEnabled(enabled);
+    m_applicationButton->setEnabled(enabled);
 }
 
 QToolButton* Ribbon::button(const QString& name) const {

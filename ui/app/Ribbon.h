@@ -32,6 +32,13 @@ public:
     QToolButton* wire(const QString& name);
     QTabBar* tabs() const { return m_tabs; }
     QuickAccessBar& quickAccess() const { return *m_quickAccess; }
+    // While a job runs nothing of the ribbon can start another: the groups that hold commands,
+    // the tabs (leaving a tab ends its work) and the application menu are disabled. Groups
+    // that only show fields and the quick-access bar (language and colours, which a job
+    // follows) keep their look, so that a job repaints no more than it locks. A command that
+    // its area enables meanwhile (a selection changed) stays disabled with its group until
+    // the job has ended.
+    void setCommandsEnabled(bool enabled);
     // Relabels the tabs, the application menu and the buttons' hints from the active language;
     // the buttons' and groups' captions go by name with the rest of the window.
     void applyTexts();
@@ -51,6 +58,7 @@ private:
     QMenu* m_applicationMenu;
     QuickAccessBar* m_quickAccess;
     QList<QPair<const char*, const char*>> m_tabCaptions; // tab name, built-in caption
+    QList<QGroupBox*> m_commandGroups;
 };
 
 } // namespace tavrel::ui

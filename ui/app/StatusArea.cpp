@@ -61,8 +61,12 @@ QString StatusArea::text() const {
 
 void StatusArea::setProgress(int position, int maximum) {
     // Without a count (a maximum of 0) the bar moves on its own until the operation sets one.
+    // A bar given a new value repaints at once, and with it whatever else of the window waits
+    // to be painted (a grid that took rows): it waits for the window's next paint instead.
+    m_progress->setUpdatesEnabled(false);
     m_progress->setRange(0, std::max(maximum, 0));
     m_progress->setValue(maximum > 0 ? position : 0);
+    m_progress->setUpdatesEnabled(true);
 }
 
 void StatusArea::showRunning(bool running) {

@@ -2,6 +2,7 @@
 
 #include "InfoPane.h"
 #include "Ribbon.h"
+#include "monitoring/MonitorGridView.h"
 
 #include <QSplitter>
 #include <QTableView>
@@ -14,7 +15,7 @@ constexpr int kDepartmentTreeWidth = 180;
 }
 
 WorkAreas::WorkAreas(QWidget* parent)
-    : QStackedWidget(parent), m_info(new InfoPane(this)), m_realTime(new QTableView(this)),
+    : QStackedWidget(parent), m_info(new InfoPane(this)), m_realTime(new MonitorGridView(this)),
       m_personnel(new QWidget(this)) {
     setObjectName(QStringLiteral("Panel1"));
     m_realTime->setObjectName(QStringLiteral("cxGrid1"));

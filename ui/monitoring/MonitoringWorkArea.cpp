@@ -64,6 +64,9 @@ MonitoringWorkArea::MonitoringWorkArea(ProgramContext& context, Ribbon& ribbon,
     m_timer.setSingleShot(true);
     m_timer.setInterval(kPollIntervalMs);
     connect(&m_timer, &QTimer::timeout, this, &MonitoringWorkArea::poll);
+    m_appendTimer.setSingleShot(true);
+    m_appendTimer.setInterval(kRowAppendMs);
+    connect(&m_appendTimer, &QTimer::timeout, this, &MonitoringWorkArea::takeRows);
     buildFields(ribbon);
     buildGrid();
 
@@ -229,8 +232,20 @@ void MonitoringWorkArea::poll() {
 }
 
 void MonitoringWorkArea::passDone() {
-    // Whatever the pass stored is shown before the next one is timed.
-    takeRows();
+    // Whatever the pass stored is shown before its end is reported and the next one timed;
+    // rows that still wait are taken by the append timer, in a window turn of their own.
+    bool rowsWaiting = false;
+    {
+        const std::lock_guard lock(m_pendingMutex);
+        rowsWaiting = m_takeQueued;
+    }
+    m_passEnding = true;
+    if (!rowsWaiting)
+        finishPass();
+}
+
+void MonitoringWorkArea::finishPass() {
+    m_passEnding = false;
     if (m_on && m_ribbon.tabs()->currentIndex() == Ribbon::RealTimeTab)
         m_timer.start();
     emit passEnded();
@@ -243,9 +258,11 @@ void MonitoringWorkArea::rowStored(const monitoring::MonitorRow& row, int blockS
     m_pending.emplace_back(row, blockSizeAsked);
     if (m_takeQueued)
         return;
-    // One call for all the rows stored until the window's thread gets to it.
+    // The rows stored from now until the timer fires go into the grid together. Queued
+    // before the pass's end, so that the timer runs when the window learns of that end.
     m_takeQueued = true;
-    QMetaObject::invokeMethod(this, &MonitoringWorkArea::takeRows, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { m_appendTimer.start(); }, Qt::QueuedConnection);
 }
 
 void MonitoringWorkArea::takeRows() {
@@ -255,8 +272,14 @@ void MonitoringWorkArea::takeRows() {
         arrived.swap(m_pending);
         m_takeQueued = false;
     }
-    if (arrived.empty())
-        return;
+    if (!arrived.empty())
+        showRows(arrived);
+    if (m_passEnding)
+        finishPass();
+}
+
+void MonitoringWorkArea::showRows(
+    const std::vector<std::pair<monitoring::MonitorRow, int>>& arrived) {
     const QScrollBar* scroll = m_grid->verticalScrollBar();
     const bool atEnd = scroll->value() == scroll->maximum();
     std::vector<monitoring::MonitorRow> rows;

@@ -37,6 +37,9 @@ class MonitoringWorkArea : public QObject {
     Q_OBJECT
 public:
     static constexpr int kPollIntervalMs = 5000;
+    // How long rows stored by a pass wait for the grid: the rows of all the blocks stored
+    // meanwhile are added, and painted, together.
+    static constexpr int kRowAppendMs = 150;
 
     MonitoringWorkArea(ProgramContext& context, Ribbon& ribbon, CommandEngine& engine,
                        TerminalListModel& terminals, QTableView* grid, QObject* parent = nullptr);
@@ -60,6 +63,9 @@ public:
     // Time from the end of one pass to the next poll; kPollIntervalMs unless a test needs
     // its polls sooner. A tick already timed is timed again with the new interval.
     void setPollInterval(int ms) { m_timer.setInterval(ms); }
+    // Time from the first row stored to the grid taking it with those that followed;
+    // kRowAppendMs unless a test needs the rows held.
+    void setRowAppendInterval(int ms) { m_appendTimer.setInterval(ms); }
 
     // Called on the engine thread for every row once its record is in the database; for the
     // benchmark, which times the way from the terminal to the grid.
@@ -71,7 +77,8 @@ signals:
     // small enough for notices. The row carries the person's picture, which the grid does not
     // keep.
     void recordArrived(const tavrel::monitoring::MonitorRow& row, int blockSizeAsked);
-    // A poll pass ended (or was skipped because another operation ran).
+    // A poll pass ended (or was skipped because another operation ran), and the grid shows
+    // the rows it stored.
     void passEnded();
     void startedChanged(bool on);
 
@@ -83,9 +90,11 @@ private:
     void showCounts();
     void poll();
     void passDone();
+    void finishPass();
     // Engine thread: a stored row waits for the window's thread.
     void rowStored(const monitoring::MonitorRow& row, int blockSizeAsked);
     void takeRows();
+    void showRows(const std::vector<std::pair<monitoring::MonitorRow, int>>& arrived);
 
     ProgramContext& m_context;
     CommandEngine& m_engine;
@@ -105,7 +114,10 @@ private:
 
     std::mutex m_pendingMutex;
     std::vector<std::pair<monitoring::MonitorRow, int>> m_pending;
-    bool m_takeQueued = false;
+    bool m_takeQueued = false; // the append timer is started, or about to be
+    QTimer m_appendTimer;
+    // The pass has ended on the engine thread; it is reported once its rows are in the grid.
+    bool m_passEnding = false;
 };
 
 } // namespace tavrel::ui
