@@ -15,6 +15,7 @@
 
 #include <QBuffer>
 #include <QCheckBox>
+#include <QDeadlineTimer>
 #include <QDialog>
 #include <QLabel>
 #include <QPainter>
@@ -30,6 +31,7 @@ namespace {
 constexpr std::uint32_t kSerial = 21;
 constexpr int kLifeMs = 5000;      // sliding in, 1.5 s shown, sliding out, with room to spare
 constexpr int kPollWaitMs = 15000; // the tab's first poll comes within its 5-second interval
+constexpr int kOpenWaitMs = 10000; // the notices of one pass opening, one per turn
 const QSize kNoticeSize(250, 150);
 
 QImage Portrait(const QColor& colour) {
@@ -92,9 +94,14 @@ class TestRecordNotices : public QObject {
     void addRecords(int count, int day = 5) {
         test::addRecords(*m_sim, kSerial, count, QDateTime(QDate(2024, 3, day), QTime(8, 0)));
     }
+    // A pass, and the notices of its records opened: they open one per turn of the loop.
     bool poll() {
         MonitorRig rig(m_home.path(), db(), notices());
-        return rig.pass(m_session->window->terminalArea().model().items());
+        const bool passed = rig.pass(m_session->window->terminalArea().model().items());
+        QDeadlineTimer deadline(kOpenWaitMs);
+        while (notices().waitingNotices() > 0 && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        return passed && notices().waitingNotices() == 0;
     }
     int storedCount() const {
         return test::column(db(), QStringLiteral("Select count(*) from Checkinout"))
@@ -213,6 +220,24 @@ private slots:
         QTest::mouseClick(m_session->button("S_End"), Qt::LeftButton);
         QVERIFY(!m_session->window->monitoringArea().monitoring());
         QTRY_VERIFY_WITH_TIMEOUT(!m_session->window->operationBusy(), kPollWaitMs);
+    }
+
+    // The records of one poll open their notices one per turn of the window's loop, in the
+    // order they arrived, so the window is never held up by all of them at once.
+    void noticesOpenOnePerTurn() {
+        for (const char* number : {"100", "101", "102"}) {
+            monitoring::MonitorRow row;
+            row.userid = QString::fromLatin1(number);
+            notices().recordArrived(row, 1);
+        }
+        QCOMPARE(m_popups.size(), 0);
+        QCOMPARE(notices().waitingNotices(), 3);
+        QTRY_COMPARE(m_popups.size(), 3);
+        QCOMPARE(notices().waitingNotices(), 0);
+        QStringList numbers;
+        for (const auto& popup : m_popups)
+            numbers << (popup ? popup->bodyText().section(u'\n', 0, 0) : QString());
+        QCOMPARE(numbers, (QStringList{"编号：100", "编号：101", "编号：102"}));
     }
 
     // Number, name, department and duty after their captions; the stored photo, or

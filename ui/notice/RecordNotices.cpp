@@ -21,7 +21,11 @@ QString Caption(const char* key, const char* defaultText) {
 RecordNotices::RecordNotices(QString programFolder, const app::SystemSettings& settings,
                              voice::PendingVoiceText& voiceText, QObject* parent)
     : QObject(parent), m_folder(std::move(programFolder)), m_settings(settings),
-      m_voiceText(voiceText) {}
+      m_voiceText(voiceText) {
+    m_opener.setSingleShot(true);
+    m_opener.setInterval(0);
+    connect(&m_opener, &QTimer::timeout, this, &RecordNotices::openNext);
+}
 
 QString RecordNotices::NoticeText(const monitoring::MonitorRow& row) {
     return QStringList{
@@ -48,6 +52,19 @@ QImage RecordNotices::photoOf(const monitoring::MonitorRow& row) const {
 void RecordNotices::recordArrived(const monitoring::MonitorRow& row, int blockSizeAsked) {
     if (blockSizeAsked > kLargestNoticedBlock)
         return;
+    m_waiting.push_back({row, NoticeText(row)});
+    if (m_settings.EnableTTS)
+        m_voiceText.put(VoiceText(row));
+    m_opener.start();
+}
+
+void RecordNotices::openNext() {
+    if (m_waiting.empty())
+        return;
+    const Waiting next = std::move(m_waiting.front());
+    m_waiting.pop_front();
+    if (!m_waiting.empty())
+        m_opener.start();
     // One notifier per record: the notices of one poll open at the same place, each over the
     // one before.
     auto* notifier = new TPopUp(this);
@@ -55,14 +72,12 @@ void RecordNotices::recordArrived(const monitoring::MonitorRow& row, int blockSi
     notifier->settings.title.clear();
     notifier->settings.width = kWidth;
     notifier->settings.height = kHeight;
-    notifier->settings.text = NoticeText(row);
-    notifier->settings.iconBitmap = photoOf(row);
+    notifier->settings.text = next.text;
+    notifier->settings.iconBitmap = photoOf(next.row);
     connect(notifier, &TPopUp::allClosed, notifier, &QObject::deleteLater);
     emit notifierMade(notifier);
     if (!notifier->showPopUp())
         notifier->deleteLater();
-    if (m_settings.EnableTTS)
-        m_voiceText.put(VoiceText(row));
 }
 
 } // namespace tavrel::ui

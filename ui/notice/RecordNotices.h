@@ -5,6 +5,8 @@
 #include "voice/PendingVoiceText.h"
 
 #include <QObject>
+#include <QTimer>
+#include <deque>
 
 namespace tavrel::ui {
 
@@ -21,6 +23,8 @@ public:
     static constexpr int kLargestNoticedBlock = 4;
     static constexpr int kWidth = 250;
     static constexpr int kHeight = 150;
+    // Notices still to open: their records arrived but each waits for a turn of its own.
+    int waitingNotices() const { return int(m_waiting.size()); }
 
     // "NoPhoto.bmp" is read from `programFolder` first (NoPhotoPicture); `settings` says whether
     // speech is on when a record arrives.
@@ -43,10 +47,20 @@ signals:
 
 private:
     QImage photoOf(const monitoring::MonitorRow& row) const;
+    void openNext();
 
     QString m_folder;
     const app::SystemSettings& m_settings;
     voice::PendingVoiceText& m_voiceText;
+    // Making a notice's window takes several milliseconds: the records of one poll open theirs
+    // one per turn of the window's loop, so the window never stops for all of them at once.
+    // Each with its text as it read when the record arrived.
+    struct Waiting {
+        monitoring::MonitorRow row;
+        QString text;
+    };
+    std::deque<Waiting> m_waiting;
+    QTimer m_opener;
 };
 
 } // namespace tavrel::ui
