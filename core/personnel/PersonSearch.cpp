@@ -1,8 +1,10 @@
 #include "PersonSearch.h"
 
 #include "PersonnelSql.h"
+#include "SqliteFirstColumn.h"
 #include "app/AppLogging.h"
 #include "app/QueryRows.h"
+#include "app/SqliteRowInsert.h"
 #include "app/TerminalRegistry.h"
 
 #include <QStringList>
@@ -199,23 +201,28 @@ std::optional<std::map<QString, QStringList>> PairedTerminals(const app::Databas
 }
 
 std::optional<QStringList> ListUserids(const app::DatabaseConnection& db, const PersonQuery& search,
-                                       const PersonOrder& order) {
+                                       const PersonOrder& order, QString& error) {
     QVariantMap values;
     const QString sql = QStringLiteral("SELECT Userid FROM Userinfo") +
                         ConditionsOf(search, values) + OrderClause(db.dialect(), order);
-    QSqlQuery query(db.database());
-    query.setForwardOnly(true);
-    if (!RunBound(query, sql, values)) {
-        qCWarning(app::lcApp) << "person list failed:" << query.lastError().text();
-        return std::nullopt;
+    std::optional<QStringList> userids;
+    // Most of a listing's time would go into the driver's conversions of every number.
+    if (sqlite3* handle = app::SqliteHandle(db.database())) {
+        userids = SqliteFirstColumn(handle, sql, values, error);
+    } else {
+        QSqlQuery query(db.database());
+        query.setForwardOnly(true);
+        bool read = RunBound(query, sql, values);
+        userids.emplace();
+        while (read && query.next())
+            *userids << query.value(0).toString();
+        if (!read || !app::AllRowsRead(query)) {
+            error = query.lastError().text();
+            userids.reset();
+        }
     }
-    QStringList userids;
-    while (query.next())
-        userids << query.value(0).toString();
-    if (!app::AllRowsRead(query)) {
-        qCWarning(app::lcApp) << "person list failed:" << query.lastError().text();
-        return std::nullopt;
-    }
+    if (!userids)
+        qCWarning(app::lcApp) << "person list failed:" << error;
     return userids;
 }
 

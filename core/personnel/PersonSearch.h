@@ -53,8 +53,8 @@ std::optional<std::map<QString, QStringList>> PairedTerminals(const app::Databas
 
 // The personnel numbers of the persons that meet every condition, in this order: what a list
 // of tens of thousands needs up front, the rest of each row read as it is shown. Nothing on a
-// database failure.
+// database failure, with what it said in `error`.
 std::optional<QStringList> ListUserids(const app::DatabaseConnection& db, const PersonQuery& query,
-                                       const PersonOrder& order);
+                                       const PersonOrder& order, QString& error);
 
 } // namespace tavrel::personnel

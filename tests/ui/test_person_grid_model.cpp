@@ -4,6 +4,7 @@
 #include "PersonWorld.h"
 #include "personnel/DepartmentTree.h"
 #include "personnel/PersonGridModel.h"
+#include "personnel/PersonSearch.h"
 
 #include <QSignalSpy>
 #include <QSqlError>
@@ -307,6 +308,110 @@ private slots:
         QCOMPARE(test::Rows(*db, indexes).size(), 0);
         QVERIFY(app::PrepareSchema(*db).complete());
         QCOMPARE(test::Rows(*db, indexes).size(), 1);
+    }
+
+    // Every column the grid can be ordered by but the pairings' has an index the listing reads
+    // along, after every start and on a database upgraded before it existed too. Upwards the
+    // index gives the whole order and nothing is sorted; downwards it gives the values' order,
+    // the persons of one value then put in number order.
+    void orderIndexes_data() {
+        TAVREL_DIALECT_COLUMN();
+        QTest::addColumn<int>("column");
+        QTest::addColumn<bool>("descending");
+        QTest::addColumn<QString>("index");
+        const QList<std::pair<int, const char*>> indexes = {
+            {PersonGridModel::UseridColumn, "Userinfo_NumberOrder"},
+            {PersonGridModel::CardnumColumn, "Userinfo_CardnumOrder"},
+            {PersonGridModel::NameColumn, "Userinfo_NameOrder"},
+            {PersonGridModel::SexColumn, "Userinfo_SexOrder"},
+            {PersonGridModel::DutyColumn, "Userinfo_DutyOrder"},
+            {PersonGridModel::BirthdayColumn, "Userinfo_BrithdayOrder"},
+            {PersonGridModel::EmployDateColumn, "Userinfo_EmployDateOrder"},
+            {PersonGridModel::TelephoneColumn, "Userinfo_TelephoneOrder"},
+            {PersonGridModel::AddressColumn, "Userinfo_AddressOrder"},
+        };
+        for (const auto& [column, index] : indexes)
+            for (const bool descending : {false, true})
+                for (const auto dialect : {app::SqlDialect::Sqlite, app::SqlDialect::PostgreSql})
+                    QTest::addRow("%s%s, %s", index, descending ? ", down" : "",
+                                  qPrintable(test::DialectName(dialect)))
+                        << dialect << column << descending << QString::fromLatin1(index);
+    }
+    void orderIndexes() {
+        QFETCH(app::SqlDialect, dialect);
+        QFETCH(int, column);
+        QFETCH(bool, descending);
+        QFETCH(QString, index);
+        TAVREL_OPEN_EMPTY(m_databases, dialect, db);
+        QVERIFY(app::PrepareSchema(*db).complete());
+        QVERIFY(test::Execute(*db, QStringLiteral("DROP INDEX ") + index));
+        QVERIFY(app::PrepareSchema(*db).complete());
+        const bool sqlite = dialect == app::SqlDialect::Sqlite;
+        // PostgreSQL would rather sort the few rows of an empty table than read an index.
+        if (!sqlite)
+            QVERIFY(test::Execute(*db, QStringLiteral("SET enable_sort = off")));
+        const QString listing =
+            QStringLiteral("SELECT Userid FROM Userinfo") +
+            personnel::OrderClause(dialect, {PersonGridModel::FieldOf(column), descending});
+        const QString plan = test::Rows(*db, (sqlite ? QStringLiteral("EXPLAIN QUERY PLAN ")
+                                                     : QStringLiteral("EXPLAIN ")) +
+                                                 listing)
+                                 .join(u'\n');
+        QVERIFY2(plan.contains(index, Qt::CaseInsensitive), qPrintable(plan));
+        if (!descending)
+            QVERIFY2(!plan.contains(sqlite ? QStringLiteral("B-TREE") : QStringLiteral("Sort")),
+                     qPrintable(plan));
+    }
+
+    // Read straight through the SQLite library, a listing gives the numbers the driver gives
+    // for the same statement, in the same order, whatever the values: none, empty, leading
+    // zeros, Chinese, equal, a day with and without a time of day.
+    void listedAsTheDriverReadsThem_data() {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<bool>("descending");
+        for (int column = 0; column < PersonGridModel::ColumnCount; ++column)
+            for (const bool descending : {false, true})
+                QTest::addRow("%s%s", qPrintable(PersonGridModel::ColumnName(column)),
+                              descending ? ", down" : "")
+                    << column << descending;
+    }
+    void listedAsTheDriverReadsThem() {
+        QFETCH(int, column);
+        QFETCH(bool, descending);
+        const app::SqlDialect dialect = app::SqlDialect::Sqlite;
+        TAVREL_OPEN_EMPTY(m_databases, dialect, db);
+        QVERIFY(app::PrepareSchema(*db).complete());
+        // Userid, Name, Cardnum, Sex, Brithday, Deptid, Groupid, and the terminals paired.
+        const char* const rows[] = {
+            "'7', 'Ann', '007', '男', '1990-05-01', 1, 2, '3'",
+            "'007', 'Ann', '7', NULL, '1990-05-01 08:30:00', NULL, 0, '10'",
+            "'0', NULL, NULL, '', NULL, 2, 2, NULL",
+            "'00', '', '', '女', '2000-01-01', 1, -1, '2'",
+            "'70', '王五', '0', '男', NULL, 3, 2, '3'",
+            "'123456789012', '王', '00', '女', '1990-05-01', NULL, 1, NULL",
+            "'69', 'ann', '123456789012345', 'x', '1989-12-31 23:59:59', 1, 2, '1'",
+            "'٣', 'Ånn', '٣', '男', '1990-05-01', 2, 0, '2'",
+        };
+        for (const char* row : rows) {
+            const QStringList values = QString::fromUtf8(row).split(QStringLiteral(", "));
+            QVERIFY(test::Execute(
+                *db, QStringLiteral("INSERT INTO Userinfo (Userid, Name, Cardnum, Sex, Brithday, "
+                                    "Deptid, Groupid, MgFlag, UserFlag) VALUES (%1, 0, 0)")
+                         .arg(values.mid(0, 7).join(QStringLiteral(", ")))));
+            if (values[7] != QLatin1String("NULL"))
+                QVERIFY(test::Execute(*db, QStringLiteral("INSERT INTO UserPower (Userid, "
+                                                          "ClientNumber, PowerFlag) VALUES "
+                                                          "(%1, %2, 0)")
+                                               .arg(values[0], values[7])));
+        }
+        const personnel::PersonOrder order{PersonGridModel::FieldOf(column), descending};
+        QString error;
+        const auto direct = personnel::ListUserids(*db, {}, order, error);
+        QVERIFY2(direct, qPrintable(error));
+        const QStringList driver = test::Rows(*db, QStringLiteral("SELECT Userid FROM Userinfo") +
+                                                       personnel::OrderClause(dialect, order));
+        QCOMPARE(driver.size(), qsizetype(std::size(rows)));
+        QCOMPARE(*direct, driver);
     }
 };
 
