@@ -1,12 +1,13 @@
 #include "PersonSearch.h"
 
 #include "PersonnelSql.h"
-#include "SqliteFirstColumn.h"
+#include "SqliteListing.h"
 #include "app/AppLogging.h"
 #include "app/QueryRows.h"
 #include "app/SqliteRowInsert.h"
 #include "app/TerminalRegistry.h"
 
+#include <QSqlRecord>
 #include <QStringList>
 #include <QVariant>
 #include <map>
@@ -200,30 +201,73 @@ std::optional<std::map<QString, QStringList>> PairedTerminals(const app::Databas
     return terminals;
 }
 
+// The persons of each run of equal values by number as they were, the runs the other way round:
+// what an order read upwards gives downwards.
+static QStringList RunsTurnedRound(ListedTexts listed) {
+    QStringList turned;
+    turned.reserve(listed.texts.size());
+    qsizetype end = listed.texts.size();
+    for (auto start = listed.runStarts.crbegin(); start != listed.runStarts.crend(); ++start) {
+        for (qsizetype row = *start; row < end; ++row)
+            turned << std::move(listed.texts[row]);
+        end = *start;
+    }
+    return turned;
+}
+
+// The statement through the driver, the runs of rows alike in every column after the first
+// found as SQLite's are.
+static std::optional<ListedTexts> DriverListing(const app::DatabaseConnection& db,
+                                                const QString& sql, const QVariantMap& values,
+                                                QString& error) {
+    QSqlQuery query(db.database());
+    query.setForwardOnly(true);
+    bool read = RunBound(query, sql, values);
+    ListedTexts listed;
+    QVariantList previous;
+    while (read && query.next()) {
+        QVariantList key;
+        for (int column = 1; column < query.record().count(); ++column)
+            key << query.value(column);
+        if (!key.isEmpty() && (listed.texts.isEmpty() || key != previous))
+            listed.runStarts.push_back(listed.texts.size());
+        previous = std::move(key);
+        listed.texts << query.value(0).toString();
+    }
+    if (!read || !app::AllRowsRead(query)) {
+        error = query.lastError().text();
+        return std::nullopt;
+    }
+    return listed;
+}
+
+QString ListingStatement(app::SqlDialect dialect, const PersonQuery& search,
+                         const PersonOrder& order, QVariantMap& values) {
+    // Read upwards, where an index gives the whole order, and turned round when asked for
+    // downwards: downwards the persons of one value are still listed by number, which no index
+    // read either way gives, and the database would sort each value's persons.
+    QString columns = QStringLiteral("Userid");
+    if (order.descending)
+        columns += QStringLiteral(", ") + OrderKeys(dialect, order.field).join(u',');
+    return QStringLiteral("SELECT %1 FROM Userinfo").arg(columns) + ConditionsOf(search, values) +
+           OrderClause(dialect, {order.field, false});
+}
+
 std::optional<QStringList> ListUserids(const app::DatabaseConnection& db, const PersonQuery& search,
                                        const PersonOrder& order, QString& error) {
     QVariantMap values;
-    const QString sql = QStringLiteral("SELECT Userid FROM Userinfo") +
-                        ConditionsOf(search, values) + OrderClause(db.dialect(), order);
-    std::optional<QStringList> userids;
+    const QString sql = ListingStatement(db.dialect(), search, order, values);
     // Most of a listing's time would go into the driver's conversions of every number.
-    if (sqlite3* handle = app::SqliteHandle(db.database())) {
-        userids = SqliteFirstColumn(handle, sql, values, error);
-    } else {
-        QSqlQuery query(db.database());
-        query.setForwardOnly(true);
-        bool read = RunBound(query, sql, values);
-        userids.emplace();
-        while (read && query.next())
-            *userids << query.value(0).toString();
-        if (!read || !app::AllRowsRead(query)) {
-            error = query.lastError().text();
-            userids.reset();
-        }
-    }
-    if (!userids)
+    sqlite3* handle = app::SqliteHandle(db.database());
+    auto listed =
+        handle ? SqliteListing(handle, sql, values, error) : DriverListing(db, sql, values, error);
+    if (!listed) {
         qCWarning(app::lcApp) << "person list failed:" << error;
-    return userids;
+        return std::nullopt;
+    }
+    if (order.descending)
+        return RunsTurnedRound(std::move(*listed));
+    return std::move(listed->texts);
 }
 
 } // namespace tavrel::personnel

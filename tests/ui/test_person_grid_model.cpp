@@ -311,9 +311,8 @@ private slots:
     }
 
     // Every column the grid can be ordered by but the pairings' has an index the listing reads
-    // along, after every start and on a database upgraded before it existed too. Upwards the
-    // index gives the whole order and nothing is sorted; downwards it gives the values' order,
-    // the persons of one value then put in number order.
+    // along, after every start and on a database upgraded before it existed too; either way
+    // round the index gives the whole order and nothing is sorted.
     void orderIndexes_data() {
         TAVREL_DIALECT_COLUMN();
         QTest::addColumn<int>("column");
@@ -350,35 +349,38 @@ private slots:
         // PostgreSQL would rather sort the few rows of an empty table than read an index.
         if (!sqlite)
             QVERIFY(test::Execute(*db, QStringLiteral("SET enable_sort = off")));
-        const QString listing =
-            QStringLiteral("SELECT Userid FROM Userinfo") +
-            personnel::OrderClause(dialect, {PersonGridModel::FieldOf(column), descending});
+        QVariantMap values;
+        const QString listing = personnel::ListingStatement(
+            dialect, {}, {PersonGridModel::FieldOf(column), descending}, values);
         const QString plan = test::Rows(*db, (sqlite ? QStringLiteral("EXPLAIN QUERY PLAN ")
                                                      : QStringLiteral("EXPLAIN ")) +
                                                  listing)
                                  .join(u'\n');
         QVERIFY2(plan.contains(index, Qt::CaseInsensitive), qPrintable(plan));
-        if (!descending)
-            QVERIFY2(!plan.contains(sqlite ? QStringLiteral("B-TREE") : QStringLiteral("Sort")),
-                     qPrintable(plan));
+        QVERIFY2(!plan.contains(sqlite ? QStringLiteral("B-TREE") : QStringLiteral("Sort")),
+                 qPrintable(plan));
     }
 
-    // Read straight through the SQLite library, a listing gives the numbers the driver gives
-    // for the same statement, in the same order, whatever the values: none, empty, leading
-    // zeros, Chinese, equal, a day with and without a time of day.
-    void listedAsTheDriverReadsThem_data() {
+    // A listing, read straight through the SQLite library there and read upwards and turned
+    // round for downwards, gives the numbers the driver gives for the plain ORDER BY of the
+    // order, in the same order, whatever the values: none, empty, leading zeros, Chinese,
+    // equal, a day with and without a time of day.
+    void listedAsTheOrderSays_data() {
+        TAVREL_DIALECT_COLUMN();
         QTest::addColumn<int>("column");
         QTest::addColumn<bool>("descending");
         for (int column = 0; column < PersonGridModel::ColumnCount; ++column)
             for (const bool descending : {false, true})
-                QTest::addRow("%s%s", qPrintable(PersonGridModel::ColumnName(column)),
-                              descending ? ", down" : "")
-                    << column << descending;
+                for (const auto dialect : {app::SqlDialect::Sqlite, app::SqlDialect::PostgreSql})
+                    QTest::addRow("%s%s, %s", qPrintable(PersonGridModel::ColumnName(column)),
+                                  descending ? ", down" : "",
+                                  qPrintable(test::DialectName(dialect)))
+                        << dialect << column << descending;
     }
-    void listedAsTheDriverReadsThem() {
+    void listedAsTheOrderSays() {
+        QFETCH(app::SqlDialect, dialect);
         QFETCH(int, column);
         QFETCH(bool, descending);
-        const app::SqlDialect dialect = app::SqlDialect::Sqlite;
         TAVREL_OPEN_EMPTY(m_databases, dialect, db);
         QVERIFY(app::PrepareSchema(*db).complete());
         // Userid, Name, Cardnum, Sex, Brithday, Deptid, Groupid, and the terminals paired.

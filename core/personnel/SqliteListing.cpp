@@ -1,7 +1,8 @@
-#include "SqliteFirstColumn.h"
+#include "SqliteListing.h"
 
 #include <memory>
 #include <sqlite3.h>
+#include <string>
 
 namespace tavrel::personnel {
 namespace {
@@ -30,10 +31,32 @@ int Bind(sqlite3_stmt* statement, int index, const QVariant& value) {
     }
 }
 
+// A row's columns after the first as SQLite holds them, each with its type, so that two rows
+// compare alike exactly when every column is equal (a whole number is never equal to a text).
+void KeyOf(sqlite3_stmt* row, int columns, std::string& key) {
+    key.clear();
+    for (int column = 1; column < columns; ++column) {
+        const int type = sqlite3_column_type(row, column);
+        key += char(type);
+        if (type == SQLITE_INTEGER) {
+            const sqlite3_int64 number = sqlite3_column_int64(row, column);
+            key.append(reinterpret_cast<const char*>(&number), sizeof number);
+        } else if (type == SQLITE_FLOAT) {
+            const double number = sqlite3_column_double(row, column);
+            key.append(reinterpret_cast<const char*>(&number), sizeof number);
+        } else if (type != SQLITE_NULL) {
+            const void* bytes = sqlite3_column_blob(row, column);
+            const int size = sqlite3_column_bytes(row, column);
+            key.append(reinterpret_cast<const char*>(&size), sizeof size);
+            key.append(static_cast<const char*>(bytes), std::size_t(size));
+        }
+    }
+}
+
 } // namespace
 
-std::optional<QStringList> SqliteFirstColumn(sqlite3* handle, const QString& statement,
-                                             const QVariantMap& values, QString& error) {
+std::optional<ListedTexts> SqliteListing(sqlite3* handle, const QString& statement,
+                                         const QVariantMap& values, QString& error) {
     const auto failed = [&] {
         error = QString::fromUtf8(sqlite3_errmsg(handle));
         return std::nullopt;
@@ -54,15 +77,25 @@ std::optional<QStringList> SqliteFirstColumn(sqlite3* handle, const QString& sta
         if (Bind(prepared, index, it.value()) != SQLITE_OK)
             return failed();
     }
-    QStringList texts;
+    ListedTexts listed;
+    const int columns = sqlite3_column_count(prepared);
+    std::string previous;
+    std::string key;
     int stepped = SQLITE_ROW;
     while ((stepped = sqlite3_step(prepared)) == SQLITE_ROW) {
+        if (columns > 1) {
+            KeyOf(prepared, columns, key);
+            if (listed.texts.isEmpty() || key != previous)
+                listed.runStarts.push_back(listed.texts.size());
+            previous.swap(key);
+        }
         const auto* cell = reinterpret_cast<const char*>(sqlite3_column_text(prepared, 0));
-        texts << (cell ? QString::fromUtf8(cell, sqlite3_column_bytes(prepared, 0)) : QString());
+        listed.texts << (cell ? QString::fromUtf8(cell, sqlite3_column_bytes(prepared, 0))
+                              : QString());
     }
     if (stepped != SQLITE_DONE)
         return failed();
-    return texts;
+    return listed;
 }
 
 } // namespace tavrel::personnel
