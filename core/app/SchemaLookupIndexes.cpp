@@ -30,19 +30,19 @@ QString NumberOrderTerms(SqlDialect dialect) {
     return QStringLiteral("LENGTH(LTRIM(Userid, '0')), LTRIM(Userid, '0'), Userid");
 }
 
-enum class OrderKind { NumberText, Text, Date };
+enum class OrderKind { NumberText, Text };
 
-// The columns the grid shows and can be ordered by; the pairings' column is worked out per
-// person and no index can hold it.
+// The columns the grid is ordered by most, a person being looked for by name or card; the
+// pairings' column is worked out per person and no index can hold it. Every index is written
+// with each person saved or imported: the other columns are sorted when ordered by, rather
+// than slowing every import of a large site.
 struct ColumnOrder {
     const char* column;
     OrderKind kind;
 };
 const ColumnOrder kColumnOrders[] = {
-    {"Cardnum", OrderKind::NumberText}, {"Name", OrderKind::Text},
-    {"Sex", OrderKind::Text},           {"Duty", OrderKind::Text},
-    {"Brithday", OrderKind::Date},      {"EmployDate", OrderKind::Date},
-    {"Telephone", OrderKind::Text},     {"Address", OrderKind::Text},
+    {"Cardnum", OrderKind::NumberText},
+    {"Name", OrderKind::Text},
 };
 
 QString ColumnOrderTerms(SqlDialect dialect, const ColumnOrder& order) {
@@ -64,12 +64,6 @@ QString ColumnOrderTerms(SqlDialect dialect, const ColumnOrder& order) {
     }
     case OrderKind::Text:
         return term(QStringLiteral("COALESCE(%1, '')").arg(column), true);
-    case OrderKind::Date:
-        return term(QStringLiteral("CASE WHEN %1 IS NULL THEN 0 ELSE 1 END").arg(column), false) +
-               QStringLiteral(", ") +
-               term(postgres ? QStringLiteral("CAST(%1 AS date)").arg(column)
-                             : QStringLiteral("SUBSTR(%1, 1, 10)").arg(column),
-                    false);
     }
     return {};
 }

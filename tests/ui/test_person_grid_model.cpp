@@ -310,9 +310,9 @@ private slots:
         QCOMPARE(test::Rows(*db, indexes).size(), 1);
     }
 
-    // Every column the grid can be ordered by but the pairings' has an index the listing reads
-    // along, after every start and on a database upgraded before it existed too; either way
-    // round the index gives the whole order and nothing is sorted.
+    // The number, card and name orders have an index the listing reads along, after every
+    // start and on a database upgraded before it existed too; either way round the index gives
+    // the whole order and nothing is sorted.
     void orderIndexes_data() {
         TAVREL_DIALECT_COLUMN();
         QTest::addColumn<int>("column");
@@ -322,12 +322,6 @@ private slots:
             {PersonGridModel::UseridColumn, "Userinfo_NumberOrder"},
             {PersonGridModel::CardnumColumn, "Userinfo_CardnumOrder"},
             {PersonGridModel::NameColumn, "Userinfo_NameOrder"},
-            {PersonGridModel::SexColumn, "Userinfo_SexOrder"},
-            {PersonGridModel::DutyColumn, "Userinfo_DutyOrder"},
-            {PersonGridModel::BirthdayColumn, "Userinfo_BrithdayOrder"},
-            {PersonGridModel::EmployDateColumn, "Userinfo_EmployDateOrder"},
-            {PersonGridModel::TelephoneColumn, "Userinfo_TelephoneOrder"},
-            {PersonGridModel::AddressColumn, "Userinfo_AddressOrder"},
         };
         for (const auto& [column, index] : indexes)
             for (const bool descending : {false, true})
