@@ -10,6 +10,8 @@
 #include <QSqlRecord>
 #include <QStringList>
 #include <QVariant>
+#include <algorithm>
+#include <functional>
 #include <map>
 
 namespace tavrel::personnel {
@@ -33,10 +35,13 @@ QDate dateOf(const QVariant& value) {
     return value.toDate();
 }
 
-Person personFrom(const QSqlQuery& query) {
+// A column of a row read, whichever way it was read.
+using ColumnOf = std::function<QVariant(int)>;
+
+Person personFrom(const ColumnOf& value) {
     Person person;
     int column = 0;
-    const auto next = [&] { return query.value(column++); };
+    const auto next = [&] { return value(column++); };
     person.userid = next().toString();
     person.cardnum = next().toString();
     person.pwd = next().toString();
@@ -107,7 +112,7 @@ static std::optional<std::vector<Person>> searchPersonsIn(const PersonnelStateme
     }
     std::vector<Person> persons;
     while (query->next())
-        persons.push_back(personFrom(*query));
+        persons.push_back(personFrom([query](int column) { return query->value(column); }));
     if (!app::AllRowsRead(*query)) {
         qCWarning(app::lcApp) << "person search failed:" << query->lastError().text();
         return std::nullopt;
@@ -136,26 +141,39 @@ PersonRead ReadPersonIn(const PersonnelStatements& db, const QString& userid, bo
 }
 
 // Runs `select` + " WHERE Userid IN (...)" for these numbers, a statement per batch (the
-// databases bound the number of values one takes), handing each row to `row`.
-template <typename Row>
+// databases bound the number of values one takes), handing each row to `row`. On SQLite
+// straight through its library: the driver's conversions of every value of every row would
+// cost several times what SQLite does for them.
 static bool ReadByNumbers(const app::DatabaseConnection& db, const QString& select,
-                          const QStringList& userids, Row row) {
+                          const QStringList& userids,
+                          const std::function<void(const ColumnOf&)>& row) {
+    sqlite3* handle = app::SqliteHandle(db.database());
     for (qsizetype first = 0; first < userids.size(); first += kNumbersPerRead) {
-        const QStringList batch = userids.mid(first, kNumbersPerRead);
-        QString sql = select + QStringLiteral(" WHERE Userid IN (");
-        for (qsizetype n = 0; n < batch.size(); ++n)
-            sql += n ? QStringLiteral(",?") : QStringLiteral("?");
-        sql += u')';
-        QSqlQuery query(db.database());
-        query.setForwardOnly(true);
-        bool ran = query.prepare(sql);
-        for (const QString& userid : batch)
-            query.addBindValue(userid);
-        ran = ran && query.exec();
-        while (ran && query.next())
-            row(query);
-        if (!ran || !app::AllRowsRead(query)) {
-            qCWarning(app::lcApp) << "persons not read:" << query.lastError().text();
+        QVariantMap values;
+        QStringList placeholders;
+        for (qsizetype n = first; n < std::min(userids.size(), first + kNumbersPerRead); ++n) {
+            placeholders << QStringLiteral(":u%1").arg(n - first);
+            values[placeholders.back()] = userids[n];
+        }
+        const QString sql =
+            select + QStringLiteral(" WHERE Userid IN (%1)").arg(placeholders.join(u','));
+        QString error;
+        bool read = false;
+        if (handle) {
+            read = SqliteEachRow(handle, sql, values, error, [&](sqlite3_stmt* stored) {
+                row([stored](int column) { return SqliteValue(stored, column); });
+            });
+        } else {
+            QSqlQuery query(db.database());
+            query.setForwardOnly(true);
+            read = RunBound(query, sql, values);
+            while (read && query.next())
+                row([&query](int column) { return query.value(column); });
+            read = read && app::AllRowsRead(query);
+            error = query.lastError().text();
+        }
+        if (!read) {
+            qCWarning(app::lcApp) << "persons not read:" << error;
             return false;
         }
     }
@@ -167,8 +185,8 @@ std::optional<std::vector<Person>> ReadPersons(const app::DatabaseConnection& db
     std::map<QString, Person> byNumber;
     const bool read =
         ReadByNumbers(db, QString::fromLatin1(kColumns).arg(QStringLiteral("NULL AS Picture")),
-                      userids, [&](const QSqlQuery& query) {
-                          Person person = personFrom(query);
+                      userids, [&](const ColumnOf& value) {
+                          Person person = personFrom(value);
                           byNumber.emplace(person.userid, std::move(person));
                       });
     if (!read)
@@ -187,11 +205,9 @@ std::optional<std::map<QString, QStringList>> PairedTerminals(const app::Databas
                                                               const QStringList& userids) {
     // Ordered as the whole table's pairings are read, so a person's terminals read alike.
     std::map<QString, std::map<QString, int>> byPerson;
-    const bool read =
-        ReadByNumbers(db, QStringLiteral("SELECT Userid, ClientNumber FROM UserPower"), userids,
-                      [&](const QSqlQuery& query) {
-                          byPerson[query.value(0).toString()][query.value(1).toString()] = 0;
-                      });
+    const bool read = ReadByNumbers(
+        db, QStringLiteral("SELECT Userid, ClientNumber FROM UserPower"), userids,
+        [&](const ColumnOf& value) { byPerson[value(0).toString()][value(1).toString()] = 0; });
     if (!read)
         return std::nullopt;
     std::map<QString, QStringList> terminals;

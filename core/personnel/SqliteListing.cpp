@@ -55,11 +55,11 @@ void KeyOf(sqlite3_stmt* row, int columns, std::string& key) {
 
 } // namespace
 
-std::optional<ListedTexts> SqliteListing(sqlite3* handle, const QString& statement,
-                                         const QVariantMap& values, QString& error) {
+bool SqliteEachRow(sqlite3* handle, const QString& statement, const QVariantMap& values,
+                   QString& error, const std::function<void(sqlite3_stmt*)>& row) {
     const auto failed = [&] {
         error = QString::fromUtf8(sqlite3_errmsg(handle));
-        return std::nullopt;
+        return false;
     };
     const QByteArray text = statement.toUtf8();
     sqlite3_stmt* prepared = nullptr;
@@ -72,29 +72,54 @@ std::optional<ListedTexts> SqliteListing(sqlite3* handle, const QString& stateme
         const int index = sqlite3_bind_parameter_index(prepared, it.key().toUtf8().constData());
         if (index == 0) {
             error = QStringLiteral("no parameter %1").arg(it.key());
-            return std::nullopt;
+            return false;
         }
         if (Bind(prepared, index, it.value()) != SQLITE_OK)
             return failed();
     }
+    int stepped = SQLITE_ROW;
+    while ((stepped = sqlite3_step(prepared)) == SQLITE_ROW)
+        row(prepared);
+    return stepped == SQLITE_DONE || failed();
+}
+
+QVariant SqliteValue(sqlite3_stmt* row, int column) {
+    switch (sqlite3_column_type(row, column)) {
+    case SQLITE_INTEGER:
+        return qlonglong(sqlite3_column_int64(row, column));
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(row, column);
+    case SQLITE_NULL:
+        return {};
+    case SQLITE_BLOB: {
+        const void* bytes = sqlite3_column_blob(row, column);
+        return QByteArray(static_cast<const char*>(bytes), sqlite3_column_bytes(row, column));
+    }
+    default: {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(row, column));
+        return QString::fromUtf8(text, sqlite3_column_bytes(row, column));
+    }
+    }
+}
+
+std::optional<ListedTexts> SqliteListing(sqlite3* handle, const QString& statement,
+                                         const QVariantMap& values, QString& error) {
     ListedTexts listed;
-    const int columns = sqlite3_column_count(prepared);
     std::string previous;
     std::string key;
-    int stepped = SQLITE_ROW;
-    while ((stepped = sqlite3_step(prepared)) == SQLITE_ROW) {
+    const bool read = SqliteEachRow(handle, statement, values, error, [&](sqlite3_stmt* row) {
+        const int columns = sqlite3_column_count(row);
         if (columns > 1) {
-            KeyOf(prepared, columns, key);
+            KeyOf(row, columns, key);
             if (listed.texts.isEmpty() || key != previous)
                 listed.runStarts.push_back(listed.texts.size());
             previous.swap(key);
         }
-        const auto* cell = reinterpret_cast<const char*>(sqlite3_column_text(prepared, 0));
-        listed.texts << (cell ? QString::fromUtf8(cell, sqlite3_column_bytes(prepared, 0))
-                              : QString());
-    }
-    if (stepped != SQLITE_DONE)
-        return failed();
+        const auto* cell = reinterpret_cast<const char*>(sqlite3_column_text(row, 0));
+        listed.texts << (cell ? QString::fromUtf8(cell, sqlite3_column_bytes(row, 0)) : QString());
+    });
+    if (!read)
+        return std::nullopt;
     return listed;
 }
 

@@ -38,6 +38,36 @@ const Stored kPersons[] = {
     {"1001", "王", "", 1, {}, ""},
 };
 
+// Userid, Name, Cardnum, Sex, Brithday, Deptid, Groupid, and the terminal paired: values none,
+// empty, with leading zeros, Chinese, equal, a day with and without a time of day.
+const char* const kTricky[] = {
+    "'7', 'Ann', '007', '男', '1990-05-01', 1, 2, '3'",
+    "'007', 'Ann', '7', NULL, '1990-05-01 08:30:00', NULL, 0, '10'",
+    "'0', NULL, NULL, '', NULL, 2, 2, NULL",
+    "'00', '', '', '女', '2000-01-01', 1, -1, '2'",
+    "'70', '王五', '0', '男', NULL, 3, 2, '3'",
+    "'123456789012', '王', '00', '女', '1990-05-01', NULL, 1, NULL",
+    "'69', 'ann', '123456789012345', 'x', '1989-12-31 23:59:59', 1, 2, '1'",
+    "'٣', 'Ånn', '٣', '男', '1990-05-01', 2, 0, '2'",
+};
+
+bool StoreTrickyPersons(const app::DatabaseConnection& db) {
+    for (const char* row : kTricky) {
+        const QStringList values = QString::fromUtf8(row).split(QStringLiteral(", "));
+        if (!test::Execute(db, QStringLiteral("INSERT INTO Userinfo (Userid, Name, Cardnum, Sex, "
+                                              "Brithday, Deptid, Groupid, MgFlag, UserFlag) "
+                                              "VALUES (%1, 0, 0)")
+                                   .arg(values.mid(0, 7).join(QStringLiteral(", ")))))
+            return false;
+        if (values[7] != QLatin1String("NULL") &&
+            !test::Execute(db, QStringLiteral("INSERT INTO UserPower (Userid, ClientNumber, "
+                                              "PowerFlag) VALUES (%1, %2, 0)")
+                                   .arg(values[0], values[7])))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 // The stored persons in a database of the row's dialect, with a model over it.
@@ -377,37 +407,55 @@ private slots:
         QFETCH(bool, descending);
         TAVREL_OPEN_EMPTY(m_databases, dialect, db);
         QVERIFY(app::PrepareSchema(*db).complete());
-        // Userid, Name, Cardnum, Sex, Brithday, Deptid, Groupid, and the terminals paired.
-        const char* const rows[] = {
-            "'7', 'Ann', '007', '男', '1990-05-01', 1, 2, '3'",
-            "'007', 'Ann', '7', NULL, '1990-05-01 08:30:00', NULL, 0, '10'",
-            "'0', NULL, NULL, '', NULL, 2, 2, NULL",
-            "'00', '', '', '女', '2000-01-01', 1, -1, '2'",
-            "'70', '王五', '0', '男', NULL, 3, 2, '3'",
-            "'123456789012', '王', '00', '女', '1990-05-01', NULL, 1, NULL",
-            "'69', 'ann', '123456789012345', 'x', '1989-12-31 23:59:59', 1, 2, '1'",
-            "'٣', 'Ånn', '٣', '男', '1990-05-01', 2, 0, '2'",
-        };
-        for (const char* row : rows) {
-            const QStringList values = QString::fromUtf8(row).split(QStringLiteral(", "));
-            QVERIFY(test::Execute(
-                *db, QStringLiteral("INSERT INTO Userinfo (Userid, Name, Cardnum, Sex, Brithday, "
-                                    "Deptid, Groupid, MgFlag, UserFlag) VALUES (%1, 0, 0)")
-                         .arg(values.mid(0, 7).join(QStringLiteral(", ")))));
-            if (values[7] != QLatin1String("NULL"))
-                QVERIFY(test::Execute(*db, QStringLiteral("INSERT INTO UserPower (Userid, "
-                                                          "ClientNumber, PowerFlag) VALUES "
-                                                          "(%1, %2, 0)")
-                                               .arg(values[0], values[7])));
-        }
+        QVERIFY(StoreTrickyPersons(*db));
         const personnel::PersonOrder order{PersonGridModel::FieldOf(column), descending};
         QString error;
         const auto direct = personnel::ListUserids(*db, {}, order, error);
         QVERIFY2(direct, qPrintable(error));
         const QStringList driver = test::Rows(*db, QStringLiteral("SELECT Userid FROM Userinfo") +
                                                        personnel::OrderClause(dialect, order));
-        QCOMPARE(driver.size(), qsizetype(std::size(rows)));
+        QCOMPARE(driver.size(), qsizetype(std::size(kTricky)));
         QCOMPARE(*direct, driver);
+    }
+
+    // A page of persons read in full (straight through the SQLite library there) holds, field
+    // for field, the persons a search reads through the driver, in the order asked for, and
+    // each one's terminals.
+    void pageReadAsASearchReadsIt_data() { TAVREL_BOTH_DIALECTS(); }
+    void pageReadAsASearchReadsIt() {
+        QFETCH(app::SqlDialect, dialect);
+        TAVREL_OPEN_EMPTY(m_databases, dialect, db);
+        QVERIFY(app::PrepareSchema(*db).complete());
+        QVERIFY(StoreTrickyPersons(*db));
+        personnel::PersonQuery everybody;
+        everybody.picture = false;
+        const auto searched = personnel::SearchPersons(*db, everybody);
+        QVERIFY(searched);
+        QCOMPARE(searched->size(), std::size(kTricky));
+        const std::vector<personnel::Person> expected(searched->rbegin(), searched->rend());
+        QStringList numbers;
+        for (const personnel::Person& person : expected)
+            numbers << person.userid;
+        const auto page = personnel::ReadPersons(*db, numbers);
+        QVERIFY(page);
+        QCOMPARE(page->size(), expected.size());
+        for (std::size_t n = 0; n < expected.size(); ++n)
+            QVERIFY2((*page)[n] == expected[n], qPrintable(expected[n].userid));
+
+        const auto terminals = personnel::PairedTerminals(*db, numbers);
+        QVERIFY(terminals);
+        QStringList pairs;
+        for (const auto& [userid, paired] : *terminals)
+            pairs << userid + u':' + paired.join(u',');
+        QStringList stored;
+        for (const char* row : kTricky) {
+            const QStringList values = QString::fromUtf8(row).remove(u'\'').split(u',');
+            if (values[7].trimmed() != QLatin1String("NULL"))
+                stored << values[0] + u':' + values[7].trimmed();
+        }
+        pairs.sort();
+        stored.sort();
+        QCOMPARE(pairs, stored);
     }
 };
 
