@@ -2,7 +2,7 @@
 // table, in one run: the time to bring the tab to front until the persons are listed and
 // painted, and the longest time the UI thread stays blocked meanwhile, while the grid is
 // scrolled from top to bottom, while a search lists everybody again and while the grid is
-// sorted by name.
+// sorted by name, and the time until the grid lists the persons in that order.
 #include "BenchTicks.h"
 #include "BenchWindow.h"
 #include "RecordingPrompter.h"
@@ -73,7 +73,9 @@ struct Figures {
     double sortGapMs = 0;
     double scrollGapMs = 0;
     double searchGapMs = 0;
+    double sortMs = 0;
     int listed = 0;
+    int sorted = 0;
 };
 
 bool Measure(const QString& folder, Figures& figures, QTextStream& out) {
@@ -143,6 +145,10 @@ bool Measure(const QString& folder, Figures& figures, QTextStream& out) {
         [&] { grid->sortByColumn(ui::PersonGridModel::NameColumn, Qt::DescendingOrder); },
         [] { return true; }, kLimitMs);
     figures.sortGapMs = sorting.longestMs;
+    const bench::Gaps ordering =
+        bench::MeasureTicks([] {}, [&] { return !area.listing(); }, kLimitMs);
+    figures.sortMs = sorting.elapsedMs + ordering.elapsedMs;
+    figures.sorted = area.model().personCount();
     prompter.answer = true;
     window.close();
     return true;
@@ -168,8 +174,8 @@ int main(int argc, char* argv[]) {
     Figures full;
     if (!Measure(emptyFolder, empty, out) || !Measure(fullFolder, full, out))
         return 1;
-    if (full.listed != kPersons) {
-        out << "the tab listed " << full.listed << " persons\n";
+    if (full.listed != kPersons || full.sorted != kPersons) {
+        out << "the tab listed " << full.listed << " persons, " << full.sorted << " once sorted\n";
         return 1;
     }
     const auto line = [&](const char* what, double emptyMs, double fullMs) {
@@ -183,5 +189,6 @@ int main(int argc, char* argv[]) {
     line("longest gap, scrolling ", empty.scrollGapMs, full.scrollGapMs);
     line("longest gap, search    ", empty.searchGapMs, full.searchGapMs);
     line("longest gap, sort      ", empty.sortGapMs, full.sortGapMs);
+    line("sort, listed           ", empty.sortMs, full.sortMs);
     return 0;
 }

@@ -64,9 +64,11 @@ QString TerminalsOf(app::SqlDialect dialect) {
                           "ORDER BY ClientNumber))");
 }
 
-// The terms of one field, lowest first. Decimal texts without their leading zeros compare by
-// length, then by digits: by value, however long.
-QStringList KeysOf(app::SqlDialect dialect, PersonField field) {
+} // namespace
+
+// Decimal texts without their leading zeros compare by length, then by digits: by value,
+// however long.
+QStringList OrderKeys(app::SqlDialect dialect, PersonField field) {
     const FieldSql sql = SqlOf(field);
     const QString column = sql.column ? QString::fromLatin1(sql.column) : TerminalsOf(dialect);
     const QString present = QStringLiteral("CASE WHEN %1 IS NULL THEN 0 ELSE 1 END").arg(column);
@@ -91,15 +93,13 @@ QStringList KeysOf(app::SqlDialect dialect, PersonField field) {
     return {};
 }
 
-} // namespace
-
 QString OrderClause(app::SqlDialect dialect, const PersonOrder& order) {
     QStringList terms;
-    for (const QString& key : KeysOf(dialect, order.field))
+    for (const QString& key : OrderKeys(dialect, order.field))
         terms << (order.descending ? key + QStringLiteral(" DESC") : key);
     // The tie-breaker, always ascending; the number itself last, so no two rows tie.
     if (order.field != PersonField::Userid || order.descending)
-        terms << KeysOf(dialect, PersonField::Userid);
+        terms << OrderKeys(dialect, PersonField::Userid);
     terms << Collated(dialect, QStringLiteral("Userid"));
     return QStringLiteral(" ORDER BY ") + terms.join(QStringLiteral(", "));
 }

@@ -3,6 +3,7 @@
 #include "app/DatabaseLocation.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace tavrel::personnel {
 
@@ -29,6 +30,10 @@ struct PersonOrder {
     PersonField field = PersonField::Userid;
     bool descending = false;
 };
+
+// The terms that order by one field, lowest first; persons alike in all of them have the same
+// value of the field.
+QStringList OrderKeys(app::SqlDialect dialect, PersonField field);
 
 // The ORDER BY clause (with its leading space) that lists persons as the grid shows them:
 // numbers held as text (personnel numbers, cards) by value, texts by their characters alike on

@@ -70,11 +70,9 @@ public:
         app::DatabaseConnection* db = database(listing.first.error);
         if (!db)
             return listing;
-        auto userids = ListUserids(*db, query, order);
-        if (!userids) {
-            listing.first.error = db->database().lastError().text();
+        auto userids = ListUserids(*db, query, order, listing.first.error);
+        if (!userids)
             return listing;
-        }
         listing.first = rows(userids->mid(0, firstRows));
         listing.userids = std::move(*userids);
         return listing;
@@ -171,6 +169,10 @@ void PersonReader::read(int ticket, const QStringList& userids) {
                     emit rowsRead(answered, rows);
             });
     });
+}
+
+void PersonReader::release(QStringList userids) {
+    QMetaObject::invokeMethod(m_worker, [dropped = std::move(userids)] {});
 }
 
 } // namespace tavrel::personnel

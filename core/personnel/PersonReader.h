@@ -55,6 +55,9 @@ public:
     // The persons of these numbers in full. The newest request is read first; the oldest
     // beyond kReadsKept still waiting are answered skipped.
     void read(int ticket, const QStringList& userids);
+    // Lets go of a list of numbers on the reader's thread: freeing tens of thousands of strings
+    // would hold up the window for a frame.
+    void release(QStringList userids);
 
 signals:
     void listed(int ticket, const tavrel::personnel::PersonListing& listing);

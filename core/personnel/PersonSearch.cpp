@@ -1,12 +1,17 @@
 #include "PersonSearch.h"
 
 #include "PersonnelSql.h"
+#include "SqliteListing.h"
 #include "app/AppLogging.h"
 #include "app/QueryRows.h"
+#include "app/SqliteRowInsert.h"
 #include "app/TerminalRegistry.h"
 
+#include <QSqlRecord>
 #include <QStringList>
 #include <QVariant>
+#include <algorithm>
+#include <functional>
 #include <map>
 
 namespace tavrel::personnel {
@@ -30,10 +35,13 @@ QDate dateOf(const QVariant& value) {
     return value.toDate();
 }
 
-Person personFrom(const QSqlQuery& query) {
+// A column of a row read, whichever way it was read.
+using ColumnOf = std::function<QVariant(int)>;
+
+Person personFrom(const ColumnOf& value) {
     Person person;
     int column = 0;
-    const auto next = [&] { return query.value(column++); };
+    const auto next = [&] { return value(column++); };
     person.userid = next().toString();
     person.cardnum = next().toString();
     person.pwd = next().toString();
@@ -104,7 +112,7 @@ static std::optional<std::vector<Person>> searchPersonsIn(const PersonnelStateme
     }
     std::vector<Person> persons;
     while (query->next())
-        persons.push_back(personFrom(*query));
+        persons.push_back(personFrom([query](int column) { return query->value(column); }));
     if (!app::AllRowsRead(*query)) {
         qCWarning(app::lcApp) << "person search failed:" << query->lastError().text();
         return std::nullopt;
@@ -133,26 +141,39 @@ PersonRead ReadPersonIn(const PersonnelStatements& db, const QString& userid, bo
 }
 
 // Runs `select` + " WHERE Userid IN (...)" for these numbers, a statement per batch (the
-// databases bound the number of values one takes), handing each row to `row`.
-template <typename Row>
+// databases bound the number of values one takes), handing each row to `row`. On SQLite
+// straight through its library: the driver's conversions of every value of every row would
+// cost several times what SQLite does for them.
 static bool ReadByNumbers(const app::DatabaseConnection& db, const QString& select,
-                          const QStringList& userids, Row row) {
+                          const QStringList& userids,
+                          const std::function<void(const ColumnOf&)>& row) {
+    sqlite3* handle = app::SqliteHandle(db.database());
     for (qsizetype first = 0; first < userids.size(); first += kNumbersPerRead) {
-        const QStringList batch = userids.mid(first, kNumbersPerRead);
-        QString sql = select + QStringLiteral(" WHERE Userid IN (");
-        for (qsizetype n = 0; n < batch.size(); ++n)
-            sql += n ? QStringLiteral(",?") : QStringLiteral("?");
-        sql += u')';
-        QSqlQuery query(db.database());
-        query.setForwardOnly(true);
-        bool ran = query.prepare(sql);
-        for (const QString& userid : batch)
-            query.addBindValue(userid);
-        ran = ran && query.exec();
-        while (ran && query.next())
-            row(query);
-        if (!ran || !app::AllRowsRead(query)) {
-            qCWarning(app::lcApp) << "persons not read:" << query.lastError().text();
+        QVariantMap values;
+        QStringList placeholders;
+        for (qsizetype n = first; n < std::min(userids.size(), first + kNumbersPerRead); ++n) {
+            placeholders << QStringLiteral(":u%1").arg(n - first);
+            values[placeholders.back()] = userids[n];
+        }
+        const QString sql =
+            select + QStringLiteral(" WHERE Userid IN (%1)").arg(placeholders.join(u','));
+        QString error;
+        bool read = false;
+        if (handle) {
+            read = SqliteEachRow(handle, sql, values, error, [&](sqlite3_stmt* stored) {
+                row([stored](int column) { return SqliteValue(stored, column); });
+            });
+        } else {
+            QSqlQuery query(db.database());
+            query.setForwardOnly(true);
+            read = RunBound(query, sql, values);
+            while (read && query.next())
+                row([&query](int column) { return query.value(column); });
+            read = read && app::AllRowsRead(query);
+            error = query.lastError().text();
+        }
+        if (!read) {
+            qCWarning(app::lcApp) << "persons not read:" << error;
             return false;
         }
     }
@@ -164,8 +185,8 @@ std::optional<std::vector<Person>> ReadPersons(const app::DatabaseConnection& db
     std::map<QString, Person> byNumber;
     const bool read =
         ReadByNumbers(db, QString::fromLatin1(kColumns).arg(QStringLiteral("NULL AS Picture")),
-                      userids, [&](const QSqlQuery& query) {
-                          Person person = personFrom(query);
+                      userids, [&](const ColumnOf& value) {
+                          Person person = personFrom(value);
                           byNumber.emplace(person.userid, std::move(person));
                       });
     if (!read)
@@ -184,11 +205,9 @@ std::optional<std::map<QString, QStringList>> PairedTerminals(const app::Databas
                                                               const QStringList& userids) {
     // Ordered as the whole table's pairings are read, so a person's terminals read alike.
     std::map<QString, std::map<QString, int>> byPerson;
-    const bool read =
-        ReadByNumbers(db, QStringLiteral("SELECT Userid, ClientNumber FROM UserPower"), userids,
-                      [&](const QSqlQuery& query) {
-                          byPerson[query.value(0).toString()][query.value(1).toString()] = 0;
-                      });
+    const bool read = ReadByNumbers(
+        db, QStringLiteral("SELECT Userid, ClientNumber FROM UserPower"), userids,
+        [&](const ColumnOf& value) { byPerson[value(0).toString()][value(1).toString()] = 0; });
     if (!read)
         return std::nullopt;
     std::map<QString, QStringList> terminals;
@@ -198,25 +217,73 @@ std::optional<std::map<QString, QStringList>> PairedTerminals(const app::Databas
     return terminals;
 }
 
-std::optional<QStringList> ListUserids(const app::DatabaseConnection& db, const PersonQuery& search,
-                                       const PersonOrder& order) {
-    QVariantMap values;
-    const QString sql = QStringLiteral("SELECT Userid FROM Userinfo") +
-                        ConditionsOf(search, values) + OrderClause(db.dialect(), order);
+// The persons of each run of equal values by number as they were, the runs the other way round:
+// what an order read upwards gives downwards.
+static QStringList RunsTurnedRound(ListedTexts listed) {
+    QStringList turned;
+    turned.reserve(listed.texts.size());
+    qsizetype end = listed.texts.size();
+    for (auto start = listed.runStarts.crbegin(); start != listed.runStarts.crend(); ++start) {
+        for (qsizetype row = *start; row < end; ++row)
+            turned << std::move(listed.texts[row]);
+        end = *start;
+    }
+    return turned;
+}
+
+// The statement through the driver, the runs of rows alike in every column after the first
+// found as SQLite's are.
+static std::optional<ListedTexts> DriverListing(const app::DatabaseConnection& db,
+                                                const QString& sql, const QVariantMap& values,
+                                                QString& error) {
     QSqlQuery query(db.database());
     query.setForwardOnly(true);
-    if (!RunBound(query, sql, values)) {
-        qCWarning(app::lcApp) << "person list failed:" << query.lastError().text();
+    bool read = RunBound(query, sql, values);
+    ListedTexts listed;
+    QVariantList previous;
+    while (read && query.next()) {
+        QVariantList key;
+        for (int column = 1; column < query.record().count(); ++column)
+            key << query.value(column);
+        if (!key.isEmpty() && (listed.texts.isEmpty() || key != previous))
+            listed.runStarts.push_back(listed.texts.size());
+        previous = std::move(key);
+        listed.texts << query.value(0).toString();
+    }
+    if (!read || !app::AllRowsRead(query)) {
+        error = query.lastError().text();
         return std::nullopt;
     }
-    QStringList userids;
-    while (query.next())
-        userids << query.value(0).toString();
-    if (!app::AllRowsRead(query)) {
-        qCWarning(app::lcApp) << "person list failed:" << query.lastError().text();
+    return listed;
+}
+
+QString ListingStatement(app::SqlDialect dialect, const PersonQuery& search,
+                         const PersonOrder& order, QVariantMap& values) {
+    // Read upwards, where an index gives the whole order, and turned round when asked for
+    // downwards: downwards the persons of one value are still listed by number, which no index
+    // read either way gives, and the database would sort each value's persons.
+    QString columns = QStringLiteral("Userid");
+    if (order.descending)
+        columns += QStringLiteral(", ") + OrderKeys(dialect, order.field).join(u',');
+    return QStringLiteral("SELECT %1 FROM Userinfo").arg(columns) + ConditionsOf(search, values) +
+           OrderClause(dialect, {order.field, false});
+}
+
+std::optional<QStringList> ListUserids(const app::DatabaseConnection& db, const PersonQuery& search,
+                                       const PersonOrder& order, QString& error) {
+    QVariantMap values;
+    const QString sql = ListingStatement(db.dialect(), search, order, values);
+    // Most of a listing's time would go into the driver's conversions of every number.
+    sqlite3* handle = app::SqliteHandle(db.database());
+    auto listed =
+        handle ? SqliteListing(handle, sql, values, error) : DriverListing(db, sql, values, error);
+    if (!listed) {
+        qCWarning(app::lcApp) << "person list failed:" << error;
         return std::nullopt;
     }
-    return userids;
+    if (order.descending)
+        return RunsTurnedRound(std::move(*listed));
+    return std::move(listed->texts);
 }
 
 } // namespace tavrel::personnel

@@ -53,8 +53,12 @@ std::optional<std::map<QString, QStringList>> PairedTerminals(const app::Databas
 
 // The personnel numbers of the persons that meet every condition, in this order: what a list
 // of tens of thousands needs up front, the rest of each row read as it is shown. Nothing on a
-// database failure.
+// database failure, with what it said in `error`.
+// The statement that lists them, with the values it binds: the numbers, and downwards the
+// terms of the order, whose runs of equal values go the other way round.
+QString ListingStatement(app::SqlDialect dialect, const PersonQuery& query,
+                         const PersonOrder& order, QVariantMap& values);
 std::optional<QStringList> ListUserids(const app::DatabaseConnection& db, const PersonQuery& query,
-                                       const PersonOrder& order);
+                                       const PersonOrder& order, QString& error);
 
 } // namespace tavrel::personnel

@@ -223,6 +223,10 @@ private slots:
                      session.prompter.asked.last().startsWith(
                          QStringLiteral("notice:无法从数据库读取人员列表：")),
                  qPrintable(session.prompter.asked.join(u'|')));
+        // With what the database said of the table it did not find.
+        QVERIFY2(
+            session.prompter.asked.last().contains(QStringLiteral("userinfo"), Qt::CaseInsensitive),
+            qPrintable(session.prompter.asked.last()));
         QVERIFY(session.screenshot(QStringLiteral("person-query-failed")));
     }
 };

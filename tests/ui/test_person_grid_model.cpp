@@ -4,6 +4,7 @@
 #include "PersonWorld.h"
 #include "personnel/DepartmentTree.h"
 #include "personnel/PersonGridModel.h"
+#include "personnel/PersonSearch.h"
 
 #include <QSignalSpy>
 #include <QSqlError>
@@ -36,6 +37,36 @@ const Stored kPersons[] = {
     {"9", nullptr, "5", 3, {"2", "3"}, "2000-12-31"},
     {"1001", "王", "", 1, {}, ""},
 };
+
+// Userid, Name, Cardnum, Sex, Brithday, Deptid, Groupid, and the terminal paired: values none,
+// empty, with leading zeros, Chinese, equal, a day with and without a time of day.
+const char* const kTricky[] = {
+    "'7', 'Ann', '007', '男', '1990-05-01', 1, 2, '3'",
+    "'007', 'Ann', '7', NULL, '1990-05-01 08:30:00', NULL, 0, '10'",
+    "'0', NULL, NULL, '', NULL, 2, 2, NULL",
+    "'00', '', '', '女', '2000-01-01', 1, -1, '2'",
+    "'70', '王五', '0', '男', NULL, 3, 2, '3'",
+    "'123456789012', '王', '00', '女', '1990-05-01', NULL, 1, NULL",
+    "'69', 'ann', '123456789012345', 'x', '1989-12-31 23:59:59', 1, 2, '1'",
+    "'٣', 'Ånn', '٣', '男', '1990-05-01', 2, 0, '2'",
+};
+
+bool StoreTrickyPersons(const app::DatabaseConnection& db) {
+    for (const char* row : kTricky) {
+        const QStringList values = QString::fromUtf8(row).split(QStringLiteral(", "));
+        if (!test::Execute(db, QStringLiteral("INSERT INTO Userinfo (Userid, Name, Cardnum, Sex, "
+                                              "Brithday, Deptid, Groupid, MgFlag, UserFlag) "
+                                              "VALUES (%1, 0, 0)")
+                                   .arg(values.mid(0, 7).join(QStringLiteral(", ")))))
+            return false;
+        if (values[7] != QLatin1String("NULL") &&
+            !test::Execute(db, QStringLiteral("INSERT INTO UserPower (Userid, ClientNumber, "
+                                              "PowerFlag) VALUES (%1, %2, 0)")
+                                   .arg(values[0], values[7])))
+            return false;
+    }
+    return true;
+}
 
 } // namespace
 
@@ -307,6 +338,124 @@ private slots:
         QCOMPARE(test::Rows(*db, indexes).size(), 0);
         QVERIFY(app::PrepareSchema(*db).complete());
         QCOMPARE(test::Rows(*db, indexes).size(), 1);
+    }
+
+    // The number, card and name orders have an index the listing reads along, after every
+    // start and on a database upgraded before it existed too; either way round the index gives
+    // the whole order and nothing is sorted.
+    void orderIndexes_data() {
+        TAVREL_DIALECT_COLUMN();
+        QTest::addColumn<int>("column");
+        QTest::addColumn<bool>("descending");
+        QTest::addColumn<QString>("index");
+        const QList<std::pair<int, const char*>> indexes = {
+            {PersonGridModel::UseridColumn, "Userinfo_NumberOrder"},
+            {PersonGridModel::CardnumColumn, "Userinfo_CardnumOrder"},
+            {PersonGridModel::NameColumn, "Userinfo_NameOrder"},
+        };
+        for (const auto& [column, index] : indexes)
+            for (const bool descending : {false, true})
+                for (const auto dialect : {app::SqlDialect::Sqlite, app::SqlDialect::PostgreSql})
+                    QTest::addRow("%s%s, %s", index, descending ? ", down" : "",
+                                  qPrintable(test::DialectName(dialect)))
+                        << dialect << column << descending << QString::fromLatin1(index);
+    }
+    void orderIndexes() {
+        QFETCH(app::SqlDialect, dialect);
+        QFETCH(int, column);
+        QFETCH(bool, descending);
+        QFETCH(QString, index);
+        TAVREL_OPEN_EMPTY(m_databases, dialect, db);
+        QVERIFY(app::PrepareSchema(*db).complete());
+        QVERIFY(test::Execute(*db, QStringLiteral("DROP INDEX ") + index));
+        QVERIFY(app::PrepareSchema(*db).complete());
+        const bool sqlite = dialect == app::SqlDialect::Sqlite;
+        // PostgreSQL would rather sort the few rows of an empty table than read an index.
+        if (!sqlite)
+            QVERIFY(test::Execute(*db, QStringLiteral("SET enable_sort = off")));
+        QVariantMap values;
+        const QString listing = personnel::ListingStatement(
+            dialect, {}, {PersonGridModel::FieldOf(column), descending}, values);
+        const QString plan = test::Rows(*db, (sqlite ? QStringLiteral("EXPLAIN QUERY PLAN ")
+                                                     : QStringLiteral("EXPLAIN ")) +
+                                                 listing)
+                                 .join(u'\n');
+        QVERIFY2(plan.contains(index, Qt::CaseInsensitive), qPrintable(plan));
+        QVERIFY2(!plan.contains(sqlite ? QStringLiteral("B-TREE") : QStringLiteral("Sort")),
+                 qPrintable(plan));
+    }
+
+    // A listing, read straight through the SQLite library there and read upwards and turned
+    // round for downwards, gives the numbers the driver gives for the plain ORDER BY of the
+    // order, in the same order, whatever the values: none, empty, leading zeros, Chinese,
+    // equal, a day with and without a time of day.
+    void listedAsTheOrderSays_data() {
+        TAVREL_DIALECT_COLUMN();
+        QTest::addColumn<int>("column");
+        QTest::addColumn<bool>("descending");
+        for (int column = 0; column < PersonGridModel::ColumnCount; ++column)
+            for (const bool descending : {false, true})
+                for (const auto dialect : {app::SqlDialect::Sqlite, app::SqlDialect::PostgreSql})
+                    QTest::addRow("%s%s, %s", qPrintable(PersonGridModel::ColumnName(column)),
+                                  descending ? ", down" : "",
+                                  qPrintable(test::DialectName(dialect)))
+                        << dialect << column << descending;
+    }
+    void listedAsTheOrderSays() {
+        QFETCH(app::SqlDialect, dialect);
+        QFETCH(int, column);
+        QFETCH(bool, descending);
+        TAVREL_OPEN_EMPTY(m_databases, dialect, db);
+        QVERIFY(app::PrepareSchema(*db).complete());
+        QVERIFY(StoreTrickyPersons(*db));
+        const personnel::PersonOrder order{PersonGridModel::FieldOf(column), descending};
+        QString error;
+        const auto direct = personnel::ListUserids(*db, {}, order, error);
+        QVERIFY2(direct, qPrintable(error));
+        const QStringList driver = test::Rows(*db, QStringLiteral("SELECT Userid FROM Userinfo") +
+                                                       personnel::OrderClause(dialect, order));
+        QCOMPARE(driver.size(), qsizetype(std::size(kTricky)));
+        QCOMPARE(*direct, driver);
+    }
+
+    // A page of persons read in full (straight through the SQLite library there) holds, field
+    // for field, the persons a search reads through the driver, in the order asked for, and
+    // each one's terminals.
+    void pageReadAsASearchReadsIt_data() { TAVREL_BOTH_DIALECTS(); }
+    void pageReadAsASearchReadsIt() {
+        QFETCH(app::SqlDialect, dialect);
+        TAVREL_OPEN_EMPTY(m_databases, dialect, db);
+        QVERIFY(app::PrepareSchema(*db).complete());
+        QVERIFY(StoreTrickyPersons(*db));
+        personnel::PersonQuery everybody;
+        everybody.picture = false;
+        const auto searched = personnel::SearchPersons(*db, everybody);
+        QVERIFY(searched);
+        QCOMPARE(searched->size(), std::size(kTricky));
+        const std::vector<personnel::Person> expected(searched->rbegin(), searched->rend());
+        QStringList numbers;
+        for (const personnel::Person& person : expected)
+            numbers << person.userid;
+        const auto page = personnel::ReadPersons(*db, numbers);
+        QVERIFY(page);
+        QCOMPARE(page->size(), expected.size());
+        for (std::size_t n = 0; n < expected.size(); ++n)
+            QVERIFY2((*page)[n] == expected[n], qPrintable(expected[n].userid));
+
+        const auto terminals = personnel::PairedTerminals(*db, numbers);
+        QVERIFY(terminals);
+        QStringList pairs;
+        for (const auto& [userid, paired] : *terminals)
+            pairs << userid + u':' + paired.join(u',');
+        QStringList stored;
+        for (const char* row : kTricky) {
+            const QStringList values = QString::fromUtf8(row).remove(u'\'').split(u',');
+            if (values[7].trimmed() != QLatin1String("NULL"))
+                stored << values[0] + u':' + values[7].trimmed();
+        }
+        pairs.sort();
+        stored.sort();
+        QCOMPARE(pairs, stored);
     }
 };
 

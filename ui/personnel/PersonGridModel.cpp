@@ -77,7 +77,8 @@ void PersonGridModel::showListing(int ticket, const personnel::PersonListing& li
     if (ticket != m_ticket)
         return;
     beginResetModel();
-    m_userids = listing.first.ok ? listing.userids : QStringList();
+    QStringList replaced =
+        std::exchange(m_userids, listing.first.ok ? listing.userids : QStringList());
     m_pages.clear();
     m_requested.clear();
     m_pageOfRequest.clear();
@@ -87,6 +88,7 @@ void PersonGridModel::showListing(int ticket, const personnel::PersonListing& li
     }
     m_shownTicket = ticket;
     endResetModel();
+    m_reader->release(std::move(replaced));
     emit listed(listing.first.ok, listing.first.error);
 }
 
