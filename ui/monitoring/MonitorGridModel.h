@@ -4,6 +4,7 @@
 
 #include <QAbstractTableModel>
 #include <QStringList>
+#include <deque>
 #include <vector>
 
 namespace tavrel::ui {
@@ -64,7 +65,10 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
 private:
-    std::vector<monitoring::MonitorRow> m_rows;
+    // A deque, not a vector: a grid that has listed a day of records would otherwise move
+    // every row it holds whenever it outgrows its room, holding the window for tens of
+    // milliseconds in the middle of monitoring.
+    std::deque<monitoring::MonitorRow> m_rows;
     QStringList m_captions;
 };
 

@@ -64,6 +64,7 @@ MonitoringWorkArea::MonitoringWorkArea(ProgramContext& context, Ribbon& ribbon,
     m_timer.setSingleShot(true);
     m_timer.setInterval(kPollIntervalMs);
     connect(&m_timer, &QTimer::timeout, this, &MonitoringWorkArea::poll);
+    m_appendTimer.setObjectName(QStringLiteral("rowAppend"));
     m_appendTimer.setSingleShot(true);
     m_appendTimer.setInterval(kRowAppendMs);
     connect(&m_appendTimer, &QTimer::timeout, this, &MonitoringWorkArea::takeRows);

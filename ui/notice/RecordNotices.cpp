@@ -22,6 +22,7 @@ RecordNotices::RecordNotices(QString programFolder, const app::SystemSettings& s
                              voice::PendingVoiceText& voiceText, QObject* parent)
     : QObject(parent), m_folder(std::move(programFolder)), m_settings(settings),
       m_voiceText(voiceText) {
+    m_opener.setObjectName(QStringLiteral("noticeOpener"));
     m_opener.setSingleShot(true);
     m_opener.setInterval(0);
     connect(&m_opener, &QTimer::timeout, this, &RecordNotices::openNext);
