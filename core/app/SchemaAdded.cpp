@@ -42,11 +42,15 @@ QList<BaseTableScript> AddedTables(SqlDialect dialect) {
     const QString fleet = QString::fromLatin1(kFleetHealth);
     switch (dialect) {
     case SqlDialect::Sqlite:
-        return {{QStringLiteral("FleetHealth"), {fleet}},
-                AuditTrailScript(dialect),
-                {QStringLiteral("TerminalLease"), {QString::fromLatin1(kTerminalLease)}}};
+        return QList<BaseTableScript>{
+                   {QStringLiteral("FleetHealth"), {fleet}},
+                   AuditTrailScript(dialect),
+                   {QStringLiteral("TerminalLease"), {QString::fromLatin1(kTerminalLease)}}} +
+               TimecardTables(dialect);
     case SqlDialect::PostgreSql:
-        return {{QStringLiteral("FleetHealth"), {fleet}}, AuditTrailScript(dialect)};
+        return QList<BaseTableScript>{{QStringLiteral("FleetHealth"), {fleet}},
+                                      AuditTrailScript(dialect)} +
+               TimecardTables(dialect);
     case SqlDialect::Odbc:
         break;
     }

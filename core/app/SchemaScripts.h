@@ -64,6 +64,8 @@ QList<UpgradeStep> AccessUpgradeSteps();
 QList<BaseTableScript> BaseTablesFor(SqlDialect dialect);
 // The program's own tables beside the shared ones (terminal health, audit trail).
 QList<BaseTableScript> AddedTables(SqlDialect dialect);
+// The time card's shifts, assignments and holidays.
+QList<BaseTableScript> TimecardTables(SqlDialect dialect);
 // The audit trail's table with the triggers and rules that keep it append-only.
 BaseTableScript AuditTrailScript(SqlDialect dialect);
 // What an added table made by an earlier version lacks, checked at every start (the upgrade of

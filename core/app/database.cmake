@@ -10,6 +10,7 @@ target_sources(tavrel_core PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/SchemaAccess.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SchemaPostgres.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SchemaAdded.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SchemaTimecard.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SchemaAuditTrail.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SchemaLookupIndexes.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SchemaSqlite.cpp
