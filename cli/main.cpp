@@ -5,11 +5,13 @@
 #include "ExitCode.h"
 #include "ExportCommand.h"
 #include "FleetCommand.h"
+#include "HolidayCommand.h"
 #include "MonitorCommand.h"
 #include "OperationCommand.h"
 #include "PersonCommand.h"
 #include "ScheduleCommand.h"
 #include "SettingsCommands.h"
+#include "ShiftCommand.h"
 #include "TerminalCommand.h"
 #include "UsersCommand.h"
 #include "app/AppLogging.h"
@@ -43,6 +45,8 @@ std::vector<Command> allCommands() {
     commands.push_back(ScheduleCommand());
     commands.push_back(FleetCommand());
     commands.push_back(AuditCommand());
+    commands.push_back(ShiftCommand());
+    commands.push_back(HolidayCommand());
     return commands;
 }
 
