@@ -9,6 +9,7 @@
 #include "MonitorCommand.h"
 #include "OperationCommand.h"
 #include "PersonCommand.h"
+#include "ReportCommand.h"
 #include "ScheduleCommand.h"
 #include "SettingsCommands.h"
 #include "ShiftCommand.h"
@@ -47,6 +48,7 @@ std::vector<Command> allCommands() {
     commands.push_back(AuditCommand());
     commands.push_back(ShiftCommand());
     commands.push_back(HolidayCommand());
+    commands.push_back(ReportCommand());
     return commands;
 }
 

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "timecard/DayRules.h"
+#include "timecard/ReportScope.h"
+
+#include <functional>
+
+namespace tavrel::timecard {
+
+// One person's days from the request's first to its last, in date order.
+using PersonDaysVisitor =
+    std::function<bool(const ReportPerson& person, const std::vector<DayCard>& days)>;
+
+// Reads the records of the range (widened by a day on each side, where the days of a shift
+// reach) in one pass, each person's in time order, gives each punch to its day, and hands
+// every person of the scope with their days to `visit` in number order; false when the
+// records cannot be read or `visit` returned false. `error` tells the database's reason.
+bool VisitPersonDays(const app::DatabaseConnection& db, const ReportRequest& request,
+                     const ReportScope& scope, const PersonDaysVisitor& visit,
+                     QString* error = nullptr);
+
+} // namespace tavrel::timecard
