@@ -88,7 +88,15 @@ ScopeResult LoadReportScope(const app::DatabaseConnection& db, const ReportReque
         if (!found.contains(userid))
             missing << userid;
     }
-    if (!missing.isEmpty() && !request.deptid)
+    if (!missing.isEmpty() && request.deptid) {
+        // Named but outside the department: stored, only not listed.
+        const auto outside = LoadPersons(db, std::nullopt, missing);
+        if (!outside)
+            return {ScopeOutcome::DatabaseError, {}, {}};
+        for (const auto& [person, deptid] : *outside)
+            missing.removeAll(person.userid);
+    }
+    if (!missing.isEmpty())
         return {ScopeOutcome::UnknownPerson, missing.join(u','), {}};
     result.scope.holidays = *holidays;
     return result;

@@ -3,7 +3,6 @@
 // records, into the time card's lines and the month's counts; refusals that change nothing;
 // the report written to files of each format.
 #include "../cli/CliProcess.h"
-#include "../records/WorkbookParts.h"
 #include "PostgresCluster.h"
 #include "app/DatabaseConnection.h"
 
@@ -232,6 +231,10 @@ private slots:
         QTest::newRow("report of an unknown department")
             << QStringList{"report", "summary", "--month", "2024-03", "--dept", "99"}
             << "unknown department: 99";
+        QTest::newRow("report of an unknown person in a department")
+            << QStringList{"report", "summary", "--month", "2024-03", "--dept",
+                           "2",      "--id",    "8",       "--id",    "405"}
+            << "unknown person: 405";
         QTest::newRow("report of an unknown person")
             << QStringList{"report", "timecard",   "--from", "2024-03-04",
                            "--to",   "2024-03-04", "--id",   "404"}
