@@ -37,7 +37,7 @@ for target in "${fuzz_targets[@]}"; do
 done
 
 echo "== benchmark"
-for bench in exchange record_insert download query export ui_block startup user_transfer personnel_tab person_import; do
+for bench in exchange record_insert download query export ui_block startup user_transfer personnel_tab person_import timecard; do
     build/bench/bench_$bench
 done
 build/bench/bench_monitoring --seconds 10
