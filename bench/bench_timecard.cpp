@@ -133,7 +133,7 @@ SummaryCounts Summary(const app::DatabaseConnection& connection) {
 
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
-    QLoggingCategory::setFilterRules(QStringLiteral("tavrel.*.debug=false"));
+    QLoggingCategory::setFilterRules(QStringLiteral("tavrel.db.info=false"));
     QTextStream out(stdout);
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("timecard.db"));

@@ -44,6 +44,10 @@ const QList<std::pair<QString, QStringList>> kExpectedColumns = {
     {QStringLiteral("V_Record"),
      {"Logid", "Userid", "CheckTime", "CheckType", "Sensorid", "WorkType", "AttFlag", "Name",
       "Deptid", "Duty", "DeptName", "Clientid", "ClientName", "StatusText"}},
+    {QStringLiteral("TimecardShift"),
+     {"ShiftId", "ShiftName", "StartTime", "EndTime", "LateGrace", "EarlyGrace", "WorkDays"}},
+    {QStringLiteral("TimecardAssignment"), {"Deptid", "Userid", "ShiftId"}},
+    {QStringLiteral("TimecardHoliday"), {"HolidayDate", "HolidayName"}},
 };
 
 // The tables of a database made before the upgrade existed: none of the upgrade's columns.
@@ -143,9 +147,10 @@ void TestDatabaseSchema::emptyDatabaseGetsEveryObject_data() {
 void TestDatabaseSchema::emptyDatabaseGetsEveryObject() {
     QFETCH(SqlDialect, dialect);
     TAVREL_OPEN_EMPTY(m_databases, dialect, connection);
-    // SQLite also keeps the terminal lease in a table; PostgreSQL in advisory locks.
+    // SQLite also keeps the terminal lease in a table; PostgreSQL in advisory locks. Both get
+    // the time card's three tables.
     QCOMPARE(app::CreateMissingBaseTables(*connection).size(),
-             dialect == SqlDialect::Sqlite ? 12 : 11);
+             dialect == SqlDialect::Sqlite ? 15 : 14);
     const app::UpgradeResult upgrade = app::UpgradeDatabase(*connection);
     QVERIFY(upgrade.ran);
     // The column additions find the columns of the fresh tables there and are skipped.

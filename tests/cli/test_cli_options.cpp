@@ -264,13 +264,13 @@ private slots:
         QStringList names;
         for (auto match = entry.globalMatch(listed.out); match.hasNext();)
             names << match.next().captured(1);
-        QCOMPARE(names, (QStringList{"exchange",      "terminal",     "sync-time",  "init",
-                                     "open-door",     "clear-admins", "info",       "download",
-                                     "clear-records", "test-read",    "write-back", "export",
-                                     "person",        "dept",         "users",      "params",
-                                     "network",       "bell",         "door-zone",  "door-group",
-                                     "status-list",   "messages",     "monitor",    "schedule",
-                                     "fleet",         "audit",        "help"}));
+        QCOMPARE(names, (QStringList{
+                            "exchange",     "terminal", "sync-time", "init",          "open-door",
+                            "clear-admins", "info",     "download",  "clear-records", "test-read",
+                            "write-back",   "export",   "person",    "dept",          "users",
+                            "params",       "network",  "bell",      "door-zone",     "door-group",
+                            "status-list",  "messages", "monitor",   "schedule",      "fleet",
+                            "audit",        "shift",    "holiday",   "report",        "help"}));
         for (const QString& name : names) {
             const Result help = run({name, QStringLiteral("--help")});
             QVERIFY2(help.exitCode == 0 && !help.out.isEmpty(), qPrintable(name));
