@@ -305,6 +305,44 @@ private slots:
         QVERIFY2(replaced.exitCode == 0, qPrintable(replaced.err));
         QCOMPARE(QFileInfo(file).size(), qint64(content.size()));
     }
+
+    // Each change leaves its audit row and shows in the next report. The rows run in order,
+    // each on what the ones before left.
+    void change_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("own shift deleted: the department's holds")
+            << QStringList{"shift", "delete", "--name", "Late"} << "shift delete Late"
+            << "7\tGil\tHall\t2024-03-04\tDay\t10:00:00\t19:00:00\t9:00\t120\t0\tlate";
+        QTest::newRow("sub-department's own taken away: the one above holds")
+            << QStringList{"shift", "unassign", "--dept", "4"} << "shift unassign dept 4"
+            << "9\tIda\tYard\t2024-03-04\tDay\t15:59:00\t22:10:00\t6:11\t479\t0\tlate";
+        QTest::newRow("grace changed")
+            << QStringList{"shift", "change", "--name", "Day", "--late-grace", "480"}
+            << "shift change Day"
+            << "9\tIda\tYard\t2024-03-04\tDay\t15:59:00\t22:10:00\t6:11\t0\t0\tpresent";
+        QTest::newRow("holiday added")
+            << QStringList{"holiday", "add", "--date", "2024-03-07"} << "holiday add 2024-03-07"
+            << "8\tHal\tHall\t2024-03-07\tDay\t\t\t\t\t\toff";
+        QTest::newRow("holiday deleted") << QStringList{"holiday", "delete", "--date", "2024-03-08"}
+                                         << "holiday delete 2024-03-08"
+                                         << "8\tHal\tHall\t2024-03-08\tDay\t\t\t\t\t\tabsent";
+    }
+
+    void change() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, operation);
+        QFETCH(QString, line);
+        ok(arguments);
+        const QStringList audit = cli({"audit"}).lines();
+        QVERIFY2(
+            audit.value(audit.size() - 1).endsWith(u'\t' + operation + QStringLiteral("\t\tdone")),
+            qPrintable(audit.join(u'\n')));
+        const test::CliResult week =
+            cli({"report", "timecard", "--from", "2024-03-04", "--to", "2024-03-09"});
+        QVERIFY2(week.lines().contains(line), qPrintable(week.out));
+    }
 };
 
 int main(int argc, char* argv[]) {
