@@ -72,7 +72,7 @@ int runList(const ParsedOptions& options) {
     return ExitSuccess;
 }
 
-Option DateOptionSpec() {
+Option DateOptionEntry() {
     return {.name = kDate,
             .valueName = QStringLiteral("YYYY-MM-DD"),
             .description = QStringLiteral("The holiday's date."),
@@ -87,14 +87,14 @@ const Command& HolidayCommand() {
         .summary = QStringLiteral("add, delete and list the dates on which nobody is expected"),
         .subCommands = {{.name = QStringLiteral("add"),
                          .summary = QStringLiteral("add a holiday"),
-                         .options = {DateOptionSpec(),
+                         .options = {DateOptionEntry(),
                                      {.name = kName,
                                       .valueName = QStringLiteral("TEXT"),
                                       .description = QStringLiteral("What the holiday is.")}},
                          .run = runAdd},
                         {.name = QStringLiteral("delete"),
                          .summary = QStringLiteral("delete the holiday of a date"),
-                         .options = {DateOptionSpec()},
+                         .options = {DateOptionEntry()},
                          .run = runDelete},
                         {.name = QStringLiteral("list"),
                          .summary = QStringLiteral("list the holidays in date order"),
