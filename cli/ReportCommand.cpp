@@ -43,7 +43,6 @@ public:
         m_ok = m_ok && m_output.writeLine(TabSeparated(fields));
         return m_ok;
     }
-    bool ok() const { return m_ok; }
     const QString& error() const { return m_output.error(); }
 
 private:
@@ -138,6 +137,7 @@ int RunReport(const ParsedOptions& options, ReportKind kind) {
         return ExitUsage;
     std::unique_ptr<RowSink> sink;
     FileSink* file = nullptr;
+    StandardOutputSink* standardOutput = nullptr;
     if (toFile) {
         auto opened = std::make_unique<FileSink>(*format);
         if (!opened->open(fileName, headings)) {
@@ -147,7 +147,9 @@ int RunReport(const ParsedOptions& options, ReportKind kind) {
         file = opened.get();
         sink = std::move(opened);
     } else {
-        sink = std::make_unique<StandardOutputSink>(headings);
+        auto lines = std::make_unique<StandardOutputSink>(headings);
+        standardOutput = lines.get();
+        sink = std::move(lines);
     }
     QString error;
     const bool done = timecard::VisitPersonDays(
@@ -164,8 +166,9 @@ int RunReport(const ParsedOptions& options, ReportKind kind) {
         &error);
     if (done && (!file || file->writer().commit()))
         return ExitSuccess;
-    err() << "the report could not be made: "
-          << (error.isEmpty() && file ? file->writer().errorString() : error) << "\n";
+    if (error.isEmpty())
+        error = file ? file->writer().errorString() : standardOutput->error();
+    err() << "the report could not be made: " << error << "\n";
     return ExitFailure;
 }
 
