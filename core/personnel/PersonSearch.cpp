@@ -241,9 +241,10 @@ static std::optional<ListedTexts> DriverListing(const app::DatabaseConnection& d
     bool read = RunBound(query, sql, values);
     ListedTexts listed;
     QVariantList previous;
+    const int columns = read ? query.record().count() : 0;
     while (read && query.next()) {
         QVariantList key;
-        for (int column = 1; column < query.record().count(); ++column)
+        for (int column = 1; column < columns; ++column)
             key << query.value(column);
         if (!key.isEmpty() && (listed.texts.isEmpty() || key != previous))
             listed.runStarts.push_back(listed.texts.size());
