@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QTabBar>
+#include <QTest>
 #include <QToolButton>
 #include <algorithm>
 #include <cstdlib>
@@ -45,6 +46,15 @@ inline bool LooksEnabled(QWidget* window, const QWidget* widget) {
     return strongest > kDisabledContrast;
 }
 inline constexpr int kTimeStampLength = 21; // "[yyyy-mm-dd hh:mm:ss]"
+inline constexpr int kCommandReadyTimeoutMs = 20000;
+
+// A command's button or entry is given back when the window has taken the end of the job
+// before it, which may come after the engine is idle and the job's lines are shown: a click
+// on it earlier is lost, as a user's would be.
+template <typename Control>
+bool WaitEnabled(Control* control) {
+    return QTest::qWaitFor([control] { return control->isEnabled(); }, kCommandReadyTimeoutMs);
+}
 
 // A picture of a widget as drawn now, in the build folder's screenshots, checked for what it
 // shows.

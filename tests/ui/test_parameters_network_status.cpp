@@ -229,6 +229,7 @@ private slots:
             Find<QPushButton>(&dialog, "S_OK")->click();
             return WaitClosed(dialog) ? dialog.result() : int(QDialog::Rejected);
         });
+        QVERIFY(test::WaitEnabled(session.button("S_Set")));
         QTest::mouseClick(session.button("S_Set"), Qt::LeftButton);
         QCOMPARE(faults, QStringList{});
         QCOMPARE(shown,
@@ -261,6 +262,7 @@ private slots:
             }
             return int(QDialog::Rejected);
         });
+        QVERIFY(test::WaitEnabled(session.button("S_Set")));
         QTest::mouseClick(session.button("S_Set"), Qt::LeftButton);
         QCOMPARE(shown, (QStringList{"E_Sleep=30", "E_vol=2", "E_Record=4000", "E_Space=5",
                                      "E_wghead=17", "E_Locktime=5", "E_DTFormat=2", "E_TTFormat=1",
@@ -299,6 +301,7 @@ private slots:
             }
             return int(QDialog::Rejected);
         });
+        QVERIFY(test::WaitEnabled(session.button("S_Set")));
         QTest::mouseClick(session.button("S_Set"), Qt::LeftButton);
         QCOMPARE(source, QStringLiteral("连接不到终端 3[Gone]，显示的是设置文件中保存的参数"));
         QCOMPARE(shown.value(0), QStringLiteral("E_Sleep=") + sleep);
@@ -349,6 +352,7 @@ private slots:
             stayedOpen = StaysOpenAfterOk(dialog);
             return int(QDialog::Rejected);
         });
+        QVERIFY(test::WaitEnabled(session.button("S_Set")));
         QTest::mouseClick(session.button("S_Set"), Qt::LeftButton);
         QVERIFY(stayedOpen);
         checkRefusedWithNotice(session, named, before);
@@ -414,6 +418,7 @@ private slots:
             stayedOpen = StaysOpenAfterOk(dialog);
             return int(QDialog::Rejected);
         });
+        QVERIFY(test::WaitEnabled(session.button("S_Set")));
         QTest::mouseClick(session.button("S_Set"), Qt::LeftButton);
         m_sim->updateState(301, [&](sim::SimTerminalState& state) {
             state.parameterBlock1 = held.parameterBlock1;
@@ -475,7 +480,7 @@ private slots:
                                       Q_ARG(QPoint, QPoint(5, 5)));
             QAction* entry = area.popUpMenu()->findChild<QAction*>(QStringLiteral("S_Setlan"));
             area.popUpMenu()->hide();
-            QVERIFY(entry->isEnabled());
+            QVERIFY(test::WaitEnabled(entry));
             entry->trigger();
         };
         const qsizetype before = received(301);
@@ -597,10 +602,10 @@ private slots:
         QSignalSpy finished(session.window->networkCommand(), &ui::NetworkCommand::finished);
         if (writer)
             writer->start();
-        session.window->terminalArea()
-            .popUpMenu()
-            ->findChild<QAction*>(QStringLiteral("S_Setlan"))
-            ->trigger();
+        auto* setNetwork = session.window->terminalArea().popUpMenu()->findChild<QAction*>(
+            QStringLiteral("S_Setlan"));
+        QVERIFY(test::WaitEnabled(setNetwork));
+        setNetwork->trigger();
         QVERIFY(finished.wait(kJobTimeoutMs));
         if (writer)
             QVERIFY(writer->wait(kJobTimeoutMs));
@@ -669,6 +674,7 @@ private slots:
             Find<QPushButton>(&dialog, "S_Set")->click();
             return WaitClosed(dialog) ? dialog.result() : int(QDialog::Rejected);
         });
+        QVERIFY(test::WaitEnabled(entry));
         entry->trigger();
         QCOMPARE(faults, QStringList{});
         QCOMPARE(session.prompter.asked.value(0), QStringLiteral("notice:获取终端状态列表成功！"));
@@ -704,6 +710,7 @@ private slots:
                 .exec(QStringLiteral("Delete from Status where Statusid=2"));
             return int(QDialog::Rejected);
         });
+        QVERIFY(test::WaitEnabled(entry));
         entry->trigger();
         QCOMPARE(shown.mid(0, 4), sent);
         QCOMPARE(session.prompter.asked, QStringList{"notice:尚未选择考勤机！"});
@@ -745,11 +752,13 @@ private slots:
             shoot(QStringLiteral("dialog-network-en")));
         session.window->statusListCommand()->setDialogRunner(
             shoot(QStringLiteral("dialog-status-list-en")));
+        QVERIFY(test::WaitEnabled(session.button("S_Set")));
         QTest::mouseClick(session.button("S_Set"), Qt::LeftButton);
         QVERIFY(session.window->commandEngine()->waitIdle(kJobTimeoutMs));
         QSignalSpy finished(session.window->networkCommand(), &ui::NetworkCommand::finished);
         QVERIFY(session.window->networkCommand()->start(0));
         QVERIFY(finished.wait(kJobTimeoutMs));
+        QVERIFY(test::WaitEnabled(session.window->ribbon().menuEntry(QStringLiteral("S_State"))));
         session.window->ribbon().menuEntry(QStringLiteral("S_State"))->trigger();
         QCOMPARE(faults, QStringList{});
         QCOMPARE(titles, (QStringList{"Terminal Parameters", "Terminal Network Settings",
