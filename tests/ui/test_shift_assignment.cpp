@@ -240,7 +240,8 @@ private slots:
     }
     // Every person of a department of thousands selected through the grid's pop-up is given
     // the shift, not only the rows the grid has read; one person far down is then taken off
-    // it; with nobody selected the entries are off.
+    // it; a selection naming a person no longer stored changes nobody; with nobody selected
+    // the entries are off.
     void fromTheGridSelection() {
         QFETCH(app::SqlDialect, dialect);
         TAVREL_REQUIRE_DIALECT(m_databases, dialect);
@@ -295,6 +296,19 @@ private slots:
         QVERIFY(!given->persons.contains(many.back()));
         QCOMPARE(session.prompter.asked.value(1),
                  QStringLiteral("notice:已取消1名人员自己的班次。"));
+
+        // A selected person removed behind the list: the store refuses the whole selection,
+        // the notice names who is missing, and everybody keeps the shift they had.
+        Entry(menu, "S_AllU")->trigger();
+        QSqlQuery remove(rig.db->database());
+        QVERIFY(remove.exec(
+            QStringLiteral("DELETE FROM Userinfo WHERE Userid = '%1'").arg(many.front())));
+        WhenModal([](QWidget* chooser) { ChooseShift(chooser, QStringLiteral("Night")); });
+        emit menu->aboutToShow();
+        assign->trigger();
+        QCOMPARE(session.prompter.asked.value(2),
+                 QStringLiteral("notice:以下人员不存在：") + many.front());
+        QCOMPARE(timecard::LoadAssignments(*rig.db)->persons, given->persons);
 
         Entry(menu, "S_NoneU")->trigger();
         emit menu->aboutToShow();
