@@ -156,7 +156,9 @@ void ShiftPage::reload(const QString& keep) {
         if (!keep.isEmpty() && shift.name == keep)
             kept = row;
     }
-    m_list->resizeColumnsToContents();
+    // The work days take what is left.
+    for (int column = NameColumn; column < DaysColumn; ++column)
+        m_list->resizeColumnToContents(column);
     if (kept >= 0)
         m_list->selectRow(kept);
     const bool picked = pickedRow().has_value();
