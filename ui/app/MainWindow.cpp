@@ -31,6 +31,7 @@
 #include "settings/ParametersCommand.h"
 #include "settings/StatusListCommand.h"
 #include "terminal/UnitInfoCommand.h"
+#include "timecard/ShiftAssignCommands.h"
 #include "voice/EspeakSpeaker.h"
 
 #include <QCloseEvent>
@@ -100,6 +101,7 @@ TFrmMain::TFrmMain(ProgramContext& context, Prompter& prompter, QWidget* parent)
     m_personnelCommands = new PersonnelCommands(
         m_context, *m_ribbon, *m_engine, m_terminals->model(), *m_personnel, m_prompter, this);
     new PermissionCommands(m_context, *m_ribbon, *m_personnel, m_prompter, this);
+    new ShiftAssignCommands(m_context, *m_personnel, m_prompter, this);
     new PersonEditorCommands(m_context, *m_ribbon, *m_personnel, m_terminals->model(), *m_status,
                              m_prompter, this);
     m_monitoring = new MonitoringWorkArea(m_context, *m_ribbon, *m_engine, m_terminals->model(),
