@@ -31,6 +31,7 @@
 #include "settings/ParametersCommand.h"
 #include "settings/StatusListCommand.h"
 #include "terminal/UnitInfoCommand.h"
+#include "timecard/TimecardArea.h"
 #include "voice/EspeakSpeaker.h"
 
 #include <QCloseEvent>
@@ -97,6 +98,8 @@ TFrmMain::TFrmMain(ProgramContext& context, Prompter& prompter, QWidget* parent)
     m_workAreas->setRecordArea(m_records);
     m_personnel = new PersonnelArea(m_context, *m_ribbon, m_prompter, m_workAreas);
     m_workAreas->setPersonnelArea(m_personnel);
+    m_timecard = new TimecardArea(m_context, *m_ribbon, m_prompter, m_workAreas);
+    m_workAreas->setTimecardArea(m_timecard);
     m_personnelCommands = new PersonnelCommands(
         m_context, *m_ribbon, *m_engine, m_terminals->model(), *m_personnel, m_prompter, this);
     new PermissionCommands(m_context, *m_ribbon, *m_personnel, m_prompter, this);
@@ -358,6 +361,8 @@ void TFrmMain::applyTexts() {
         m_records->applyTexts();
     if (m_personnel)
         m_personnel->applyTexts();
+    if (m_timecard)
+        m_timecard->applyTexts();
     if (m_monitoring)
         m_monitoring->applyTexts();
     if (m_fleet)
@@ -456,6 +461,8 @@ void TFrmMain::tabChanged(int tab) {
     if (tab != Ribbon::RecordsTab)
         m_records->tabLeft();
     m_workAreas->showForTab(tab);
+    if (tab == Ribbon::TimecardTab)
+        m_timecard->tabShown();
     m_monitoring->tabChanged(tab);
     showDocksForTab(tab);
 }
