@@ -9,13 +9,14 @@
 #include "WindowSession.h"
 #include "app/DatabaseConnection.h"
 #include "app/ProgramFolder.h"
+#include "timecard/ReportCharts.h"
 #include "timecard/TimecardArea.h"
 #include "timecard/TimecardFields.h"
 #include "timecard/TimecardGridModel.h"
 
-#include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
@@ -334,15 +335,19 @@ private slots:
         QVERIFY(arrivals->title().contains(QStringLiteral("2024-03-04")));
         const auto* bars = qobject_cast<QBarSeries*>(arrivals->series().value(0));
         QVERIFY(bars && bars->barSets().size() == 1);
-        auto* categories = qobject_cast<QBarCategoryAxis*>(arrivals->axes(Qt::Horizontal).value(0));
-        QVERIFY(categories);
-        QCOMPARE(categories->count(), bars->barSets().first()->count());
-        QCOMPARE(categories->categories().first(), QStringLiteral("08:00"));
-        QCOMPARE(categories->categories().last(), QStringLiteral("22:00"));
+        const QBarSet* quarters = bars->barSets().first();
+        QCOMPARE(quarters->count(), timecard::kArrivalSlots);
+        auto* hours = qobject_cast<QCategoryAxis*>(arrivals->axes(Qt::Horizontal).value(0));
+        QVERIFY(hours);
+        QCOMPARE(hours->categoriesLabels().first(), QStringLiteral("00:00"));
+        QCOMPARE(hours->categoriesLabels().last(), QStringLiteral("22:00"));
         QMap<QString, int> counted;
-        for (int i = 0; i < categories->count(); ++i)
-            if (bars->barSets().first()->at(i) > 0)
-                counted.insert(categories->at(i), int(bars->barSets().first()->at(i)));
+        for (int i = 0; i < quarters->count(); ++i)
+            if (quarters->at(i) > 0)
+                counted.insert(QTime(0, 0)
+                                   .addSecs(i * timecard::kArrivalSlotMinutes * 60)
+                                   .toString(QStringLiteral("HH:mm")),
+                               int(quarters->at(i)));
         const QMap<QString, int> expectedArrivals{{QStringLiteral("08:00"), 1},
                                                   {QStringLiteral("11:00"), 1},
                                                   {QStringLiteral("22:00"), 1}};

@@ -339,8 +339,8 @@ void TimecardArea::showArrivals() {
         MainText(QStringLiteral("TimecardArrivalsTitle"), "%1 的到达人数（首次打卡，每 15 分钟）")
             .arg(day.toString(Qt::ISODate));
     ShowArrivals(*m_arrivals, table ? timecard::ArrivalsPerSlot(*table, day) : std::vector<int>{},
-                 {title, MainText(QStringLiteral("TimecardArrivalsSeries"), "到达人数"),
-                  MainText(QStringLiteral("TimecardArrivalsAxis"), "人数")});
+                 // The title says what the bars count; the counts' axis needs no title of its own.
+                 {title, MainText(QStringLiteral("TimecardArrivalsSeries"), "到达人数"), {}});
 }
 
 void TimecardArea::fitColumns() {

@@ -1,8 +1,8 @@
 #include "timecard/TimecardCharts.h"
 
-#include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
+#include <QCategoryAxis>
 #include <QDateTimeAxis>
 #include <QLineSeries>
 #include <QValueAxis>
@@ -13,6 +13,7 @@ namespace tavrel::ui {
 namespace {
 
 constexpr double kFullShare = 100.0;
+constexpr int kHoursPerLabel = 2;
 
 // A new chart in place of the view's old one, which the view deletes.
 QChart* FreshChart(QChartView& view, const QString& title) {
@@ -44,32 +45,30 @@ QChartView* MakeChartView(const char* name, QWidget* parent) {
 void ShowArrivals(QChartView& view, const std::vector<int>& quarters, const ChartTexts& texts) {
     QChart* chart = FreshChart(view, texts.title);
     auto* set = new QBarSet(texts.series);
-    QStringList labels;
-    const auto came = [](int count) { return count > 0; };
-    const auto first = std::find_if(quarters.begin(), quarters.end(), came);
-    const auto last = std::find_if(quarters.rbegin(), quarters.rend(), came);
     int top = 0;
-    if (first != quarters.end()) {
-        const auto end = last.base();
-        for (auto at = first; at != end; ++at) {
-            const int minutes = int(at - quarters.begin()) * timecard::kArrivalSlotMinutes;
-            labels << QStringLiteral("%1:%2")
-                          .arg(minutes / 60, 2, 10, QLatin1Char('0'))
-                          .arg(minutes % 60, 2, 10, QLatin1Char('0'));
-            *set << *at;
-            top = std::max(top, *at);
-        }
+    for (const int count : quarters) {
+        *set << count;
+        top = std::max(top, count);
     }
     auto* series = new QBarSeries;
     series->setObjectName(QStringLiteral("ArrivalSeries"));
+    series->setBarWidth(1.0);
     series->append(set);
     chart->addSeries(series);
-    auto* categories = new QBarCategoryAxis;
-    categories->append(labels);
-    chart->addAxis(categories, Qt::AlignBottom);
-    series->attachAxis(categories);
+    // Bar i stands at i; the times are written at the hours a label is due, not under each of
+    // the 96 bars, where they would not fit.
+    auto* hours = new QCategoryAxis;
+    hours->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    hours->setRange(-0.5, double(quarters.size()) - 0.5);
+    const int slotsPerHour = 60 / timecard::kArrivalSlotMinutes;
+    for (int hour = 0; hour < 24; hour += kHoursPerLabel)
+        hours->append(QStringLiteral("%1:00").arg(hour, 2, 10, QLatin1Char('0')),
+                      double(hour * slotsPerHour) - 0.5);
+    chart->addAxis(hours, Qt::AlignBottom);
+    series->attachAxis(hours);
     QValueAxis* counts = ValueAxis(texts.axis, std::max(top, 1), QStringLiteral("%d"));
     counts->setTickType(QValueAxis::TicksDynamic);
+    counts->setTickAnchor(0);
     counts->setTickInterval(std::max(1, top / 5));
     chart->addAxis(counts, Qt::AlignLeft);
     series->attachAxis(counts);

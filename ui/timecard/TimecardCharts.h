@@ -19,8 +19,9 @@ struct ChartTexts {
 // filled.
 QChartView* MakeChartView(const char* name, QWidget* parent);
 
-// Arrivals on a day: a bar per quarter of an hour, from the first in which somebody came to
-// the last, each labelled with its start ("07:45"). A day nobody came shows no bars.
+// Arrivals on a day: a bar per quarter of an hour of the whole day (bar i from i x 15
+// minutes after midnight, so that a night shift's arrivals show beside the day's), the hours
+// written under them every two hours ("08:00").
 void ShowArrivals(QChartView& view, const std::vector<int>& quarters, const ChartTexts& texts);
 
 // The share of expected persons present per day, 0 to 100 %, as a line over the dates of the
