@@ -295,10 +295,10 @@ private slots:
         QTest::addColumn<QString>("shifts");
         QTest::addColumn<QString>("tab");
         QTest::newRow("Chinese") << QStringLiteral("Chinese") << QString::fromUtf8("班次与假日")
-                                 << QString::fromUtf8("考勤报表");
+                                 << QString::fromUtf8("报表");
         QTest::newRow("English") << QStringLiteral("English")
                                  << QStringLiteral("Shifts and holidays")
-                                 << QStringLiteral("Attendance Reports");
+                                 << QStringLiteral("Reports");
     }
     void chartsAndLanguages() {
         QFETCH(QString, language);

@@ -169,7 +169,7 @@ Ribbon::Ribbon(QWidget* parent)
     QWidget* records = addPage("dxRibbon1Tab4", "记录管理");
     addGroup(records, "dxBarManager1Bar8", "记录查询", {{"S_Search", "查询记录"}});
     addGroup(records, "dxBarManager1Bar9", "导出记录", {{"S_Export", "导出记录"}});
-    QWidget* timecard = addPage("dxRibbon1Tab5", "考勤报表");
+    QWidget* timecard = addPage("dxRibbon1Tab5", "报表");
     addGroup(timecard, "TimecardQueryGroup", "报表查询", {{"T_Report", "生成报表"}});
     addGroup(timecard, "TimecardExportGroup", "导出报表", {{"T_Export", "导出报表"}});
     addGroup(timecard, "TimecardChartGroup", "图表",

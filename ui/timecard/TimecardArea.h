@@ -22,7 +22,7 @@ class Ribbon;
 class TimecardFields;
 class TimecardGridModel;
 
-// The work area of the ribbon tab "考勤报表": the time card or the summary of a range and a
+// The work area of the ribbon tab "报表": the time card or the summary of a range and a
 // department in a lazy grid, the arrivals of a day and the share present per day as charts,
 // and the export of the report. The report and the export run off the window's thread (the
 // report over a connection of its own), one at a time, with the progress bar `T_Progress` and

@@ -39,6 +39,9 @@ QChartView* MakeChartView(const char* name, QWidget* parent) {
     auto* view = new QChartView(parent);
     view->setObjectName(QString::fromLatin1(name));
     view->setRenderHint(QPainter::Antialiasing);
+    // A chart asks for the room of all its labels; a narrow window squeezes it instead of
+    // growing past the size it was given.
+    view->setMinimumSize(1, 1);
     return view;
 }
 
