@@ -14,5 +14,7 @@ target_sources(tavrel_ui PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/timecard/TimecardFields.cpp
     ${CMAKE_CURRENT_LIST_DIR}/timecard/TimecardGridModel.h
     ${CMAKE_CURRENT_LIST_DIR}/timecard/TimecardGridModel.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/timecard/TimecardUiLogging.h
+    ${CMAKE_CURRENT_LIST_DIR}/timecard/TimecardUiLogging.cpp
 )
 target_link_libraries(tavrel_ui PUBLIC Qt6::Charts tavrel_timecard)

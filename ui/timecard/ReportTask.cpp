@@ -2,20 +2,15 @@
 
 #include "app/DatabaseConnection.h"
 #include "timecard/TimecardReport.h"
-
-#include <QLoggingCategory>
+#include "timecard/TimecardUiLogging.h"
 
 namespace tavrel::ui {
-
-namespace {
-Q_LOGGING_CATEGORY(lcReportTask, "tavrel.ui.timecard")
-}
 
 void RunReport(const app::DatabaseLocation& location, const timecard::ReportRequest& request,
                const std::atomic<bool>& stop, const ReportSink& sink) {
     auto opened = app::OpenDatabase(location);
     if (!opened.ok()) {
-        qCWarning(lcReportTask) << "the report's connection did not open:" << opened.error;
+        qCWarning(lcTimecardUi) << "the report's connection did not open:" << opened.error;
         sink.ended({ReportEnd::NoDatabase, opened.error});
         return;
     }

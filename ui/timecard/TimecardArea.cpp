@@ -14,6 +14,7 @@
 #include "timecard/TimecardCharts.h"
 #include "timecard/TimecardFields.h"
 #include "timecard/TimecardGridModel.h"
+#include "timecard/TimecardUiLogging.h"
 
 #include <QDateEdit>
 #include <QDir>
@@ -22,7 +23,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QLoggingCategory>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
@@ -36,8 +36,6 @@
 namespace tavrel::ui {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcTimecardArea, "tavrel.ui.timecard.area")
 
 // The export tells the progress bar where it is this often, not after every line.
 constexpr int kProgressIntervalMs = 100;
@@ -115,6 +113,7 @@ void TimecardArea::buildBar() {
     m_progress->setObjectName(QStringLiteral("T_Progress"));
     m_progress->setRange(0, 1);
     m_progress->setValue(0);
+    m_progress->setTextVisible(false);
     m_stop = new QPushButton(QString::fromUtf8("停止"), bar);
     m_stop->setObjectName(QStringLiteral("T_Stop"));
     m_stop->setMinimumWidth(kStopButtonWidth);
@@ -155,11 +154,12 @@ void TimecardArea::tabShown() {
     if (tree)
         m_fields->setDepartments(*tree);
     else
-        qCWarning(lcTimecardArea) << "the department list cannot be read";
+        qCWarning(lcTimecardUi) << "the department list cannot be read";
 }
 
 void TimecardArea::startTask(std::function<void(const std::atomic<bool>&)> task) {
     m_progress->setRange(0, 0); // busy until the task knows how much there is
+    m_progress->setTextVisible(true);
     m_stop->setEnabled(true);
     if (m_reportButton)
         m_reportButton->setEnabled(false);
@@ -231,6 +231,7 @@ void TimecardArea::taskEnded() {
     m_stop->setEnabled(false);
     m_progress->setRange(0, 1);
     m_progress->setValue(0);
+    m_progress->setTextVisible(false);
     if (m_reportButton)
         m_reportButton->setEnabled(true);
     const auto table = m_model->table();
@@ -249,7 +250,7 @@ void TimecardArea::taskEnded() {
                                         QString::fromUtf8(app::kLinkDbErrorDefault)));
     } else if (m_end.outcome == ReportEnd::UnknownDepartment ||
                m_end.outcome == ReportEnd::Failed) {
-        qCWarning(lcTimecardArea) << "the report failed:" << m_end.detail;
+        qCWarning(lcTimecardUi) << "the report failed:" << m_end.detail;
         m_prompter.notice(
             MainText(QStringLiteral("TimecardFailed"), "报表未能生成：%1").arg(m_end.detail));
     }

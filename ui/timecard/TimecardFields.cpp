@@ -5,19 +5,17 @@
 #include "personnel/DepartmentTree.h"
 #include "records/DateBox.h"
 #include "records/ExportSettingsBar.h"
+#include "timecard/TimecardUiLogging.h"
 
 #include <QBoxLayout>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
-#include <QLoggingCategory>
 
 namespace tavrel::ui {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcTimecardFields, "tavrel.ui.timecard.fields")
 
 constexpr int kFieldWidth = 110;
 constexpr int kListWidth = 130;
@@ -81,7 +79,7 @@ QWidget* TimecardFields::placeFields(Ribbon& ribbon, const char* group, QWidget*
     if (layout) {
         layout->insertWidget(0, fields);
     } else {
-        qCWarning(lcTimecardFields) << "the ribbon has no group" << group;
+        qCWarning(lcTimecardUi) << "the ribbon has no group" << group;
         fields->hide();
     }
     return fields;
