@@ -10,6 +10,7 @@ packages=(
     postgresql libxlsxwriter-dev sqlite3 libsqlite3-dev unzip fonts-wqy-zenhei
     qt6-translations-l10n qt6-svg-dev libqt6svg6
     qt6-multimedia-dev libespeak-ng-dev espeak-ng-data dpkg-dev libminizip-dev
+    qt6-charts-dev libqt6opengl6-dev
 )
 
 missing=()

@@ -33,12 +33,12 @@ ReportRow PersonCells(const ReportPerson& person) {
     return {Text(person.userid), Text(person.name), Text(person.department)};
 }
 
+} // namespace
+
 bool Attended(DayState state) {
     return state == DayState::Present || state == DayState::Late || state == DayState::Early ||
            state == DayState::LateEarly;
 }
-
-} // namespace
 
 QString DurationText(qint64 seconds) {
     const qint64 minutes = seconds / 60;
@@ -61,28 +61,28 @@ QStringList SummaryHeadings() {
             QStringLiteral("incomplete"), QStringLiteral("worked")};
 }
 
+ReportRow TimecardRow(const ReportPerson& person, const QDate& date, const DayCard& card) {
+    ReportRow row = PersonCells(person);
+    row << ReportCell{CellKind::Date, date.toString(Qt::ISODate), 0, date}
+        << Text(person.shift ? person.shift->name : QString()) << Clock(card.first)
+        << Clock(card.last);
+    if (card.first) {
+        row << Duration(card.workedSeconds) << Number(card.late) << Number(card.early);
+    } else {
+        // Nothing was punched: no time worked, nobody late or early.
+        row << ReportCell{CellKind::Duration, {}, 0, {}} << ReportCell{CellKind::Number, {}, 0, {}}
+            << ReportCell{CellKind::Number, {}, 0, {}};
+    }
+    row << Text(DayStateText(card.state));
+    return row;
+}
+
 std::vector<ReportRow> TimecardRows(const ReportPerson& person, const QDate& from,
                                     const std::vector<DayCard>& days) {
     std::vector<ReportRow> rows;
     rows.reserve(days.size());
-    const QString shift = person.shift ? person.shift->name : QString();
-    for (std::size_t i = 0; i < days.size(); ++i) {
-        const DayCard& card = days[i];
-        const QDate date = from.addDays(qint64(i));
-        ReportRow row = PersonCells(person);
-        row << ReportCell{CellKind::Date, date.toString(Qt::ISODate), 0, date} << Text(shift)
-            << Clock(card.first) << Clock(card.last);
-        if (card.first) {
-            row << Duration(card.workedSeconds) << Number(card.late) << Number(card.early);
-        } else {
-            // Nothing was punched: no time worked, nobody late or early.
-            row << ReportCell{CellKind::Duration, {}, 0, {}}
-                << ReportCell{CellKind::Number, {}, 0, {}}
-                << ReportCell{CellKind::Number, {}, 0, {}};
-        }
-        row << Text(DayStateText(card.state));
-        rows.push_back(row);
-    }
+    for (std::size_t i = 0; i < days.size(); ++i)
+        rows.push_back(TimecardRow(person, from.addDays(qint64(i)), days[i]));
     return rows;
 }
 

@@ -24,11 +24,17 @@ using ReportRow = QList<ReportCell>;
 QStringList TimecardHeadings();
 QStringList SummaryHeadings();
 
+// A person's line of one day.
+ReportRow TimecardRow(const ReportPerson& person, const QDate& date, const DayCard& card);
 // A person's line per day, from `from` on.
 std::vector<ReportRow> TimecardRows(const ReportPerson& person, const QDate& from,
                                     const std::vector<DayCard>& days);
 // A person's counts over the days.
 ReportRow SummaryRow(const ReportPerson& person, const std::vector<DayCard>& days);
+
+// Whether the person came as expected: present, late, early or both; the summary's
+// "present" counts these days.
+bool Attended(DayState state);
 
 // Worked time as "H:MM", whole minutes, hours beyond 24 as they come.
 QString DurationText(qint64 seconds);

@@ -36,7 +36,8 @@ std::vector<DayCard> Cards(const ReportRequest& request, const ReportScope& scop
 } // namespace
 
 bool VisitPersonDays(const app::DatabaseConnection& db, const ReportRequest& request,
-                     const ReportScope& scope, const PersonDaysVisitor& visit, QString* error) {
+                     const ReportScope& scope, const PersonDaysVisitor& visit, QString* error,
+                     const std::atomic<bool>* stop) {
     const qint64 dayCount = request.from.daysTo(request.to) + 1;
     QHash<QString, std::size_t> index;
     for (std::size_t i = 0; i < scope.persons.size(); ++i)
@@ -54,6 +55,8 @@ bool VisitPersonDays(const app::DatabaseConnection& db, const ReportRequest& req
     const Shift* shift = nullptr;
     const qint64 firstDay = request.from.toJulianDay();
     while (reader.next()) {
+        if (stop && stop->load(std::memory_order_relaxed))
+            return false;
         if (reader.newPerson()) {
             const auto found = index.constFind(reader.userid());
             days = found == index.constEnd() ? nullptr : &punches[*found];

@@ -194,7 +194,8 @@ private slots:
                 button->toolButtonStyle() != Qt::ToolButtonTextUnderIcon)
                 missing << button->objectName();
         }
-        QCOMPARE(commands, 29); // with the import and export of personnel files
+        // With the import and export of personnel files and the attendance reports' five.
+        QCOMPARE(commands, 34);
         auto* applicationButton =
             session.window->findChild<QToolButton*>(QStringLiteral("dxRibbon1ApplicationButton"));
         for (QMenu* menu :

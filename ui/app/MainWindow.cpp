@@ -32,6 +32,8 @@
 #include "settings/StatusListCommand.h"
 #include "terminal/UnitInfoCommand.h"
 #include "timecard/ShiftAssignCommands.h"
+#include "timecard/ShiftHolidayDialog.h"
+#include "timecard/TimecardArea.h"
 #include "voice/EspeakSpeaker.h"
 
 #include <QCloseEvent>
@@ -98,6 +100,12 @@ TFrmMain::TFrmMain(ProgramContext& context, Prompter& prompter, QWidget* parent)
     m_workAreas->setRecordArea(m_records);
     m_personnel = new PersonnelArea(m_context, *m_ribbon, m_prompter, m_workAreas);
     m_workAreas->setPersonnelArea(m_personnel);
+    m_timecard = new TimecardArea(m_context, *m_ribbon, m_prompter, m_workAreas);
+    m_workAreas->setTimecardArea(m_timecard);
+    connect(m_timecard, &TimecardArea::shiftsRequested, this, [this] {
+        if (m_context.database)
+            OpenShiftHolidayDialog(this, *m_context.database, m_prompter);
+    });
     m_personnelCommands = new PersonnelCommands(
         m_context, *m_ribbon, *m_engine, m_terminals->model(), *m_personnel, m_prompter, this);
     new PermissionCommands(m_context, *m_ribbon, *m_personnel, m_prompter, this);
@@ -360,6 +368,8 @@ void TFrmMain::applyTexts() {
         m_records->applyTexts();
     if (m_personnel)
         m_personnel->applyTexts();
+    if (m_timecard)
+        m_timecard->applyTexts();
     if (m_monitoring)
         m_monitoring->applyTexts();
     if (m_fleet)
@@ -458,6 +468,8 @@ void TFrmMain::tabChanged(int tab) {
     if (tab != Ribbon::RecordsTab)
         m_records->tabLeft();
     m_workAreas->showForTab(tab);
+    if (tab == Ribbon::TimecardTab)
+        m_timecard->tabShown();
     m_monitoring->tabChanged(tab);
     showDocksForTab(tab);
 }

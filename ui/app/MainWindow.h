@@ -33,6 +33,7 @@ class SettingsCommands;
 class StatusArea;
 class StatusListCommand;
 class TerminalArea;
+class TimecardArea;
 class UnitInfoCommand;
 class WorkAreas;
 
@@ -69,6 +70,7 @@ public:
     CommandEngine* commandEngine() const { return m_engine.get(); }
     RecordsWorkArea& recordsArea() const { return *m_records; }
     PersonnelArea& personnelArea() const { return *m_personnel; }
+    TimecardArea& timecardArea() const { return *m_timecard; }
     MonitoringWorkArea& monitoringArea() const { return *m_monitoring; }
     // The notices of newly stored records while monitoring; nothing without a database.
     RecordNotices* recordNotices() const { return m_notices; }
@@ -140,6 +142,7 @@ private:
     MessagesCommand* m_messages = nullptr;
     RecordsWorkArea* m_records = nullptr;
     PersonnelArea* m_personnel = nullptr;
+    TimecardArea* m_timecard = nullptr;
     PersonnelCommands* m_personnelCommands = nullptr;
     MonitoringWorkArea* m_monitoring = nullptr;
     FleetDock* m_fleet = nullptr;

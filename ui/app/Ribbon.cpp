@@ -169,6 +169,12 @@ Ribbon::Ribbon(QWidget* parent)
     QWidget* records = addPage("dxRibbon1Tab4", "记录管理");
     addGroup(records, "dxBarManager1Bar8", "记录查询", {{"S_Search", "查询记录"}});
     addGroup(records, "dxBarManager1Bar9", "导出记录", {{"S_Export", "导出记录"}});
+    QWidget* timecard = addPage("dxRibbon1Tab5", "报表");
+    addGroup(timecard, "TimecardQueryGroup", "报表查询", {{"T_Report", "生成报表"}});
+    addGroup(timecard, "TimecardExportGroup", "导出报表", {{"T_Export", "导出报表"}});
+    addGroup(timecard, "TimecardChartGroup", "图表",
+             {{"T_Arrivals", "到达分布"}, {"T_Presence", "出勤比例"}});
+    addGroup(timecard, "TimecardShiftGroup", "班次", {{"T_Shifts", "班次与假日"}});
 
     connect(m_tabs, &QTabBar::currentChanged, this, [this](int tab) {
         m_pages->setCurrentIndex(tab);

@@ -20,7 +20,7 @@ namespace tavrel::ui {
 class Ribbon : public QWidget {
     Q_OBJECT
 public:
-    enum Tab { TerminalsTab, RealTimeTab, PersonnelTab, RecordsTab };
+    enum Tab { TerminalsTab, RealTimeTab, PersonnelTab, RecordsTab, TimecardTab };
 
     explicit Ribbon(QWidget* parent = nullptr);
 

@@ -44,6 +44,11 @@ void WorkAreas::setRecordArea(QWidget* area) {
     addWidget(area);
 }
 
+void WorkAreas::setTimecardArea(QWidget* area) {
+    m_timecard = area;
+    addWidget(area);
+}
+
 void WorkAreas::setPersonnelArea(QWidget* area) {
     const int at = indexOf(m_personnel);
     removeWidget(m_personnel);
@@ -63,6 +68,12 @@ void WorkAreas::showForTab(int tab) {
     case Ribbon::RecordsTab:
         if (m_records) {
             setCurrentWidget(m_records);
+            return;
+        }
+        break;
+    case Ribbon::TimecardTab:
+        if (m_timecard) {
+            setCurrentWidget(m_timecard);
             return;
         }
         break;

@@ -22,6 +22,8 @@ public:
     // The real-time grid `cxGrid1`, which monitoring fills.
     QTableView* realTimeGrid() const { return m_realTime; }
     void setRecordArea(QWidget* area);
+    // The attendance reports' area, in front with its tab.
+    void setTimecardArea(QWidget* area);
     // The personnel panel in place of the empty one.
     void setPersonnelArea(QWidget* area);
 
@@ -31,6 +33,7 @@ public:
 private:
     InfoPane* m_info;
     QWidget* m_records = nullptr;
+    QWidget* m_timecard = nullptr;
     QTableView* m_realTime;
     QWidget* m_personnel;
 };

@@ -1,0 +1,7 @@
+#include "timecard/TimecardUiLogging.h"
+
+namespace tavrel::ui {
+
+Q_LOGGING_CATEGORY(lcTimecardUi, "tavrel.ui.timecard")
+
+} // namespace tavrel::ui
