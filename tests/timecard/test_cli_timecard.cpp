@@ -272,8 +272,9 @@ private slots:
         QVERIFY(made.open(QIODevice::ReadOnly));
         const QByteArray content = made.readAll();
         made.close();
+        QString sheet;
         if (format == QLatin1String("xlsx")) {
-            const QString sheet = xlsxSheet(file);
+            sheet = xlsxSheet(file);
             // The date, the late minutes and the worked time are numbers, not text.
             const QRegularExpression date(QStringLiteral("<c r=\"D2\" s=\"\\d+\"><v>45355</v>"));
             QVERIFY2(date.match(sheet).hasMatch(), qPrintable(sheet.left(2000)));
@@ -303,7 +304,13 @@ private slots:
         QCOMPARE(QFileInfo(file).size(), 3);
         const test::CliResult replaced = cli(arguments + QStringList{"--yes"});
         QVERIFY2(replaced.exitCode == 0, qPrintable(replaced.err));
-        QCOMPARE(QFileInfo(file).size(), qint64(content.size()));
+        // A spreadsheet carries the time it was made, so its bytes differ; its sheet does not.
+        if (format == QLatin1String("xlsx")) {
+            QCOMPARE(xlsxSheet(file), sheet);
+        } else {
+            QVERIFY(made.open(QIODevice::ReadOnly));
+            QCOMPARE(made.readAll(), content);
+        }
     }
 
     // Each change leaves its audit row and shows in the next report. The rows run in order,
