@@ -5,6 +5,11 @@ namespace tavrel::timecard {
 ReportTable::ReportTable(ReportKind kind, const QDate& from, const QDate& to)
     : m_kind(kind), m_from(from), m_dayCount(int(from.daysTo(to) + 1)) {}
 
+void ReportTable::reserve(qsizetype persons) {
+    m_persons.reserve(std::size_t(persons));
+    m_cards.reserve(std::size_t(persons) * std::size_t(m_dayCount));
+}
+
 void ReportTable::addPerson(const ReportPerson& person, const std::vector<DayCard>& days) {
     m_persons.push_back(person);
     for (int day = 0; day < m_dayCount; ++day)

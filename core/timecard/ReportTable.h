@@ -20,6 +20,9 @@ class ReportTable {
 public:
     ReportTable(ReportKind kind, const QDate& from, const QDate& to);
 
+    // Room for this many persons at once: a month of tens of thousands grown by doubling
+    // would copy every card kept so far, on the thread that shows them.
+    void reserve(qsizetype persons);
     // `days` holds one card per day of the range, from its first day.
     void addPerson(const ReportPerson& person, const std::vector<DayCard>& days);
 

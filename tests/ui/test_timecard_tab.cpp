@@ -10,6 +10,7 @@
 #include "app/DatabaseConnection.h"
 #include "app/ProgramFolder.h"
 #include "timecard/ReportCharts.h"
+#include "timecard/ShiftHolidayDialog.h"
 #include "timecard/TimecardArea.h"
 #include "timecard/TimecardFields.h"
 #include "timecard/TimecardGridModel.h"
@@ -43,6 +44,7 @@ const QSize kSmallScreen(1024, 768);
 constexpr int kCliTimeoutMs = 120000;
 constexpr int kReportTimeoutMs = 60000;
 constexpr int kManyPersons = 1000; // five batches
+constexpr int kDialogPollMs = 20;
 const QDate kWeekFrom(2024, 3, 4); // a Monday
 const QDate kWeekTo(2024, 3, 9);
 
@@ -155,7 +157,7 @@ private:
         for (int row = 0; row < model.rowCount(); ++row) {
             QStringList fields;
             for (int column = 0; column < model.columnCount(); ++column)
-                fields << model.index(row, column).data().toString();
+                fields << model.index(row, column).data(Qt::UserRole).toString();
             lines << fields.join(u'\t');
         }
         return lines;
@@ -324,6 +326,21 @@ private slots:
         QCOMPARE(reports.grid()->model()->headerData(0, Qt::Horizontal).toString(),
                  language == QLatin1String("Chinese") ? QString::fromUtf8("编号")
                                                       : QStringLiteral("Number"));
+        // The day's state in the window's language; the files keep the report's word.
+        const QStringList states{"late,early", "absent", "present"};
+        const QStringList said = language == QLatin1String("Chinese")
+                                     ? QStringList{"迟到、早退", "缺勤", "正常"}
+                                     : QStringList{"Late, early", "Absent", "Present"};
+        const ui::TimecardGridModel& model = reports.model();
+        for (qsizetype i = 0; i < states.size(); ++i) {
+            bool shown = false;
+            for (int row = 0; row < model.rowCount() && !shown; ++row) {
+                const QModelIndex state = model.index(row, ui::TimecardGridModel::kStateColumn);
+                shown = state.data(Qt::UserRole).toString() == states[i] &&
+                        state.data().toString() == said[i];
+            }
+            QVERIFY2(shown, qPrintable(said[i]));
+        }
         if (pictures)
             QVERIFY(session->screenshot(QStringLiteral("timecard-grid-") + suffix));
 
@@ -378,8 +395,23 @@ private slots:
         QVERIFY(shiftButton && shiftButton->isEnabled() && shiftButton->isVisible());
         QCOMPARE(shiftButton->text().replace(u'\n', u' '), shifts);
         QSignalSpy asked(&reports, &ui::TimecardArea::shiftsRequested);
+        QString openedOn; // the dialog's page when it came up, closed at once
+        QTimer closer;
+        closer.setInterval(kDialogPollMs);
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            if (auto* dialog =
+                    qobject_cast<ui::ShiftHolidayDialog*>(QApplication::activeModalWidget())) {
+                openedOn = dialog->pages().tabText(dialog->pages().currentIndex());
+                dialog->reject();
+            }
+        });
+        closer.start();
         shiftButton->click();
+        closer.stop();
         QCOMPARE(asked.size(), 1);
+        QCOMPARE(openedOn.remove(u'&'), language == QLatin1String("Chinese")
+                                            ? QString::fromUtf8("班次")
+                                            : QStringLiteral("Shifts"));
     }
 
     // A report of many persons, held after its first batch: the grid lists the first chunk and
@@ -431,6 +463,8 @@ private slots:
         QVERIFY(table->personCount() < kManyPersons + 3);
         QVERIFY(reports.countLabel()->text().contains(QString::number(table->personCount())));
         QVERIFY(session->button("T_Report")->isEnabled());
+        // What a stopped report kept is not written out as the report of the month.
+        QVERIFY(!session->button("T_Export")->isEnabled());
     }
 };
 

@@ -43,6 +43,22 @@ constexpr int kStopButtonWidth = 80;
 
 enum Page { GridPage, ArrivalsPage, PresencePage };
 
+// The files keep the report's own words for a day's state; the grid says them in the
+// window's language.
+struct StateText {
+    timecard::DayState state;
+    const char* key;
+    const char* text;
+};
+constexpr StateText kStateTexts[] = {
+    {timecard::DayState::Off, "TimecardStateOff", "休息"},
+    {timecard::DayState::Absent, "TimecardStateAbsent", "缺勤"},
+    {timecard::DayState::Incomplete, "TimecardStateIncomplete", "打卡不全"},
+    {timecard::DayState::Present, "TimecardStatePresent", "正常"},
+    {timecard::DayState::Late, "TimecardStateLate", "迟到"},
+    {timecard::DayState::Early, "TimecardStateEarly", "早退"},
+    {timecard::DayState::LateEarly, "TimecardStateLateEarly", "迟到、早退"}};
+
 int ProgressValue(qsizetype value) {
     return int(std::clamp<qsizetype>(value, 0, INT_MAX));
 }
@@ -193,6 +209,7 @@ void TimecardArea::T_ReportClick() {
         sink.scoped = [this](qsizetype persons) {
             QMetaObject::invokeMethod(this, [this, persons] {
                 m_persons = persons;
+                m_model->reserve(persons);
                 m_progress->setRange(0, ProgressValue(persons));
                 m_progress->setValue(0);
             });
@@ -236,7 +253,9 @@ void TimecardArea::taskEnded() {
         m_reportButton->setEnabled(true);
     const auto table = m_model->table();
     if (m_exportButton)
-        m_exportButton->setEnabled(table && table->rowCount() > 0);
+        // A stopped or failed report is not offered as the report of its range.
+        m_exportButton->setEnabled(table && table->rowCount() > 0 &&
+                                   m_end.outcome == ReportEnd::Done);
     if (m_exporting) {
         m_exporting = false;
         return;
@@ -269,7 +288,7 @@ void TimecardArea::showCount() {
 
 void TimecardArea::T_ExportClick() {
     const auto table = m_model->table();
-    if (busy() || !table || table->rowCount() == 0)
+    if (busy() || !table || table->rowCount() == 0 || m_end.outcome != ReportEnd::Done)
         return;
     const QString chosen = m_chooseFile(this, m_context.folder, SaveFilter());
     if (chosen.isEmpty())
@@ -350,6 +369,11 @@ void TimecardArea::fitColumns() {
 
 void TimecardArea::applyTexts() {
     m_fields->applyTexts();
+    QHash<QString, QString> states;
+    for (const StateText& state : kStateTexts)
+        states.insert(timecard::DayStateText(state.state),
+                      MainText(QString::fromLatin1(state.key), state.text));
+    m_model->setStateTexts(states);
     m_pages->setTabText(GridPage, MainText(QStringLiteral("TimecardPageGrid"), "报表"));
     m_pages->setTabText(ArrivalsPage, MainText(QStringLiteral("TimecardPageArrivals"), "到达分布"));
     m_pages->setTabText(PresencePage, MainText(QStringLiteral("TimecardPagePresence"), "出勤比例"));

@@ -55,6 +55,12 @@ void TimecardGridModel::setCaptions(ReportKind kind, const QStringList& captions
         emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
 }
 
+void TimecardGridModel::setStateTexts(const QHash<QString, QString>& texts) {
+    m_stateTexts = texts;
+    if (m_listed > 0 && kind() == ReportKind::Timecard)
+        emit dataChanged(index(0, kStateColumn), index(m_listed - 1, kStateColumn));
+}
+
 ReportKind TimecardGridModel::kind() const {
     return m_table ? m_table->kind() : ReportKind::Timecard;
 }
@@ -73,6 +79,11 @@ void TimecardGridModel::clear() {
     m_listed = 0;
     m_cachedRow = -1;
     endResetModel();
+}
+
+void TimecardGridModel::reserve(qsizetype persons) {
+    if (m_table)
+        m_table->reserve(persons);
 }
 
 void TimecardGridModel::add(const PersonDaysBatch& batch) {
@@ -104,7 +115,9 @@ QVariant TimecardGridModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || !m_table || index.row() >= m_listed)
         return {};
     const timecard::ReportCell& cell = line(index.row()).value(index.column());
-    if (role == Qt::DisplayRole)
+    if (role == Qt::DisplayRole && index.column() == kStateColumn && kind() == ReportKind::Timecard)
+        return m_stateTexts.value(cell.text, cell.text);
+    if (role == Qt::DisplayRole || role == Qt::UserRole)
         return cell.text;
     if (role == Qt::TextAlignmentRole && cell.kind != CellKind::Text && cell.kind != CellKind::Date)
         return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);

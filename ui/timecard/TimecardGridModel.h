@@ -3,6 +3,7 @@
 #include "timecard/ReportTable.h"
 
 #include <QAbstractTableModel>
+#include <QHash>
 #include <QStringList>
 #include <memory>
 #include <utility>
@@ -28,6 +29,8 @@ public:
 
     // An empty report of the kind and range; what was listed goes.
     void start(timecard::ReportKind kind, const QDate& from, const QDate& to);
+    // The report will hold this many persons.
+    void reserve(qsizetype persons);
     // Adds the persons to the report; the first chunk is listed as it fills.
     void add(const PersonDaysBatch& batch);
     void clear();
@@ -39,6 +42,10 @@ public:
     static QString DefaultCaption(timecard::ReportKind kind, int column);
     static int ColumnCount(timecard::ReportKind kind);
     void setCaptions(timecard::ReportKind kind, const QStringList& captions);
+    // A time card's day states as the window's language says them, by the word the report
+    // writes ("late,early"); Qt::UserRole gives every cell as the report writes it.
+    void setStateTexts(const QHash<QString, QString>& texts);
+    static constexpr int kStateColumn = 10;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -57,6 +64,7 @@ private:
     int m_listed = 0;
     QStringList m_timecardCaptions;
     QStringList m_summaryCaptions;
+    QHash<QString, QString> m_stateTexts;
     // The line last asked for: a view asks for every column of a line in turn.
     mutable int m_cachedRow = -1;
     mutable timecard::ReportRow m_cached;
