@@ -4,6 +4,7 @@
 // the report written to files of each format.
 #include "../cli/CliProcess.h"
 #include "PostgresCluster.h"
+#include "WorkbookParts.h"
 #include "app/DatabaseConnection.h"
 
 #include <QDir>
@@ -46,12 +47,7 @@ constexpr const char* kPunches[][2] = {
 };
 
 QString xlsxSheet(const QString& workbook) {
-    QProcess unzip;
-    unzip.start(QStringLiteral("unzip"),
-                {QStringLiteral("-p"), workbook, QStringLiteral("xl/worksheets/sheet1.xml")});
-    if (!unzip.waitForFinished(30000) || unzip.exitCode() != 0)
-        return {};
-    return QString::fromUtf8(unzip.readAllStandardOutput());
+    return QString::fromUtf8(test::WorkbookPart(workbook, "xl/worksheets/sheet1.xml"));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The day rules on their own: a person's punches of a day, the shift or none, and whether the
 // day is a holiday, into first, last, worked, late, early and state; and which shift holds.
+#include "ShiftFixtures.h"
 #include "timecard/DayRules.h"
 #include "timecard/ShiftChoice.h"
 
@@ -9,16 +10,6 @@ using namespace tavrel;
 using namespace tavrel::timecard;
 
 namespace {
-
-Shift dayShift() {
-    return {.id = 1,
-            .name = QStringLiteral("Day"),
-            .start = 8 * 60,
-            .end = 17 * 60,
-            .lateGrace = 5,
-            .earlyGrace = 10,
-            .workDays = kMondayToFriday};
-}
 
 Shift nightShift() {
     return {.id = 2,
@@ -57,7 +48,7 @@ private slots:
         QTest::addColumn<int>("workedMinutes");
 
         // 2024-03-04 is a Monday, 2024-03-09 a Saturday.
-        const std::optional<Shift> day = dayShift();
+        const std::optional<Shift> day = test::DayShift();
         const std::optional<Shift> night = nightShift();
         const std::optional<Shift> none;
         const QString monday = QStringLiteral("2024-03-04");

@@ -1,6 +1,7 @@
 // What the charts of a report count, headless: first punches per quarter hour of a day and
 // the share of expected persons who came per day; and a kept report's lines made on demand
 // as the report's own line functions make them.
+#include "ShiftFixtures.h"
 #include "timecard/ReportCharts.h"
 
 #include <QtTest>
@@ -15,16 +16,6 @@ const QDate kFrom(2024, 3, 4);
 const QDate kTo(2024, 3, 6);
 const QDate kHoliday(2024, 3, 5);
 
-Shift dayShift() {
-    return {.id = 1,
-            .name = QStringLiteral("Day"),
-            .start = 8 * 60,
-            .end = 17 * 60,
-            .lateGrace = 5,
-            .earlyGrace = 10,
-            .workDays = kMondayToFriday};
-}
-
 // Each person's punches of the Monday, as "HH:MM:SS".
 const QList<QStringList> kMondayPunches = {
     {"07:59:59", "17:00:00"}, // present, in the quarter from 07:45
@@ -36,7 +27,7 @@ const QList<QStringList> kMondayPunches = {
 
 ReportTable makeTable(ReportKind kind) {
     ReportTable table(kind, kFrom, kTo);
-    const Shift shift = dayShift();
+    const Shift shift = test::DayShift();
     for (int i = 0; i < kMondayPunches.size(); ++i) {
         std::vector<DayCard> days;
         for (QDate date = kFrom; date <= kTo; date = date.addDays(1)) {

@@ -7,6 +7,7 @@
 #include "../cli/CliProcess.h"
 #include "DialectFolder.h"
 #include "WindowSession.h"
+#include "WorkbookParts.h"
 #include "app/DatabaseConnection.h"
 #include "app/ProgramFolder.h"
 #include "timecard/ReportCharts.h"
@@ -64,12 +65,7 @@ constexpr const char* kPunches[][2] = {
 };
 
 QString xlsxSheet(const QString& workbook) {
-    QProcess unzip;
-    unzip.start(QStringLiteral("unzip"),
-                {QStringLiteral("-p"), workbook, QStringLiteral("xl/worksheets/sheet1.xml")});
-    if (!unzip.waitForFinished(30000) || unzip.exitCode() != 0)
-        return {};
-    return QString::fromUtf8(unzip.readAllStandardOutput());
+    return QString::fromUtf8(test::WorkbookPart(workbook, "xl/worksheets/sheet1.xml"));
 }
 
 QByteArray fileBytes(const QString& path) {
