@@ -1,11 +1,17 @@
 #include "timecard/ShiftStore.h"
 
 #include "app/DatabaseTransaction.h"
+#include "personnel/PersonnelSql.h"
+#include "timecard/TimecardLogging.h"
 #include "timecard/TimecardSql.h"
 
 namespace tavrel::timecard {
 
 namespace {
+
+const QString kDeptidMark = QStringLiteral(":deptid");
+const QString kUseridMark = QStringLiteral(":userid");
+const QString kShiftIdMark = QStringLiteral(":shiftid");
 
 const QString kColumns =
     QStringLiteral("ShiftName, StartTime, EndTime, LateGrace, EarlyGrace, WorkDays");
@@ -72,9 +78,16 @@ StoreResult RemoveShift(const app::DatabaseConnection& db, const QString& name) 
     return Commit(transaction, db);
 }
 
+// The refusal of a database failure met by one of the reused statements.
+StoreResult Failed(QSqlQuery* query) {
+    const QSqlError error = query ? query->lastError() : QSqlError();
+    qCWarning(lcTimecard) << "a time card statement failed:" << error.text();
+    return {StoreOutcome::DatabaseError, {}, error};
+}
+
 // Checks that the department or every person is stored; the refusal otherwise.
-std::optional<StoreResult> Missing(QSqlQuery& query, std::optional<int> deptid,
-                                   const QStringList& userids) {
+std::optional<StoreResult> Missing(QSqlQuery& query, const personnel::PersonnelStatements& reused,
+                                   std::optional<int> deptid, const QStringList& userids) {
     StoreResult result;
     if (deptid) {
         if (!RunStatement(query, QStringLiteral("SELECT 1 FROM Dept WHERE Deptid = ?"), {*deptid},
@@ -86,10 +99,11 @@ std::optional<StoreResult> Missing(QSqlQuery& query, std::optional<int> deptid,
     }
     QStringList missing;
     for (const QString& userid : userids) {
-        if (!RunStatement(query, QStringLiteral("SELECT 1 FROM Userinfo WHERE Userid = ?"),
-                          {userid}, &result))
-            return result;
-        if (!query.next())
+        QSqlError error;
+        const auto stored = personnel::PersonStored(reused, userid, &error);
+        if (!stored)
+            return StoreResult{StoreOutcome::DatabaseError, {}, error};
+        if (!*stored)
             missing << userid;
     }
     if (!missing.isEmpty())
@@ -112,25 +126,28 @@ StoreResult SetAssignment(const app::DatabaseConnection& db, const QString& name
             return {StoreOutcome::NotFound, name, {}};
         shiftId = *id;
     }
-    if (const auto refusal = Missing(query, deptid, userids))
+    // A selection of tens of thousands of persons runs the same three statements for each:
+    // prepared once for the transaction, not once a person.
+    const personnel::PersonnelStatements reused(db.database(), true);
+    if (const auto refusal = Missing(query, reused, deptid, userids))
         return *refusal;
-    QList<QVariantList> targets;
+    QList<QVariantMap> targets;
     if (deptid)
-        targets.append({*deptid, QStringLiteral("")});
+        targets.append({{kDeptidMark, *deptid}, {kUseridMark, QStringLiteral("")}});
     for (const QString& userid : userids)
-        targets.append({0, userid});
-    for (const QVariantList& target : targets) {
-        if (!RunStatement(query,
-                          QStringLiteral("DELETE FROM TimecardAssignment WHERE Deptid = ? AND "
-                                         "Userid = ?"),
-                          target, &result))
-            return result;
-        if (shiftId != 0 &&
-            !RunStatement(query,
-                          QStringLiteral("INSERT INTO TimecardAssignment (Deptid, Userid, "
-                                         "ShiftId) VALUES (?, ?, ?)"),
-                          target + QVariantList{shiftId}, &result))
-            return result;
+        targets.append({{kDeptidMark, 0}, {kUseridMark, userid}});
+    for (QVariantMap& target : targets) {
+        QSqlQuery* ran = nullptr;
+        if (!reused.run(QStringLiteral("DELETE FROM TimecardAssignment WHERE Deptid = :deptid "
+                                       "AND Userid = :userid"),
+                        target, &ran))
+            return Failed(ran);
+        target.insert(kShiftIdMark, shiftId);
+        if (shiftId != 0 && !reused.run(QStringLiteral("INSERT INTO TimecardAssignment (Deptid, "
+                                                       "Userid, ShiftId) VALUES (:deptid, "
+                                                       ":userid, :shiftid)"),
+                                        target, &ran))
+            return Failed(ran);
     }
     return Commit(transaction, db);
 }
