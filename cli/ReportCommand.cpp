@@ -14,6 +14,7 @@
 namespace tavrel::cli {
 namespace {
 
+using timecard::ReportKind;
 using timecard::ReportRow;
 
 const QString kFrom = QStringLiteral("from");
@@ -63,8 +64,6 @@ private:
     timecard::ReportWriter m_writer;
 };
 
-enum class ReportKind { Timecard, Summary };
-
 // The range of the request from its options; the refusal's exit when they do not make one.
 std::optional<int> ReadRange(const ParsedOptions& options, ReportKind kind,
                              timecard::ReportRequest& request) {
@@ -89,16 +88,6 @@ std::optional<int> ReadRange(const ParsedOptions& options, ReportKind kind,
     return std::nullopt;
 }
 
-std::optional<timecard::ReportFormat> FormatOf(const QString& text) {
-    if (text.isEmpty() || text == QLatin1String("txt"))
-        return timecard::ReportFormat::Txt;
-    if (text == QLatin1String("csv"))
-        return timecard::ReportFormat::Csv;
-    if (text == QLatin1String("xlsx"))
-        return timecard::ReportFormat::Xlsx;
-    return std::nullopt;
-}
-
 int ScopeRefused(const ParsedOptions& options, const timecard::ScopeResult& scope) {
     switch (scope.outcome) {
     case timecard::ScopeOutcome::UnknownDepartment:
@@ -117,7 +106,9 @@ int RunReport(const ParsedOptions& options, ReportKind kind) {
     timecard::ReportRequest request;
     if (const auto refused = ReadRange(options, kind, request))
         return *refused;
-    const auto format = FormatOf(options.value(kFormat));
+    const auto format = options.value(kFormat).isEmpty()
+                            ? std::optional(timecard::ReportFormat::Txt)
+                            : timecard::ReportFormatNamed(options.value(kFormat));
     if (!format)
         return options.usageError(QStringLiteral("--format must be txt, csv or xlsx"));
     const bool toFile = options.isSet(kOutput);
@@ -130,8 +121,7 @@ int RunReport(const ParsedOptions& options, ReportKind kind) {
     const auto scope = timecard::LoadReportScope(session->db(), request);
     if (scope.outcome != timecard::ScopeOutcome::Done)
         return ScopeRefused(options, scope);
-    const QStringList headings =
-        kind == ReportKind::Timecard ? timecard::TimecardHeadings() : timecard::SummaryHeadings();
+    const QStringList headings = timecard::Headings(kind);
     const QString fileName = QFileInfo(options.value(kOutput)).absoluteFilePath();
     if (toFile && !ConfirmReplacing(fileName, options.isSet(QStringLiteral("yes"))))
         return ExitUsage;

@@ -45,20 +45,18 @@ QString DurationText(qint64 seconds) {
     return QStringLiteral("%1:%2").arg(minutes / 60).arg(minutes % 60, 2, 10, QLatin1Char('0'));
 }
 
-QStringList TimecardHeadings() {
+QStringList Headings(ReportKind kind) {
+    if (kind == ReportKind::Summary)
+        return {QStringLiteral("number"),     QStringLiteral("name"),
+                QStringLiteral("department"), QStringLiteral("workdays"),
+                QStringLiteral("present"),    QStringLiteral("absent"),
+                QStringLiteral("late"),       QStringLiteral("late_minutes"),
+                QStringLiteral("early"),      QStringLiteral("early_minutes"),
+                QStringLiteral("incomplete"), QStringLiteral("worked")};
     return {QStringLiteral("number"), QStringLiteral("name"),   QStringLiteral("department"),
             QStringLiteral("date"),   QStringLiteral("shift"),  QStringLiteral("first"),
             QStringLiteral("last"),   QStringLiteral("worked"), QStringLiteral("late"),
             QStringLiteral("early"),  QStringLiteral("state")};
-}
-
-QStringList SummaryHeadings() {
-    return {QStringLiteral("number"),     QStringLiteral("name"),
-            QStringLiteral("department"), QStringLiteral("workdays"),
-            QStringLiteral("present"),    QStringLiteral("absent"),
-            QStringLiteral("late"),       QStringLiteral("late_minutes"),
-            QStringLiteral("early"),      QStringLiteral("early_minutes"),
-            QStringLiteral("incomplete"), QStringLiteral("worked")};
 }
 
 ReportRow TimecardRow(const ReportPerson& person, const QDate& date, const DayCard& card) {

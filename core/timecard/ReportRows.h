@@ -21,8 +21,10 @@ struct ReportCell {
 };
 using ReportRow = QList<ReportCell>;
 
-QStringList TimecardHeadings();
-QStringList SummaryHeadings();
+enum class ReportKind { Timecard, Summary };
+
+// The column names of a report, as the files and the standard output head them.
+QStringList Headings(ReportKind kind);
 
 // A person's line of one day.
 ReportRow TimecardRow(const ReportPerson& person, const QDate& date, const DayCard& card);

@@ -21,7 +21,7 @@ qsizetype ReportTable::rowCount() const {
 }
 
 QStringList ReportTable::headings() const {
-    return m_kind == ReportKind::Summary ? SummaryHeadings() : TimecardHeadings();
+    return Headings(m_kind);
 }
 
 std::vector<DayCard> ReportTable::personCards(qsizetype person) const {

@@ -11,8 +11,6 @@
 
 namespace tavrel::timecard {
 
-enum class ReportKind { Timecard, Summary };
-
 // A report kept as its persons' days rather than as its lines, so that a month of tens of
 // thousands of persons stays small: a line is made when it is asked for. Persons are kept in
 // the order they were added (the report's number order).

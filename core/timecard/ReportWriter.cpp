@@ -34,6 +34,16 @@ bool ReportWriter::fail(const QString& error) {
     return false;
 }
 
+std::optional<ReportFormat> ReportFormatNamed(const QString& name) {
+    if (name == QLatin1String("txt"))
+        return ReportFormat::Txt;
+    if (name == QLatin1String("csv"))
+        return ReportFormat::Csv;
+    if (name == QLatin1String("xlsx"))
+        return ReportFormat::Xlsx;
+    return std::nullopt;
+}
+
 bool ReportWriter::open(const QString& fileName, const QStringList& headings) {
     if (m_format == ReportFormat::Xlsx) {
         if (!m_xlsx.open(fileName) || !m_xlsx.addSheet())

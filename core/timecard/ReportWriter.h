@@ -5,12 +5,17 @@
 
 #include <QSaveFile>
 #include <memory>
+#include <optional>
 
 struct lxw_format;
 
 namespace tavrel::timecard {
 
 enum class ReportFormat { Txt, Csv, Xlsx };
+
+// The format a name says: "txt", "csv" or "xlsx" (the option's word, a file's suffix);
+// nothing for another.
+std::optional<ReportFormat> ReportFormatNamed(const QString& name);
 
 // A report's table into a file: tab-separated text, CSV (both UTF-8) or a spreadsheet with
 // typed cells. The file takes the place of one of the same name only on commit(), complete.

@@ -63,13 +63,10 @@ int ProgressValue(qsizetype value) {
     return int(std::clamp<qsizetype>(value, 0, INT_MAX));
 }
 
+// A name without one of the report's suffixes is written as text.
 timecard::ReportFormat FormatOf(const QString& fileName) {
-    const QString suffix = QFileInfo(fileName).suffix().toLower();
-    if (suffix == QLatin1String("csv"))
-        return timecard::ReportFormat::Csv;
-    if (suffix == QLatin1String("xlsx"))
-        return timecard::ReportFormat::Xlsx;
-    return timecard::ReportFormat::Txt;
+    return timecard::ReportFormatNamed(QFileInfo(fileName).suffix().toLower())
+        .value_or(timecard::ReportFormat::Txt);
 }
 
 QString SaveFilter() {
